@@ -1,0 +1,140 @@
+// Component ownership, image controls and the timer component.
+#include "platform/Controls.h"
+
+#include "platform/Forms.h"
+
+#include <algorithm>
+
+TComponent::TComponent(TComponent* Owner) : owner_(Owner)
+{
+    if (owner_)
+        owner_->components_.push_back(this);
+}
+
+TComponent::~TComponent()
+{
+    while (!components_.empty()) {
+        TComponent* last = components_.back();
+        components_.pop_back();
+        last->owner_ = nullptr;
+        delete last;
+    }
+    if (owner_) {
+        auto& list = owner_->components_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+}
+
+TComponent* TComponent::FindComponent(std::string_view name) const
+{
+    for (TComponent* c : components_)
+        if (c->Name == name)
+            return c;
+    return nullptr;
+}
+
+TForm* TComponent::OwnerForm() const
+{
+    for (TComponent* c = const_cast<TComponent*>(this); c; c = c->Owner())
+        if (auto* form = dynamic_cast<TForm*>(c))
+            return form;
+    return nullptr;
+}
+
+void TControl::Click()
+{
+    if (OnClick) {
+        const TNotifyEvent handler = OnClick; // the handler may replace OnClick while it runs
+        handler(this);
+    }
+}
+
+void TControl::Paint(TCanvas&) {}
+
+void TControl::Invalidate()
+{
+    if (TForm* form = OwnerForm())
+        form->MarkDirty();
+}
+
+TImage::TImage(TComponent* Owner) : TControl(Owner)
+{
+    picture_.OnChange = [this] { Invalidate(); };
+}
+
+TCanvas* TImage::Canvas()
+{
+    if (picture_.Empty()) {
+        picture_.SetSize(Width, Height);
+        Invalidate();
+    }
+    return picture_.Canvas();
+}
+
+void TImage::PictureChanged()
+{
+    if (AutoSize && !picture_.Empty()) {
+        Width = picture_.Width();
+        Height = picture_.Height();
+    }
+    Invalidate();
+}
+
+void TImage::Paint(TCanvas& client)
+{
+    if (!Visible || picture_.Empty())
+        return;
+    picture_.Transparent = Transparent;
+    client.Draw(Left, Top, picture_);
+}
+
+TTimer::TTimer(TComponent* Owner) : TComponent(Owner)
+{
+    if (Application)
+        Application->AddTimer(this);
+}
+
+TTimer::~TTimer()
+{
+    if (Application)
+        Application->RemoveTimer(this);
+}
+
+void TTimer::SetEnabled(bool value)
+{
+    if (value == enabled_)
+        return;
+    enabled_ = value;
+    Update();
+}
+
+void TTimer::SetInterval(std::uint32_t value)
+{
+    if (value == interval_)
+        return;
+    interval_ = value;
+    Update();
+}
+
+void TTimer::SetOnTimer(TNotifyEvent handler)
+{
+    onTimer_ = std::move(handler);
+    Update();
+}
+
+void TTimer::Update()
+{
+    if (enabled_ && interval_ > 0 && onTimer_ && Application)
+        deadline_ = Application->Now() + std::int64_t(interval_);
+    else
+        deadline_.reset();
+}
+
+void TTimer::Fire(std::int64_t now)
+{
+    if (!deadline_ || *deadline_ > now)
+        return;
+    deadline_ = now + std::int64_t(interval_);
+    const TNotifyEvent handler = onTimer_; // the handler may install another one while it runs
+    handler(this);
+}

@@ -1,0 +1,101 @@
+// Components: TComponent with its owned list, TControl, the image control TImage and TTimer.
+#pragma once
+
+#include "platform/Graphics.h"
+#include "platform/System.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TForm;
+
+class TComponent : public TObject {
+public:
+    explicit TComponent(TComponent* Owner);
+    // Releases the owned components, the latest created first.
+    ~TComponent() override;
+
+    std::string Name;
+    TComponent* Owner() const { return owner_; }
+    int ComponentCount() const { return int(components_.size()); }
+    TComponent* Components(int index) const { return components_.at(std::size_t(index)); }
+    TComponent* FindComponent(std::string_view name) const;
+
+    // The form this component belongs to, found through its owners.
+    TForm* OwnerForm() const;
+
+private:
+    TComponent* owner_;
+    std::vector<TComponent*> components_;
+};
+
+class TControl : public TComponent {
+public:
+    using TComponent::TComponent;
+
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    bool Visible = true;
+    bool Enabled = true;
+    TNotifyEvent OnClick;
+
+    bool Contains(int x, int y) const { return x >= Left && y >= Top && x < Left + Width && y < Top + Height; }
+    virtual void Click();
+    // Draws the control onto the window's client raster.
+    virtual void Paint(TCanvas& client);
+    void Invalidate();
+};
+
+// An image control: clickable over its whole rectangle. Its canvas is backed by
+// a picture of the control's size, created white the first time it is asked for.
+class TImage : public TControl {
+public:
+    explicit TImage(TComponent* Owner);
+
+    TBitmap& Picture() { return picture_; }
+    TCanvas* Canvas();
+    bool AutoSize = false;
+    bool Transparent = false;
+
+    // After the picture was filled: sizes the control to it when AutoSize is set.
+    void PictureChanged();
+    void Paint(TCanvas& client) override;
+
+private:
+    TBitmap picture_;
+};
+
+// The timer component. It raises OnTimer from the message loop once per
+// Interval while it is on, has a non-zero interval and has a handler. Switching
+// it off and on, or giving it a new interval or handler, starts a fresh
+// interval; setting a property to the value it has does nothing.
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent* Owner);
+    ~TTimer() override;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    std::uint32_t Interval() const { return interval_; }
+    void SetInterval(std::uint32_t value);
+    const TNotifyEvent& OnTimer() const { return onTimer_; }
+    void SetOnTimer(TNotifyEvent handler);
+
+    // The loop's side: when the next event is due, and raising it.
+    std::optional<std::int64_t> Deadline() const { return deadline_; }
+    void Fire(std::int64_t now);
+
+private:
+    void Update();
+
+    bool enabled_ = true;
+    std::uint32_t interval_ = 1000;
+    TNotifyEvent onTimer_;
+    std::optional<std::int64_t> deadline_;
+};

@@ -1,0 +1,94 @@
+// Glyph rasterising and caching over stb_truetype.
+#include "platform/Font.h"
+
+#include "platform/Resources.h"
+#include "platform/System.h"
+
+#include <cmath>
+#include <map>
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+#include <stb_truetype.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+struct TFontFace::TImpl {
+    stbtt_fontinfo Info{};
+    int Ascender = 0;
+    int Descender = 0;
+    std::map<std::pair<int, char32_t>, TGlyph> Glyphs;
+
+    float Scale(int height) const
+    {
+        return height >= 0 ? stbtt_ScaleForPixelHeight(&Info, float(height))
+                           : stbtt_ScaleForMappingEmToPixels(&Info, float(-height));
+    }
+};
+
+TFontFace::TFontFace() : impl_(std::make_unique<TImpl>())
+{
+    const auto data = LoadResourceData("DEJAVUSANS", TResourceType::RCData);
+    const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&impl_->Info, data.data(), offset))
+        throw EInvalidGraphic("Font DEJAVUSANS is malformed");
+    int lineGap = 0;
+    stbtt_GetFontVMetrics(&impl_->Info, &impl_->Ascender, &impl_->Descender, &lineGap);
+}
+
+TFontFace::~TFontFace() = default;
+
+TFontFace& TFontFace::Default()
+{
+    static TFontFace face;
+    return face;
+}
+
+int TFontFace::Ascent(int height)
+{
+    return int(std::lround(impl_->Ascender * impl_->Scale(height)));
+}
+
+int TFontFace::CellHeight(int height)
+{
+    return int(std::lround((impl_->Ascender - impl_->Descender) * impl_->Scale(height)));
+}
+
+const TGlyph& TFontFace::Glyph(char32_t codePoint, int height)
+{
+    auto key = std::make_pair(height, codePoint);
+    auto found = impl_->Glyphs.find(key);
+    if (found != impl_->Glyphs.end())
+        return found->second;
+    TGlyph glyph;
+    const float scale = impl_->Scale(height);
+    int index = stbtt_FindGlyphIndex(&impl_->Info, int(codePoint));
+    if (index == 0)
+        index = stbtt_FindGlyphIndex(&impl_->Info, '?');
+    int advance = 0;
+    int bearing = 0;
+    stbtt_GetGlyphHMetrics(&impl_->Info, index, &advance, &bearing);
+    glyph.Advance = int(std::lround(advance * scale));
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&impl_->Info, index, scale, scale, &x0, &y0, &x1, &y1);
+    glyph.Width = x1 - x0;
+    glyph.Height = y1 - y0;
+    glyph.OffsetX = x0;
+    glyph.OffsetY = y0;
+    if (glyph.Width > 0 && glyph.Height > 0) {
+        glyph.Coverage.assign(std::size_t(glyph.Width) * std::size_t(glyph.Height), 0);
+        stbtt_MakeGlyphBitmap(&impl_->Info, glyph.Coverage.data(), glyph.Width, glyph.Height, glyph.Width, scale,
+                              scale, index);
+    } else {
+        glyph.Width = glyph.Height = 0;
+    }
+    return impl_->Glyphs.emplace(key, std::move(glyph)).first->second;
+}

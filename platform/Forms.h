@@ -1,0 +1,146 @@
+// The form, the application object, the message loop and the error report.
+#pragma once
+
+#include "platform/Backend.h"
+#include "platform/Controls.h"
+#include "platform/FormDefinition.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
+enum class TPosition { poDesigned, poDesktopCenter, poScreenCenter };
+
+class TForm : public TControl {
+public:
+    explicit TForm(TComponent* Owner);
+    ~TForm() override;
+
+    // Window settings, as the definition gives them.
+    std::string Caption; // Windows-1250
+    int ClientWidth = 0;
+    int ClientHeight = 0;
+    TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
+    bool BorderSystemMenu = true;
+    bool BorderMinimize = true;
+    bool BorderMaximize = true;
+    TPosition Position = TPosition::poDesigned;
+    TColor Color = clBtnFace;
+    std::string FontName = "Tahoma";
+    int FontHeight = -11;
+    bool AlphaBlend = false;
+    int AlphaBlendValue = 255;
+    bool TransparentColor = false;
+    TColor TransparentColorValue = clBtnFace;
+    int PixelsPerInch = 96;
+    int TextHeight = 13;
+    std::string Icon; // name of the icon resource
+    TNotifyEvent OnShow;
+
+    // The handler of the given name, for the definition's event properties;
+    // empty when the form has none of that name.
+    virtual TNotifyEvent MethodAddress(std::string_view name);
+
+    // Builds the form's settings and components from a window definition resource.
+    void LoadDefinition(std::string_view resourceName);
+    void LoadDefinitionText(std::string_view text, std::string_view source);
+
+    // The topmost visible control at a client point (the latest created wins).
+    TControl* ControlAtPos(int x, int y) const;
+    // Composes the client area: the form's colour, then each control in creation order.
+    void PaintClient(TPixels& client);
+    bool NeedsPaint() const { return dirty_; }
+    void MarkPainted() { dirty_ = false; }
+    void MarkDirty() { dirty_ = true; }
+
+    // Mouse input in client coordinates, with the click rules applied here.
+    void MouseDown(const TEvent& event);
+    void MouseUp(const TEvent& event);
+
+    TWindowSpec WindowSpec() const;
+
+private:
+    void ApplyFormProperty(const TDefProperty& p, std::string_view source);
+    void ApplyComponentProperty(TComponent& c, const TDefProperty& p, std::string_view source);
+    TNotifyEvent Handler(const TDefProperty& p, std::string_view source);
+
+    bool dirty_ = true;
+    TControl* pressed_ = nullptr;
+    bool ignoreRelease_ = false;
+};
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    std::string Title = "Zarno";
+
+    // Opens the connection to the window system.
+    void Initialize();
+
+    // Creates a form; the first one created becomes the main form once its
+    // constructor has finished.
+    template <class F>
+    void CreateForm(F*& reference)
+    {
+        reference = nullptr;
+        F* form = new F(this);
+        reference = form;
+        if (!mainForm_)
+            mainForm_ = form;
+    }
+
+    TForm* MainForm() const { return mainForm_; }
+
+    // Shows the main form (its show event first) and runs the message loop
+    // until the window is closed. On the headless backend it returns as soon
+    // as nothing is left to do; ProcessMessages then carries on.
+    void Run();
+    void ProcessMessages();
+    bool Terminated() const { return terminated_; }
+    void Terminate() { terminated_ = true; }
+
+    // The error report: a message box with the error icon and OK, titled with
+    // Title, showing the text with a full stop added when it does not end in one.
+    void ShowException(const std::exception& error);
+    // Runs an event handler; an error escaping it goes to the error report.
+    template <class F>
+    void Guard(F&& handler)
+    {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            ShowException(error);
+        } catch (...) {
+            ShowException(Exception("Unknown error"));
+        }
+    }
+
+    IBackend& Backend();
+    bool HasBackend() const { return static_cast<bool>(backend_); }
+    std::int64_t Now();
+
+    // The timers whose deadlines the loop waits for.
+    void AddTimer(TTimer* timer);
+    void RemoveTimer(TTimer* timer);
+    std::optional<std::int64_t> NextDeadline() const;
+
+private:
+    void Dispatch(const TEvent& event);
+    void FireDueTimers();
+    void PresentIfNeeded();
+
+    std::unique_ptr<IBackend> backend_;
+    TForm* mainForm_ = nullptr;
+    std::vector<TTimer*> timers_;
+    TPixels client_;
+    bool shown_ = false;
+    bool terminated_ = false;
+};
+
+// The one application object, set while a TApplication exists.
+extern TApplication* Application;

@@ -1,0 +1,25 @@
+// Named resources carried inside the program: pictures, the icon, the window definition, the font.
+//
+// Names are looked up without regard to case. On Windows they are the module's
+// own resources; elsewhere the build embeds a resource set with a name table.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+enum class TResourceType {
+    Bitmap, // a BMP file, or on Windows a BITMAP resource (a DIB without the file header)
+    Icon,   // an ICO file with one image (Windows: the ICON group, read natively)
+    RCData, // raw bytes: window definitions, the font, the restart picture
+};
+
+// Defined by the resource step of the build; empty when there is no such resource.
+std::optional<std::span<const std::uint8_t>> FindResourceData(std::string_view name, TResourceType type);
+
+// As FindResourceData, but a missing resource is an error naming it.
+std::span<const std::uint8_t> LoadResourceData(std::string_view name, TResourceType type);
+
+// Case-insensitive comparison of ASCII resource names.
+bool SameResourceName(std::string_view a, std::string_view b);

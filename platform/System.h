@@ -1,0 +1,62 @@
+// The root object class, the error classes, verified conversion and event pointers.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+
+class TObject {
+public:
+    TObject() = default;
+    TObject(const TObject&) = delete;
+    TObject& operator=(const TObject&) = delete;
+    virtual ~TObject() = default;
+};
+
+// Every error the program raises derives from Exception; its what() is the
+// text the error report shows.
+class Exception : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class EInvalidCast : public Exception { using Exception::Exception; };
+class EZeroDivide : public Exception { using Exception::Exception; };
+class EInvalidOperation : public Exception { using Exception::Exception; };
+class EResNotFound : public Exception { using Exception::Exception; };
+class EInvalidGraphic : public Exception { using Exception::Exception; };
+class EReadError : public Exception { using Exception::Exception; };
+class EOutOfResources : public Exception { using Exception::Exception; };
+
+// The readable name of a type, for error texts ("TZarnoLodka", not a mangled name).
+std::string DemangledName(const std::type_info& type);
+
+// Verified conversion: nullptr stays nullptr; an object of another class is an
+// error that names both classes.
+template <class T, class U>
+T* checked_cast(U* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (T* result = dynamic_cast<T*>(object))
+        return result;
+    throw EInvalidCast("Invalid class typecast: " + DemangledName(typeid(*object)) + " is not a " +
+                       DemangledName(typeid(T)));
+}
+
+// An event handler: the code to call and the object it belongs to. The object
+// pointer lets a component tell whose handler it holds, as a method pointer would.
+struct TNotifyEvent {
+    std::function<void(TObject* Sender)> Code;
+    const void* Data = nullptr;
+
+    explicit operator bool() const { return static_cast<bool>(Code); }
+    void operator()(TObject* Sender) const { Code(Sender); }
+};
+
+template <class C>
+TNotifyEvent MakeNotifyEvent(C* object, void (C::*method)(TObject*))
+{
+    return TNotifyEvent{[object, method](TObject* Sender) { (object->*method)(Sender); }, object};
+}

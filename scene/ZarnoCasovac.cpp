@@ -1,0 +1,95 @@
+// The thirty ticks of a crossing and what happens on arrival.
+#include "scene/ZarnoCasovac.h"
+
+#include "model/ZarnoBreh.h"
+#include "model/ZarnoLodka.h"
+#include "scene/Zarno.h"
+
+namespace {
+
+TZarno* SceneOf(TPlatno* surface)
+{
+    if (!surface)
+        throw EInvalidOperation("The crossing has not been set up");
+    return checked_cast<TZarno>(surface);
+}
+
+} // namespace
+
+void TZarnoCasovac::Setup(TPlatno* Surface, TZarnoBreh* FromBreh, TZarnoBreh* ToBreh, int Steps)
+{
+    this->Surface = Surface;
+    SceneOf(Surface)->GetLodka()->SetRoute(FromBreh, ToBreh, Steps);
+    FromBreh->SetLodka(nullptr);
+    ToBreh->SetLodka(nullptr);
+    this->Steps = Steps;
+}
+
+void TZarnoCasovac::Reset()
+{
+    TickCount = 1;
+}
+
+bool TZarnoCasovac::Continues()
+{
+    return TickCount <= Steps;
+}
+
+
+void TZarnoCasovac::Tick()
+{
+    TZarno* scene = SceneOf(Surface);
+    TLodka* boat = scene->GetLodka();
+    boat->Step();
+    // The eating rule, once per crossing, on the bank the ferryman has just left.
+    if (TickCount == 2)
+        Outcome = checked_cast<TZarnoBreh>(boat->GetFromBreh())->CheckEaten();
+    scene->Redraw();
+    DrawOutcome();
+    ++TickCount;
+}
+
+void TZarnoCasovac::Finish()
+{
+    TZarno* scene = SceneOf(Surface);
+    TBreh* to = scene->GetLodka()->GetToBreh();
+    scene->DockLodka(to);
+    checked_cast<TZarnoBreh>(to)->Unload();
+    scene->Redraw();
+    if (checked_cast<TZarnoBreh>(scene->GetLavyBreh())->AllPresent()) {
+        DrawMessage(kNakladPrevezeny);
+        scene->SetGameOver(true);
+    }
+    if (Outcome < 0) {
+        DrawOutcome();
+        scene->SetGameOver(true);
+    }
+    Abandon();
+}
+
+void TZarnoCasovac::Abandon()
+{
+    StopTimer();
+    if (TZarno* scene = dynamic_cast<TZarno*>(Surface))
+        scene->CrossingReleased(this);
+    delete this;
+}
+
+void TZarnoCasovac::DrawOutcome()
+{
+    if (Outcome == -1)
+        DrawMessage(kKozaZozralaKapustu);
+    else if (Outcome == -2)
+        DrawMessage(kVlkZozralKozu);
+}
+
+void TZarnoCasovac::DrawMessage(const char* Text)
+{
+    TCanvas* canvas = Surface->GetCanvas();
+    if (!canvas)
+        return;
+    canvas->Brush.Style = TBrushStyle::bsClear;
+    canvas->Font.Color = clRed;
+    canvas->Font.Height = 24;
+    canvas->TextOut(40, Surface->GetHeight() - 36, Text);
+}
