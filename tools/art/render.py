@@ -32,6 +32,7 @@ import tempfile
 
 import numpy as np
 from PIL import Image
+from fontTools.pens.boundsPen import BoundsPen
 from fontTools.pens.svgPathPen import SVGPathPen
 from fontTools.pens.transformPen import TransformPen
 from fontTools.ttLib import TTFont
@@ -129,7 +130,6 @@ def word_path(text, left, right, cap_top, baseline):
     cap = 1493  # DejaVu Sans Bold capital height in font units
     scale = (baseline - cap_top) / cap
     names = [cmap[ord(c)] for c in text]
-    from fontTools.pens.boundsPen import BoundsPen
     bounds = []
     for n in names:
         bp = BoundsPen(glyphs)
