@@ -52,9 +52,12 @@ TFontFace& TFontFace::Default()
     return face;
 }
 
+// The baseline lies a fraction of a pixel below a whole row; the glyphs are
+// rasterised shifted by that fraction, so that the tallest accents touch the
+// cell's top row and nothing reaches above it.
 int TFontFace::Ascent(int height)
 {
-    return int(std::lround(impl_->Ascender * impl_->Scale(height)));
+    return int(std::floor(impl_->Ascender * impl_->Scale(height)));
 }
 
 int TFontFace::CellHeight(int height)
@@ -78,15 +81,17 @@ const TGlyph& TFontFace::Glyph(char32_t codePoint, int height)
     stbtt_GetGlyphHMetrics(&impl_->Info, index, &advance, &bearing);
     glyph.Advance = int(std::lround(advance * scale));
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetGlyphBitmapBox(&impl_->Info, index, scale, scale, &x0, &y0, &x1, &y1);
+    const float exactAscent = float(impl_->Ascender) * scale;
+    const float shiftY = exactAscent - std::floor(exactAscent);
+    stbtt_GetGlyphBitmapBoxSubpixel(&impl_->Info, index, scale, scale, 0.0f, shiftY, &x0, &y0, &x1, &y1);
     glyph.Width = x1 - x0;
     glyph.Height = y1 - y0;
     glyph.OffsetX = x0;
     glyph.OffsetY = y0;
     if (glyph.Width > 0 && glyph.Height > 0) {
         glyph.Coverage.assign(std::size_t(glyph.Width) * std::size_t(glyph.Height), 0);
-        stbtt_MakeGlyphBitmap(&impl_->Info, glyph.Coverage.data(), glyph.Width, glyph.Height, glyph.Width, scale,
-                              scale, index);
+        stbtt_MakeGlyphBitmapSubpixel(&impl_->Info, glyph.Coverage.data(), glyph.Width, glyph.Height, glyph.Width,
+                                      scale, scale, 0.0f, shiftY, index);
     } else {
         glyph.Width = glyph.Height = 0;
     }

@@ -163,6 +163,7 @@ TNotifyEvent TForm::Handler(const TDefProperty& p, std::string_view source)
     TNotifyEvent handler = MethodAddress(p.Value.Text);
     if (!handler)
         DefinitionError(source, p.Line, "unknown handler " + p.Value.Text);
+    handler.Name = p.Value.Text;
     return handler;
 }
 
@@ -277,8 +278,12 @@ void TForm::ApplyComponentProperty(TComponent& c, const TDefProperty& p, std::st
     else if (n == "Picture") {
         // The picture is a bitmap resource of its own, named here.
         ExpectKind(p, TKind::String, source);
-        const auto bytes = LoadResourceData(p.Value.Text, TResourceType::RCData);
-        image.Picture().Assign(std::make_shared<const TPictureData>(DecodeBmp(bytes, p.Value.Text)));
+        try {
+            const auto bytes = LoadResourceData(p.Value.Text, TResourceType::RCData);
+            image.Picture().Assign(std::make_shared<const TPictureData>(DecodeBmp(bytes, p.Value.Text)));
+        } catch (const Exception& e) {
+            DefinitionError(source, p.Line, e.what());
+        }
     } else
         DefinitionError(source, p.Line, "unknown property " + n + " of TImage");
 }

@@ -50,6 +50,7 @@ T* checked_cast(U* object)
 struct TNotifyEvent {
     std::function<void(TObject* Sender)> Code;
     const void* Data = nullptr;
+    std::string Name; // the handler's name where it was bound by name
 
     explicit operator bool() const { return static_cast<bool>(Code); }
     void operator()(TObject* Sender) const { Code(Sender); }
@@ -58,5 +59,5 @@ struct TNotifyEvent {
 template <class C>
 TNotifyEvent MakeNotifyEvent(C* object, void (C::*method)(TObject*))
 {
-    return TNotifyEvent{[object, method](TObject* Sender) { (object->*method)(Sender); }, object};
+    return TNotifyEvent{[object, method](TObject* Sender) { (object->*method)(Sender); }, object, {}};
 }

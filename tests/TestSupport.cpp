@@ -1,1 +1,139 @@
-#include <gtest/gtest.h>
+// The headless game fixture and the independent composer.
+#include "TestSupport.h"
+
+#include "platform/Bmp.h"
+#include "window/Unit1.h"
+
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#ifndef ZARNO_SOURCE_DIR
+#error "ZARNO_SOURCE_DIR must name the source tree"
+#endif
+
+void GameTest::SetUp()
+{
+    application_ = std::make_unique<TApplication>();
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Application->Run();
+}
+
+void GameTest::TearDown()
+{
+    application_.reset();
+}
+
+TPixels ResourcePicture(const std::string& file)
+{
+    static std::map<std::string, TPixels> cache;
+    auto found = cache.find(file);
+    if (found != cache.end())
+        return found->second;
+    std::ifstream in(std::string(ZARNO_SOURCE_DIR) + "/resources/" + file, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TPixels pixels = DecodeBmp(bytes, file);
+    cache.emplace(file, pixels);
+    return pixels;
+}
+
+TPixels ComposeCanvas(const std::vector<TSprite>& sprites)
+{
+    TPixels canvas(640, 480, clWhite);
+    const TPixels background = ResourcePicture("pozadie.bmp");
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (x >= 1 && y >= 1)
+                canvas.Set(x, y, background.At(x - 1, y - 1));
+    for (const TSprite& s : sprites) {
+        const TPixels p = ResourcePicture(s.File);
+        const TColor key = p.At(0, p.Height() - 1);
+        for (int y = 0; y < p.Height(); ++y)
+            for (int x = 0; x < p.Width(); ++x) {
+                const int cx = s.X + x, cy = s.Y + y;
+                if (cx >= 0 && cy >= 0 && cx < 640 && cy < 480 && p.At(x, y) != key)
+                    canvas.Set(cx, cy, p.At(x, y));
+            }
+    }
+    return canvas;
+}
+
+std::vector<TSprite> SceneSprites(const TSceneState& state)
+{
+    std::vector<TSprite> sprites;
+    auto bank = [&](const TBankState& b, int x, int y, int ox, int oy, bool docked) {
+        if (docked)
+            sprites.push_back({"lodka.bmp", x, y});
+        if (docked && !state.Cargo.empty())
+            sprites.push_back({state.Cargo, x - 8, y - 12});
+        if (b.Vlk)
+            sprites.push_back({"vlk.bmp", x + ox, y + oy});
+        if (b.Koza)
+            sprites.push_back({"koza.bmp", x + ox + 80, y + oy});
+        if (b.Kapusta)
+            sprites.push_back({"kapusta.bmp", x + ox + 40, y + oy + 20});
+    };
+    bank(state.Right, 360, 225, -10, -100, state.Dock == TDock::Right);
+    bank(state.Left, 140, 195, -30, 100, state.Dock == TDock::Left);
+    int bx = state.BoatX, by = state.BoatY;
+    if (state.Dock == TDock::Right) {
+        bx = 360;
+        by = 225;
+    } else if (state.Dock == TDock::Left) {
+        bx = 140;
+        by = 195;
+    }
+    sprites.push_back({"lodka.bmp", bx, by});
+    if (!state.Cargo.empty())
+        sprites.push_back({state.Cargo, bx - 8, by - 12});
+    return sprites;
+}
+
+TPixels ComposeScene(const TSceneState& state)
+{
+    return ComposeCanvas(SceneSprites(state));
+}
+
+TPixels ClientFor(const TPixels& canvas)
+{
+    TPixels client(633, 478, clBtnFace);
+    for (int y = 0; y < 478; ++y)
+        for (int x = 0; x < 633; ++x)
+            client.Set(x, y, canvas.At(x + 1, y + 1));
+    const TPixels znovu = ResourcePicture("znovu.bmp");
+    const TColor key = znovu.At(0, znovu.Height() - 1);
+    for (int y = 0; y < znovu.Height(); ++y)
+        for (int x = 0; x < znovu.Width(); ++x)
+            if (znovu.At(x, y) != key)
+                client.Set(564 + x, 442 + y, znovu.At(x, y));
+    return client;
+}
+
+std::string FirstDifference(const TPixels& actual, const TPixels& expected, int skipTop, int skipBottom)
+{
+    if (actual.Width() != expected.Width() || actual.Height() != expected.Height())
+        return "size " + std::to_string(actual.Width()) + "x" + std::to_string(actual.Height()) + " instead of " +
+               std::to_string(expected.Width()) + "x" + std::to_string(expected.Height());
+    for (int y = 0; y < actual.Height(); ++y) {
+        if (y >= skipTop && y <= skipBottom)
+            continue;
+        for (int x = 0; x < actual.Width(); ++x)
+            if (actual.At(x, y) != expected.At(x, y)) {
+                char buf[128];
+                std::snprintf(buf, sizeof buf, "pixel (%d, %d) is %06X instead of %06X", x, y, actual.At(x, y),
+                              expected.At(x, y));
+                return buf;
+            }
+    }
+    return {};
+}
+
+int RedPixels(const TPixels& raster, int y0, int y1)
+{
+    int count = 0;
+    for (int y = std::max(0, y0); y <= std::min(raster.Height() - 1, y1); ++y)
+        for (int x = 0; x < raster.Width(); ++x)
+            count += raster.At(x, y) == clRed;
+    return count;
+}

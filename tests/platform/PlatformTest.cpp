@@ -1,1 +1,317 @@
-#include <gtest/gtest.h>
+// Pictures, resources, drawing, text, the click rules, the message loop and the error report.
+#include "TestSupport.h"
+
+#include "platform/Bmp.h"
+#include "platform/Resources.h"
+#include "platform/Text.h"
+
+#include <cstring>
+
+namespace {
+
+// A 24-bit BMP file in memory, rows bottom-up, for the reader's tests.
+std::vector<std::uint8_t> MakeBmp(int w, int h, const std::vector<TColor>& topDownPixels, bool fileHeader = true)
+{
+    const int rowBytes = (w * 3 + 3) & ~3;
+    std::vector<std::uint8_t> out;
+    auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    auto put16 = [&](std::uint16_t v) {
+        out.push_back(std::uint8_t(v));
+        out.push_back(std::uint8_t(v >> 8));
+    };
+    if (fileHeader) {
+        out.push_back('B');
+        out.push_back('M');
+        put32(std::uint32_t(54 + rowBytes * h));
+        put32(0);
+        put32(54);
+    }
+    put32(40);
+    put32(std::uint32_t(w));
+    put32(std::uint32_t(h));
+    put16(1);
+    put16(24);
+    put32(0);
+    put32(std::uint32_t(rowBytes * h));
+    put32(2835);
+    put32(2835);
+    put32(0);
+    put32(0);
+    for (int row = h - 1; row >= 0; --row) {
+        for (int x = 0; x < w; ++x) {
+            const TColor c = topDownPixels[std::size_t(row * w + x)];
+            out.push_back(std::uint8_t(BlueOf(c)));
+            out.push_back(std::uint8_t(GreenOf(c)));
+            out.push_back(std::uint8_t(RedOf(c)));
+        }
+        for (int pad = w * 3; pad < rowBytes; ++pad)
+            out.push_back(0);
+    }
+    return out;
+}
+
+std::string ErrorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+} // namespace
+
+TEST(Bmp, FileAndBareDibDecodeAlikeTopRowFirst)
+{
+    const std::vector<TColor> px = {RGBColor(1, 2, 3), RGBColor(4, 5, 6), RGBColor(7, 8, 9),
+                                    RGBColor(10, 11, 12), RGBColor(13, 14, 15), RGBColor(16, 17, 18)};
+    const TPixels file = DecodeBmp(MakeBmp(3, 2, px), "test");
+    const TPixels dib = DecodeBmp(MakeBmp(3, 2, px, false), "test");
+    ASSERT_EQ(file.Width(), 3);
+    ASSERT_EQ(file.Height(), 2);
+    EXPECT_TRUE(file.SameContent(dib));
+    EXPECT_EQ(file.At(0, 0), RGBColor(1, 2, 3));
+    EXPECT_EQ(file.At(2, 1), RGBColor(16, 17, 18));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(file.Row(1)) % 64, 0u);
+}
+
+TEST(Bmp, MalformedPicturesAreErrorsNamingThemAndTheFault)
+{
+    const auto good = MakeBmp(3, 2, std::vector<TColor>(6, clWhite));
+    struct Case {
+        const char* Fault;
+        std::function<void(std::vector<std::uint8_t>&)> Break;
+        const char* Says;
+    } cases[] = {
+        {"truncated header", [](auto& b) { b.resize(30); }, "truncated"},
+        {"8-bit", [](auto& b) { b[14 + 14] = 8; }, "8 bits per pixel"},
+        {"compressed", [](auto& b) { b[14 + 16] = 1; }, "compressed"},
+        {"truncated pixels", [](auto& b) { b.resize(b.size() - 5); }, "truncated"},
+        {"offset beyond the file", [](auto& b) { b[10] = 0xFF; b[11] = 0xFF; }, "offset"},
+        {"zero width", [](auto& b) { std::memset(&b[18], 0, 4); }, "out of range"},
+        {"huge height", [](auto& b) { b[22 + 3] = 0x7F; }, "out of range"},
+        {"unknown header", [](auto& b) { b[14] = 12; }, "header size"},
+        {"empty", [](auto& b) { b.clear(); }, "truncated"},
+    };
+    for (const Case& c : cases) {
+        auto bytes = good;
+        c.Break(bytes);
+        const std::string error = ErrorOf([&] { DecodeBmp(bytes, "kapusta"); });
+        EXPECT_NE(error.find("kapusta"), std::string::npos) << c.Fault << ": " << error;
+        EXPECT_NE(error.find(c.Says), std::string::npos) << c.Fault << ": " << error;
+    }
+}
+
+TEST(Resources, NamesAreFoundWithoutRegardToCaseAndAMissingOneIsNamed)
+{
+    for (const char* name : {"pozadie", "POZADIE", "PoZaDiE"})
+        EXPECT_TRUE(FindResourceData(name, TResourceType::Bitmap).has_value()) << name;
+    EXPECT_FALSE(FindResourceData("pozadie", TResourceType::RCData).has_value());
+    EXPECT_EQ(ErrorOf([] { LoadResourceData("nic", TResourceType::Bitmap); }), "Resource nic not found");
+    TBitmap bitmap;
+    EXPECT_EQ(ErrorOf([&] { bitmap.LoadFromResourceName("vlcica"); }), "Resource vlcica not found");
+}
+
+TEST(Drawing, TransparentPicturesLeaveTheirLowerLeftColourOutAndAreClipped)
+{
+    // A 4 x 3 sprite: white is its transparent colour; near-white (254) is drawn.
+    const TColor W = clWhite, N = RGBColor(254, 255, 255), R = clRed, G = RGBColor(0, 128, 0);
+    const TColor sprite[3][4] = {{R, W, N, G}, {W, R, W, G}, {W, G, R, R}};
+    TPixels pixels(4, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            pixels.Set(x, y, sprite[y][x]);
+    TBitmap bitmap;
+    bitmap.Assign(std::make_shared<const TPictureData>(pixels));
+    const TColor ground = RGBColor(10, 20, 30);
+    struct Case {
+        int X, Y;
+        bool Transparent;
+    } cases[] = {{2, 2, true}, {-2, -1, true}, {7, 6, true}, {-3, 5, false}, {2, 1, false}, {8, 8, true}, {-4, 0, true}};
+    for (const Case& c : cases) {
+        TPixels target(9, 8, ground);
+        TCanvas canvas(target);
+        bitmap.Transparent = c.Transparent;
+        canvas.Draw(c.X, c.Y, bitmap);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 9; ++x) {
+                const int sx = x - c.X, sy = y - c.Y;
+                TColor expected = ground;
+                if (sx >= 0 && sy >= 0 && sx < 4 && sy < 3 && (!c.Transparent || sprite[sy][sx] != W))
+                    expected = sprite[sy][sx];
+                ASSERT_EQ(target.At(x, y), expected) << "at " << x << "," << y << " drawn at " << c.X << "," << c.Y;
+            }
+    }
+}
+
+TEST(Drawing, AReloadedPictureIsDecodedOnceAndShared)
+{
+    TBitmap a, b;
+    a.LoadFromResourceName("vlk");
+    b.LoadFromResourceName("VLK");
+    EXPECT_EQ(a.Data(), b.Data());
+    EXPECT_EQ(a.Width(), 81);
+    EXPECT_EQ(a.Height(), 79);
+    EXPECT_EQ(a.TransparentColor(), clWhite);
+}
+
+TEST(Text, Windows1250BytesDecodeToTheirLetters)
+{
+    EXPECT_EQ(Cp1250ToUtf32("N\xC1KLAD PREVIEZ\x8D ZO\x8ER\xE1\x9A"),
+              U"N\u00C1KLAD PREVIEZ\u0164 ZO\u017DR\u00E1\u0161");
+    EXPECT_EQ(Cp1250ToUtf8("\x8E"), "\xC5\xBD");
+    EXPECT_EQ(Cp1250ToCodePoint(0x81), U'\uFFFD');
+}
+
+TEST(Text, ALineWithClearBrushChangesOnlyTheGlyphsInItsCell)
+{
+    const TColor ground = RGBColor(0, 128, 0);
+    TPixels target(400, 60, ground);
+    TCanvas canvas(target);
+    canvas.Brush.Style = TBrushStyle::bsClear;
+    canvas.Font.Color = clRed;
+    canvas.Font.Height = 24;
+    canvas.TextOut(40, 20, "N\xC1KLAD");
+    int red = 0, changed = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 400; ++x) {
+            if (target.At(x, y) == ground)
+                continue;
+            ++changed;
+            red += target.At(x, y) == clRed;
+            // Every changed pixel lies in the text's cell: 24 rows from the top, from x 40 on.
+            EXPECT_TRUE(y >= 20 && y < 44 && x >= 40 && x < 40 + canvas.TextWidth("N\xC1KLAD")) << x << "," << y;
+        }
+    EXPECT_GT(red, 100);
+    EXPECT_GE(changed, red);
+    EXPECT_EQ(canvas.TextHeight("X"), 24);
+
+    // A solid brush fills the text's cell behind the glyphs.
+    TPixels solid(400, 60, ground);
+    TCanvas solidCanvas(solid);
+    solidCanvas.Brush.Color = clWhite;
+    solidCanvas.Font.Height = 24;
+    solidCanvas.TextOut(0, 0, "a");
+    EXPECT_EQ(solid.At(0, 23), clWhite);
+    EXPECT_EQ(solid.At(0, 24), ground);
+}
+
+// A form built in code, with two overlapping zones that count their clicks.
+class ClickRules : public ::testing::Test {
+protected:
+    struct TCountingForm : public TForm {
+        using TForm::TForm;
+        int Lower = 0, Upper = 0;
+        void LowerClick(TObject*) { ++Lower; }
+        void UpperClick(TObject*) { ++Upper; }
+        void Throwing(TObject*) { throw Exception("The zone broke"); }
+    };
+
+    void SetUp() override
+    {
+        application_ = std::make_unique<TApplication>();
+        Application->Initialize();
+        Application->CreateForm(form_);
+        form_->ClientWidth = form_->Width = 200;
+        form_->ClientHeight = form_->Height = 100;
+        auto* lower = new TImage(form_);
+        lower->Left = 10, lower->Top = 10, lower->Width = 50, lower->Height = 50;
+        lower->OnClick = MakeNotifyEvent(form_, &TCountingForm::LowerClick);
+        auto* upper = new TImage(form_);
+        upper->Left = 40, upper->Top = 40, upper->Width = 50, upper->Height = 50;
+        upper->OnClick = MakeNotifyEvent(form_, &TCountingForm::UpperClick);
+        throwing_ = new TImage(form_);
+        throwing_->Left = 150, throwing_->Top = 0, throwing_->Width = 50, throwing_->Height = 50;
+        throwing_->OnClick = MakeNotifyEvent(form_, &TCountingForm::Throwing);
+        Application->Run();
+    }
+
+    std::unique_ptr<TApplication> application_;
+    TCountingForm* form_ = nullptr;
+    TImage* throwing_ = nullptr;
+};
+
+TEST_F(ClickRules, PressAndReleaseInTheSameZoneClickTheTopmost)
+{
+    struct Case {
+        int PressX, PressY, ReleaseX, ReleaseY, Lower, Upper;
+    } cases[] = {
+        {20, 20, 25, 25, 1, 0}, // the lower zone alone
+        {45, 45, 45, 45, 0, 1}, // the shared area: the later zone wins
+        {80, 80, 89, 89, 0, 1}, // the upper zone alone, up to its last pixel
+        {20, 20, 80, 80, 0, 0}, // pressed in one zone, released in another
+        {80, 80, 20, 20, 0, 0},
+        {20, 20, 150, 95, 0, 0}, // released outside every zone
+        {100, 5, 20, 20, 0, 0},  // pressed where no zone lies
+        {20, 20, 59, 59, 1, 0},  // released in the shared area, still inside the pressed zone
+    };
+    for (const Case& c : cases) {
+        form_->Lower = form_->Upper = 0;
+        Headless().Press(c.PressX, c.PressY);
+        EXPECT_TRUE(Headless().Captured());
+        Headless().Release(c.ReleaseX, c.ReleaseY);
+        EXPECT_FALSE(Headless().Captured());
+        EXPECT_EQ(form_->Lower, c.Lower) << c.PressX << "," << c.PressY << " -> " << c.ReleaseX << "," << c.ReleaseY;
+        EXPECT_EQ(form_->Upper, c.Upper) << c.PressX << "," << c.PressY << " -> " << c.ReleaseX << "," << c.ReleaseY;
+    }
+}
+
+TEST_F(ClickRules, ADoubleClickCountsOnceAndOtherButtonsNotAtAll)
+{
+    Headless().DoubleClick(20, 20);
+    EXPECT_EQ(form_->Lower, 1);
+    Headless().Press(20, 20, false, TMouseButton::Right);
+    Headless().Release(20, 20, TMouseButton::Right);
+    EXPECT_EQ(form_->Lower, 1);
+    Headless().Click(20, 20);
+    EXPECT_EQ(form_->Lower, 2);
+}
+
+TEST_F(ClickRules, AnErrorInAHandlerIsReportedAndTheLoopGoesOn)
+{
+    Headless().Click(160, 10);
+    ASSERT_EQ(Headless().MessageBoxes().size(), 1u);
+    EXPECT_EQ(Headless().MessageBoxes()[0].Title, "Zarno");
+    EXPECT_EQ(Headless().MessageBoxes()[0].Text, "The zone broke.");
+    Headless().Click(20, 20);
+    EXPECT_EQ(form_->Lower, 1);
+}
+
+TEST(ErrorReport, AFullStopIsAddedOnlyWhereTheTextLacksOne)
+{
+    TApplication application;
+    Application->Initialize();
+    struct Case {
+        const char* Text;
+        const char* Shown;
+    } cases[] = {{"Resource vlk not found", "Resource vlk not found."}, {"Done.", "Done."}, {"", "."},
+                 {"Wait!", "Wait!."}};
+    for (const Case& c : cases)
+        Application->ShowException(Exception(c.Text));
+    ASSERT_EQ(Headless().MessageBoxes().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Headless().MessageBoxes()[i].Text, cases[i].Shown);
+}
+
+TEST_F(ClickRules, TheWindowIsPresentedOnceAfterEachEventThatChangedIt)
+{
+    auto* image = new TImage(form_);
+    image->Width = 10;
+    image->Height = 10;
+    image->OnClick = TNotifyEvent{[image](TObject*) {
+                                      image->Canvas()->TextOut(0, 0, "ab");
+                                      image->Canvas()->TextOut(0, 2, "cd");
+                                  },
+                                  nullptr, {}};
+    image->Left = 100;
+    image->Top = 60;
+    const int before = Headless().PresentCount();
+    Headless().Click(20, 20); // counts a click, draws nothing
+    EXPECT_EQ(Headless().PresentCount(), before);
+    Headless().Click(105, 65); // two drawing operations, one present
+    EXPECT_EQ(Headless().PresentCount(), before + 1);
+}

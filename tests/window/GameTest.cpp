@@ -1,1 +1,299 @@
-#include <gtest/gtest.h>
+// Whole games played through clicks at client coordinates on the headless window.
+#include "TestSupport.h"
+
+#include "model/ZarnoBreh.h"
+#include "model/ZarnoLodka.h"
+#include "scene/Zarno.h"
+#include "window/Unit1.h"
+
+namespace {
+
+// Client points inside each zone, clear of every overlap.
+struct Point {
+    int X, Y;
+};
+constexpr Point kPravyVlk{380, 170}, kPravyKoza{470, 180}, kPravyKap{440, 230}, kPravyChod{440, 280},
+    kImage2{380, 260}, kLavyVlk{150, 320}, kLavyKoza{250, 320}, kLavyKap{200, 385}, kLavyChod{220, 240},
+    kLavyVon{160, 230}, kZnovu{600, 460};
+
+const TPixels& Canvas()
+{
+    return Form1->Image1->Picture().Pixels();
+}
+
+TZarnoBreh* Lavy()
+{
+    return checked_cast<TZarnoBreh>(CurrentScene->GetLavyBreh());
+}
+
+TZarnoBreh* Pravy()
+{
+    return checked_cast<TZarnoBreh>(CurrentScene->GetPravyBreh());
+}
+
+} // namespace
+
+class Game : public GameTest {
+protected:
+    void Click(Point p) { ClickAt(p.X, p.Y); }
+    // The canvas shows exactly the state, outside the message band; the band
+    // holds red text exactly when a message is due.
+    void ExpectPicture(const TSceneState& state, bool message, const std::string& step)
+    {
+        EXPECT_EQ(FirstDifference(Canvas(), ComposeScene(state), kMessageTop, kMessageBottom), "") << step;
+        const int red = RedPixels(Canvas(), kMessageTop, kMessageBottom);
+        if (message)
+            EXPECT_GT(red, 100) << step;
+        else
+            EXPECT_EQ(FirstDifference(Canvas(), ComposeScene(state)), "") << step;
+        // What the window shows is the canvas at (-1, -1) with the restart picture above it.
+        EXPECT_EQ(FirstDifference(Screen().Screen(), ClientFor(Canvas())), "") << step;
+    }
+};
+
+TEST_F(Game, TheFirstPictureIsTheStandardLayoutBeforeTheWindowIsVisible)
+{
+    TSceneState start;
+    ExpectPicture(start, false, "first picture");
+    EXPECT_TRUE(Screen().Visible());
+    EXPECT_EQ(FirstDifference(Screen().FirstFrame(), ClientFor(ComposeScene(start))), "")
+        << "the first game is drawn before the window first becomes visible";
+    EXPECT_EQ(Screen().PresentCount(), 0);
+    EXPECT_FALSE(CurrentScene->IsGameOver());
+    EXPECT_EQ(Pravy()->GetLodka(), CurrentScene->GetLodka());
+    EXPECT_EQ(Lavy()->GetLodka(), nullptr);
+}
+
+TEST_F(Game, AWholeWinningGameInSevenCrossings)
+{
+    struct Step {
+        std::vector<Point> Clicks;
+        bool Cross;
+        TSceneState After;
+        const char* What;
+    };
+    const TBankState none{}, all{true, true, true};
+    std::vector<Step> steps = {
+        {{kPravyKoza}, false, {{true, false, true}, none, TDock::Right, 0, 0, "koza.bmp"}, "goat into the boat"},
+        {{kPravyChod}, true, {{true, false, true}, {false, true, false}, TDock::Left, 0, 0, ""}, "goat across"},
+        {{kLavyChod}, true, {{true, false, true}, {false, true, false}, TDock::Right, 0, 0, ""}, "back empty"},
+        {{kPravyVlk}, false, {{false, false, true}, {false, true, false}, TDock::Right, 0, 0, "vlk.bmp"}, "wolf in"},
+        {{kPravyChod}, true, {{false, false, true}, {true, true, false}, TDock::Left, 0, 0, ""}, "wolf across"},
+        {{kLavyKoza}, false, {{false, false, true}, {true, false, false}, TDock::Left, 0, 0, "koza.bmp"}, "goat in"},
+        {{kLavyChod}, true, {{false, true, true}, {true, false, false}, TDock::Right, 0, 0, ""}, "goat back"},
+        {{kPravyKap}, false, {{false, true, false}, {true, false, false}, TDock::Right, 0, 0, "kapusta.bmp"},
+         "cabbage in"},
+        {{kPravyChod}, true, {{false, true, false}, {true, false, true}, TDock::Left, 0, 0, ""}, "cabbage across"},
+        {{kLavyChod}, true, {{false, true, false}, {true, false, true}, TDock::Right, 0, 0, ""}, "back empty"},
+        {{kPravyKoza}, false, {none, {true, false, true}, TDock::Right, 0, 0, "koza.bmp"}, "goat in"},
+        {{kPravyChod}, true, {none, all, TDock::Left, 0, 0, ""}, "goat across: all three"},
+    };
+    for (const Step& s : steps) {
+        for (Point p : s.Clicks)
+            Click(p);
+        if (s.Cross)
+            WaitCrossing();
+        const bool last = &s == &steps.back();
+        ExpectPicture(s.After, last, s.What);
+        EXPECT_EQ(CurrentScene->IsGameOver(), last) << s.What;
+    }
+    // The game is over: no command changes anything now.
+    const TPixels won = Canvas();
+    for (Point p : {kLavyVlk, kLavyKoza, kLavyKap, kLavyChod, kLavyVon, kPravyChod, kImage2}) {
+        Click(p);
+        WaitCrossing();
+    }
+    EXPECT_TRUE(won.SameContent(Canvas()));
+    EXPECT_TRUE(Lavy()->AllPresent());
+}
+
+TEST_F(Game, LeavingTwoPiecesAloneEndsTheGameWithTheirMessage)
+{
+    struct Case {
+        Point Load;
+        TSceneState AfterFirstTick; // the bank just left still shows all it held
+        TSceneState AfterSecondTick;
+        TSceneState AtTheEnd;
+        int Outcome;
+    } cases[] = {
+        {kPravyVlk,
+         {{false, true, true}, {}, TDock::None, 367, 224, "vlk.bmp"},
+         {{false, true, false}, {}, TDock::None, 375, 223, "vlk.bmp"},
+         {{false, true, false}, {true, false, false}, TDock::Left, 0, 0, ""},
+         -1},
+        {kPravyKap,
+         {{true, true, false}, {}, TDock::None, 367, 224, "kapusta.bmp"},
+         {{true, false, false}, {}, TDock::None, 375, 223, "kapusta.bmp"},
+         {{true, false, false}, {false, false, true}, TDock::Left, 0, 0, ""},
+         -2},
+    };
+    for (const Case& c : cases) {
+        Click(kZnovu);
+        Click(c.Load);
+        Click(kPravyChod);
+        Screen().Advance(50);
+        TSceneState first = c.AfterFirstTick;
+        first.BoatX = 360 - 7; // 352.666... rounds to 353
+        first.BoatY = 224;
+        ExpectPicture(first, false, "first tick");
+        Screen().Advance(50);
+        TSceneState second = c.AfterSecondTick;
+        second.BoatX = 345; // 345.333...
+        second.BoatY = 223;
+        ExpectPicture(second, true, "second tick: eaten");
+        EXPECT_FALSE(CurrentScene->IsGameOver());
+        // An unload command during the crossing repaints at once, without the message, until the next tick.
+        Click(kImage2);
+        ExpectPicture(second, false, "repainted by the unload command");
+        Screen().Advance(50);
+        EXPECT_GT(RedPixels(Canvas(), kMessageTop, kMessageBottom), 100);
+        WaitCrossing();
+        ExpectPicture(c.AtTheEnd, true, "arrived");
+        EXPECT_TRUE(CurrentScene->IsGameOver()) << c.Outcome;
+    }
+}
+
+TEST_F(Game, CrossingWithAnEmptyBoatLeavingAllThreeEatsNothing)
+{
+    Click(kPravyChod);
+    WaitCrossing();
+    TSceneState state;
+    state.Dock = TDock::Left;
+    ExpectPicture(state, false, "all three left behind together");
+    EXPECT_FALSE(CurrentScene->IsGameOver());
+}
+
+TEST_F(Game, TheOverlappingZonesGiveTheClickToTheLaterOne)
+{
+    struct Case {
+        Point At;
+        const char* Zone;
+    } cases[] = {
+        {{194, 296}, "LavyKozaImg"},  {{194, 374}, "LavyKapImg"},   {{154, 360}, "LavyKapImg"},
+        {{234, 374}, "LavyKapImg"},   {{430, 138}, "PravyVlkImg"},  {{430, 216}, "PravyKapImg"},
+        {{470, 204}, "PravyKapImg"},  {{390, 216}, "PravyKapImg"},  {{390, 224}, "Image2"},
+        {{416, 243}, "Image2"},       {{416, 244}, "Image2"},       {{416, 302}, "Image2"},
+        {{192, 198}, "LavyVonImg"},   {{192, 270}, "LavyVonImg"},   {{193, 198}, "LavyChodImg"},
+        {{431, 233}, "PravyKapImg"},  {{564, 442}, "ZnovuImage"},   {{629, 474}, "ZnovuImage"},
+        {{630, 474}, "Image1"},       {{300, 100}, "Image1"},       {{113, 296}, "Image1"},
+    };
+    for (const Case& c : cases) {
+        TControl* control = Form1->ControlAtPos(c.At.X, c.At.Y);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->Name, c.Zone) << c.At.X << "," << c.At.Y;
+    }
+    // At (400, 230) the cargo place wins: the goat loaded there goes ashore again, the cabbage stays.
+    Click(kPravyKoza);
+    ClickAt(400, 230);
+    EXPECT_EQ(checked_cast<TZarnoLodka>(CurrentScene->GetLodka())->GetNaklad(), nullptr);
+    ExpectPicture(TSceneState{}, false, "unloaded at the right bank");
+}
+
+TEST_F(Game, TheFerrymansHatLiesInTheCabbageZone)
+{
+    ClickAt(430, 238);
+    EXPECT_FALSE(CurrentScene->IsCrossing());
+    TSceneState loaded{{true, true, false}, {}, TDock::Right, 0, 0, "kapusta.bmp"};
+    ExpectPicture(loaded, false, "the cabbage is loaded");
+    // With the cabbage no longer on the bank the hat does nothing, and it never starts a crossing.
+    ClickAt(430, 238);
+    EXPECT_FALSE(CurrentScene->IsCrossing());
+    ExpectPicture(loaded, false, "still only the cabbage in the boat");
+}
+
+TEST_F(Game, ADragFromOneZoneToAnotherClicksNeither)
+{
+    Screen().Press(kPravyKoza.X, kPravyKoza.Y);
+    Screen().Release(kPravyVlk.X, kPravyVlk.Y);
+    Screen().Press(kPravyChod.X, kPravyChod.Y);
+    Screen().Release(kPravyKap.X, kPravyKap.Y);
+    EXPECT_FALSE(CurrentScene->IsCrossing());
+    ExpectPicture(TSceneState{}, false, "nothing happened");
+}
+
+TEST_F(Game, ADoubleClickOnAFerrymanStartsOneCrossing)
+{
+    Screen().DoubleClick(kPravyChod.X, kPravyChod.Y);
+    EXPECT_TRUE(CurrentScene->IsCrossing());
+    Screen().Advance(30 * 50);
+    EXPECT_FALSE(CurrentScene->IsCrossing());
+    EXPECT_EQ(Lavy()->GetLodka(), CurrentScene->GetLodka());
+    Screen().Advance(5000);
+    EXPECT_EQ(Lavy()->GetLodka(), CurrentScene->GetLodka());
+    EXPECT_FALSE(Application->NextDeadline().has_value()) << "nothing is left ticking";
+}
+
+TEST_F(Game, CommandsDuringACrossing)
+{
+    TNaklad* goat = Pravy()->GetKoza();
+    Click(kPravyKoza);
+    Click(kPravyChod);
+    Screen().Advance(10 * 50);
+    const int x = CurrentScene->GetLodka()->GetX();
+    // The load commands and the crossing commands do nothing while the boat is docked at neither bank.
+    for (Point p : {kPravyVlk, kPravyKap, kLavyVlk, kLavyChod, kPravyChod}) {
+        Click(p);
+        EXPECT_EQ(CurrentScene->GetLodka()->GetX(), x);
+    }
+    EXPECT_EQ(Pravy()->GetVlk() != nullptr, true);
+    EXPECT_EQ(checked_cast<TZarnoLodka>(CurrentScene->GetLodka())->GetNaklad(), goat);
+    Screen().Advance(20 * 50);
+    ExpectPicture({{true, false, true}, {false, true, false}, TDock::Left, 0, 0, ""}, false,
+                  "the first crossing arrives undisturbed");
+}
+
+TEST_F(Game, TheCrossingCommandOfTheOtherBankSendsTheBoatAwayAndBack)
+{
+    // The boat is at the right bank; the left ferryman's command crosses from the left bank.
+    Click(kPravyKoza);
+    Click(kLavyChod);
+    Screen().Advance(50);
+    EXPECT_EQ(CurrentScene->GetLodka()->GetX(), 367);
+    EXPECT_EQ(CurrentScene->GetLodka()->GetY(), 226);
+    Screen().Advance(29 * 50);
+    // Back on the bank it came from, which the route names as its destination; the goat goes ashore there.
+    ExpectPicture(TSceneState{}, false, "back at the right bank, unloaded");
+    EXPECT_FALSE(CurrentScene->IsGameOver());
+}
+
+TEST_F(Game, TheRestartPictureStartsANewGameEvenOnItsWhiteCorners)
+{
+    for (Point corner : {Point{564, 442}, Point{629, 442}, Point{564, 474}, Point{629, 474}}) {
+        Click(kPravyKoza);
+        Click(kPravyChod);
+        WaitCrossing();
+        ASSERT_EQ(Lavy()->GetLodka(), CurrentScene->GetLodka());
+        Click(corner);
+        EXPECT_EQ(Pravy()->GetLodka(), CurrentScene->GetLodka());
+        ExpectPicture(TSceneState{}, false, "a new game");
+    }
+}
+
+TEST_F(Game, ANewGameDuringACrossingStopsItAndShowsAtOnce)
+{
+    Click(kPravyKoza);
+    Click(kPravyChod);
+    Screen().Advance(12 * 50);
+    Click(kZnovu);
+    ExpectPicture(TSceneState{}, false, "the new game, at once");
+    Screen().Advance(3000);
+    ExpectPicture(TSceneState{}, false, "nothing of the old crossing comes back");
+    EXPECT_FALSE(Application->NextDeadline().has_value());
+    // After a lost game as well.
+    Click(kPravyVlk);
+    Click(kPravyChod);
+    WaitCrossing();
+    ASSERT_TRUE(CurrentScene->IsGameOver());
+    Click(kZnovu);
+    EXPECT_FALSE(CurrentScene->IsGameOver());
+    ExpectPicture(TSceneState{}, false, "a new game after the lost one");
+}
+
+TEST_F(Game, ClosingTheWindowDuringACrossingEndsCleanly)
+{
+    Click(kPravyChod);
+    Screen().Advance(100);
+    Screen().Close();
+    EXPECT_TRUE(Application->Terminated());
+    // The scene, its running animator and the pieces are released with the window (the sanitizer build checks).
+}

@@ -1,0 +1,73 @@
+// Shared test helpers: the running game on the headless backend and an independent picture composer.
+#pragma once
+
+#include "platform/Forms.h"
+#include "platform/headless/Headless.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The program's entry as window/Main.cpp runs it, on the headless backend.
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    THeadlessBackend& Screen() { return Headless(); }
+    // A click at client coordinates, as the player makes it.
+    void ClickAt(int x, int y) { Screen().Click(x, y); }
+    // Lets a whole crossing run: thirty ticks of 50 ms.
+    void WaitCrossing() { Screen().Advance(1600); }
+
+    std::unique_ptr<TApplication> application_;
+};
+
+// A picture decoded straight from the committed BMP file in resources/.
+TPixels ResourcePicture(const std::string& file);
+
+// What the canvas should show, composed pixel by pixel without the game's
+// canvas code: the background at (1, 1), then each sprite with the pixels of
+// its lower-left colour left out, in the order given.
+struct TSprite {
+    std::string File;
+    int X;
+    int Y;
+};
+TPixels ComposeCanvas(const std::vector<TSprite>& sprites);
+
+// The state of one bank and of the boat, as the scene draws them.
+struct TBankState {
+    bool Vlk = false;
+    bool Koza = false;
+    bool Kapusta = false;
+};
+enum class TDock { Right, Left, None };
+struct TSceneState {
+    TBankState Right{true, true, true};
+    TBankState Left{};
+    TDock Dock = TDock::Right;
+    int BoatX = 360; // the boat's drawing position when it is docked nowhere
+    int BoatY = 225;
+    std::string Cargo; // "", "vlk.bmp", "koza.bmp" or "kapusta.bmp"
+};
+// The sprites of a repaint for the state: right bank (docked boat first), left bank, the boat with its cargo.
+std::vector<TSprite> SceneSprites(const TSceneState& state);
+TPixels ComposeScene(const TSceneState& state);
+
+// The client area the window shows for a canvas: canvas (x, y) at client (x - 1, y - 1), the restart picture on top.
+TPixels ClientFor(const TPixels& canvas);
+
+// Where two rasters differ: empty when they are equal, else the first difference.
+// Rows from `skipTop` to `skipBottom` (inclusive) are left out when given.
+std::string FirstDifference(const TPixels& actual, const TPixels& expected, int skipTop = -1, int skipBottom = -1);
+
+// The number of pure red pixels within rows y0..y1 of a raster.
+int RedPixels(const TPixels& raster, int y0, int y1);
+
+// The canvas band where the messages are written, in canvas rows.
+constexpr int kMessageTop = 444;
+constexpr int kMessageBottom = 467;
