@@ -36,6 +36,7 @@ public:
 
     // The pieces of this game, kept so that they are released with it.
     void AdoptPieces(std::vector<std::unique_ptr<TNaklad>> Pieces);
+    const std::vector<std::unique_ptr<TNaklad>>& GetPieces() const { return Pieces; }
 
     // Whether a crossing animator is running on this scene.
     bool IsCrossing() const { return Casovac != nullptr; }

@@ -1,0 +1,334 @@
+// Seeded random presses, releases, double clicks, restarts and clock advances on the whole game.
+//
+// After every event the game must agree with a small model of its rules kept
+// here: where each piece is, where the boat is, whether a crossing runs, the
+// game-over flag, and (every few events, and after every crossing) the whole
+// picture and whether a message shows. A failing run prints its seed; replay it
+// with ZARNO_PROPERTY_SEED=<seed> (and ZARNO_PROPERTY_EVENTS=<count>).
+#include "TestSupport.h"
+
+#include "model/Naklad.h"
+#include "model/ZarnoBreh.h"
+#include "model/ZarnoLodka.h"
+#include "scene/Zarno.h"
+#include "window/Unit1.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+
+namespace {
+
+enum Piece { Vlk, Koza, Kapusta, None };
+enum Side { Right, Left, Nowhere };
+enum Command { LoadLeft, LoadRight, CrossRightToLeft, CrossLeftToRight, UnloadLeft, UnloadRight, Restart, Nothing };
+
+struct Zone {
+    int X, Y, W, H;
+    Command Cmd;
+    Piece Which;
+};
+// The click zones in creation order; where they overlap the later one gets the click.
+const Zone kZones[] = {
+    {114, 296, 81, 79, LoadLeft, Vlk},        {194, 296, 81, 79, LoadLeft, Koza},
+    {154, 360, 81, 36, LoadLeft, Kapusta},    {430, 138, 81, 79, LoadRight, Koza},
+    {350, 138, 81, 79, LoadRight, Vlk},       {390, 204, 81, 40, LoadRight, Kapusta},
+    {416, 244, 49, 73, CrossRightToLeft, None}, {192, 198, 45, 73, CrossLeftToRight, None},
+    {138, 192, 55, 79, UnloadLeft, None},     {362, 224, 55, 79, UnloadRight, None},
+    {564, 442, 66, 33, Restart, None},
+};
+
+const Zone* ZoneAt(int x, int y)
+{
+    for (int i = int(std::size(kZones)) - 1; i >= 0; --i) {
+        const Zone& z = kZones[i];
+        if (x >= z.X && y >= z.Y && x < z.X + z.W && y < z.Y + z.H)
+            return &z;
+    }
+    return nullptr;
+}
+
+const char* const kFiles[] = {"vlk.bmp", "koza.bmp", "kapusta.bmp"};
+const int kBankX[] = {360, 140};
+const int kBankY[] = {225, 195};
+
+// The game's rules, written out plainly.
+struct Model {
+    bool Slot[2][3] = {{true, true, true}, {false, false, false}};
+    Piece Cargo = None;
+    Side Dock = Right;
+    bool Over = false;
+    bool Eaten[3] = {false, false, false};
+    bool Message = false;
+    // The running crossing.
+    bool Crossing = false;
+    Side From = Right, To = Left;
+    std::int64_t Started = 0;
+    int Ticks = 0;
+    int Outcome = 0;
+    double X = 360, Y = 225, DX = 0, DY = 0;
+
+    void Start(Side from, Side to, std::int64_t now)
+    {
+        Crossing = true;
+        From = from;
+        To = to;
+        Started = now;
+        Ticks = 0;
+        Outcome = 0;
+        DX = double(kBankX[to] - kBankX[from]) / 30;
+        DY = double(kBankY[to] - kBankY[from]) / 30;
+        Dock = Nowhere;
+    }
+
+    void Apply(Command c, Piece which, std::int64_t now)
+    {
+        if (c == Restart) {
+            *this = Model();
+            return;
+        }
+        if (Over || c == Nothing)
+            return;
+        switch (c) {
+        case LoadLeft:
+        case LoadRight: {
+            const Side bank = c == LoadLeft ? Left : Right;
+            if (Dock != bank)
+                return;
+            if (Cargo == None) {
+                if (Slot[bank][which])
+                    Cargo = which;
+                Slot[bank][which] = false;
+            }
+            Message = false;
+            return;
+        }
+        case UnloadLeft:
+        case UnloadRight: {
+            const Side bank = c == UnloadLeft ? Left : Right;
+            if (Dock == bank && Cargo != None) {
+                Slot[bank][Cargo] = true;
+                Cargo = None;
+            }
+            Message = false;
+            return;
+        }
+        case CrossRightToLeft:
+            if (!Crossing)
+                Start(Right, Left, now);
+            return;
+        case CrossLeftToRight:
+            if (!Crossing)
+                Start(Left, Right, now);
+            return;
+        default:
+            return;
+        }
+    }
+
+    // Every tick that falls due up to `until`.
+    void RunUntil(std::int64_t until)
+    {
+        while (Crossing && Started + 50 * (Ticks + 1) <= until)
+            Tick();
+    }
+
+    void Tick()
+    {
+        ++Ticks;
+        X += DX;
+        Y += DY;
+        if (DX > 0 && std::fabs(kBankX[To] - X) < DX)
+            DX = DY = 0;
+        if (Ticks == 2) {
+            bool* s = Slot[From];
+            if (!s[Vlk] && s[Koza] && s[Kapusta]) {
+                s[Kapusta] = false;
+                Eaten[Kapusta] = true;
+                Outcome = -1;
+            }
+            if (s[Vlk] && s[Koza] && !s[Kapusta]) {
+                s[Koza] = false;
+                Eaten[Koza] = true;
+                Outcome = -2;
+            }
+        }
+        Message = Outcome < 0;
+        if (Ticks < 30)
+            return;
+        Crossing = false;
+        Dock = To;
+        X = kBankX[To];
+        Y = kBankY[To];
+        if (Cargo != None) {
+            Slot[To][Cargo] = true;
+            Cargo = None;
+        }
+        const bool success = Slot[Left][Vlk] && Slot[Left][Koza] && Slot[Left][Kapusta];
+        Over = success || Outcome < 0;
+        Message = Over;
+    }
+
+    TSceneState Scene() const
+    {
+        TSceneState s;
+        s.Right = {Slot[Right][Vlk], Slot[Right][Koza], Slot[Right][Kapusta]};
+        s.Left = {Slot[Left][Vlk], Slot[Left][Koza], Slot[Left][Kapusta]};
+        s.Dock = Dock == Right ? TDock::Right : Dock == Left ? TDock::Left : TDock::None;
+        s.BoatX = int(std::lrint(X));
+        s.BoatY = int(std::lrint(Y));
+        s.Cargo = Cargo == None ? "" : kFiles[Cargo];
+        return s;
+    }
+};
+
+std::uint64_t EnvNumber(const char* name, std::uint64_t fallback)
+{
+    const char* v = std::getenv(name);
+    return v && *v ? std::strtoull(v, nullptr, 10) : fallback;
+}
+
+class Property : public GameTest {
+protected:
+    int Crossings = 0; // finished ones
+    int Overs = 0;     // crossings that ended the game
+
+    // Which of the three pieces of the current game lies where; every piece
+    // is in at most one place, and in none once eaten.
+    void CheckPieces(const Model& m, const std::string& where)
+    {
+        const auto& pieces = CurrentScene->GetPieces();
+        ASSERT_EQ(pieces.size(), 3u);
+        auto* left = checked_cast<TZarnoBreh>(CurrentScene->GetLavyBreh());
+        auto* right = checked_cast<TZarnoBreh>(CurrentScene->GetPravyBreh());
+        auto* boat = checked_cast<TZarnoLodka>(CurrentScene->GetLodka());
+        const TNaklad* places[2][3] = {{right->GetVlk(), right->GetKoza(), right->GetKapusta()},
+                                       {left->GetVlk(), left->GetKoza(), left->GetKapusta()}};
+        for (int p = 0; p < 3; ++p) {
+            int found = 0;
+            for (int side = 0; side < 2; ++side) {
+                found += places[side][p] == pieces[std::size_t(p)].get();
+                ASSERT_EQ(places[side][p] != nullptr, m.Slot[side][p]) << where << ": slot " << side << "/" << p;
+            }
+            found += boat->GetNaklad() == pieces[std::size_t(p)].get();
+            ASSERT_EQ(found, m.Eaten[p] ? 0 : 1) << where << ": piece " << p;
+        }
+        ASSERT_EQ(boat->GetNaklad() == nullptr, m.Cargo == None) << where;
+        if (m.Cargo != None) {
+            ASSERT_EQ(boat->GetNaklad(), pieces[std::size_t(m.Cargo)].get()) << where;
+        }
+        // Docked at exactly one bank between crossings, at none during one.
+        const bool atLeft = left->GetLodka() != nullptr, atRight = right->GetLodka() != nullptr;
+        ASSERT_EQ(CurrentScene->IsCrossing(), m.Crossing) << where;
+        ASSERT_EQ(atLeft, m.Dock == Left) << where;
+        ASSERT_EQ(atRight, m.Dock == Right) << where;
+        ASSERT_EQ(CurrentScene->IsGameOver(), m.Over) << where;
+        ASSERT_EQ(CurrentScene->GetLodka()->GetX(), int(std::lrint(m.X))) << where;
+        ASSERT_EQ(CurrentScene->GetLodka()->GetY(), int(std::lrint(m.Y))) << where;
+    }
+
+    // What the window shows: the canvas from (1, 1) on, which the scene repaints whole.
+    // (Its row 0 and column 0 are never seen and keep whatever was last drawn there.)
+    void CheckPicture(const Model& m, const std::string& where)
+    {
+        const TPixels& shown = Screen().Screen();
+        const TPixels expected = ClientFor(ComposeScene(m.Scene()));
+        ASSERT_EQ(FirstDifference(shown, expected, kMessageTop - 1, kMessageBottom - 1), "") << where;
+        if (m.Message) {
+            ASSERT_GT(RedPixels(shown, kMessageTop - 1, kMessageBottom - 1), 100) << where;
+        } else {
+            ASSERT_EQ(FirstDifference(shown, expected), "") << where << ": no message is due";
+        }
+    }
+
+    void Play(std::uint64_t seed, int events)
+    {
+        std::mt19937_64 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        auto pointIn = [&](const Zone& z) { return std::pair{pick(z.X, z.X + z.W - 1), pick(z.Y, z.Y + z.H - 1)}; };
+        auto anyPoint = [&]() {
+            if (pick(0, 4) == 0)
+                return std::pair{pick(-20, 652), pick(-20, 497)};
+            return pointIn(kZones[pick(0, int(std::size(kZones)) - 2)]);
+        };
+        Model m;
+        std::ostringstream log;
+        for (int i = 0; i < events; ++i) {
+            const int kind = pick(0, 99);
+            const bool wasCrossing = m.Crossing;
+            std::string what;
+            if (kind < 40) {
+                auto [x, y] = anyPoint();
+                what = "click " + std::to_string(x) + "," + std::to_string(y);
+                ClickAt(x, y);
+                if (const Zone* z = ZoneAt(x, y))
+                    m.Apply(z->Cmd, z->Which, Application->Now());
+            } else if (kind < 50) {
+                auto [x, y] = anyPoint();
+                auto [x2, y2] = anyPoint();
+                what = "press " + std::to_string(x) + "," + std::to_string(y) + " release " + std::to_string(x2) +
+                       "," + std::to_string(y2);
+                Screen().Press(x, y);
+                Screen().Release(x2, y2);
+                const Zone* z = ZoneAt(x, y);
+                if (z && x2 >= z->X && y2 >= z->Y && x2 < z->X + z->W && y2 < z->Y + z->H)
+                    m.Apply(z->Cmd, z->Which, Application->Now());
+            } else if (kind < 56) {
+                auto [x, y] = anyPoint();
+                what = "double click " + std::to_string(x) + "," + std::to_string(y);
+                Screen().DoubleClick(x, y);
+                if (const Zone* z = ZoneAt(x, y))
+                    m.Apply(z->Cmd, z->Which, Application->Now());
+            } else if (kind < 59) {
+                what = "restart";
+                Screen().Click(600, 460);
+                m.Apply(Restart, None, Application->Now());
+            } else {
+                const int ms = pick(0, 9) == 0 ? 0 : pick(0, 3) == 0 ? 50 * pick(1, 40) : pick(1, 700);
+                what = "advance " + std::to_string(ms);
+                Screen().Advance(ms);
+                m.RunUntil(Application->Now());
+            }
+            log << i << ": " << what << "\n";
+            if (wasCrossing && !m.Crossing && m.Dock != Nowhere) {
+                ++Crossings;
+                Overs += m.Over;
+            }
+            const std::string where = "seed " + std::to_string(seed) + ", event " + std::to_string(i) + " (" + what +
+                                      ")";
+            CheckPieces(m, where);
+            if (HasFatalFailure())
+                break;
+            ASSERT_TRUE(Screen().MessageBoxes().empty()) << where << ": " << Screen().MessageBoxes()[0].Text;
+            if (i % 16 == 0 || (wasCrossing && !m.Crossing)) {
+                CheckPicture(m, where);
+                if (HasFatalFailure())
+                    break;
+            }
+        }
+        if (HasFailure())
+            std::printf("Failing sequence of seed %llu:\n%s", static_cast<unsigned long long>(seed),
+                        log.str().c_str());
+    }
+};
+
+} // namespace
+
+TEST_F(Property, RandomEventSequencesKeepTheRules)
+{
+    const std::uint64_t only = EnvNumber("ZARNO_PROPERTY_SEED", 0);
+    const int events = int(EnvNumber("ZARNO_PROPERTY_EVENTS", 600));
+    if (only != 0) {
+        Play(only, events);
+        return;
+    }
+    for (std::uint64_t seed = 1; seed <= 8 && !HasFailure(); ++seed) {
+        Screen().Click(600, 460); // each seed starts from a new game
+        Play(seed, events);
+    }
+    // The sequences must reach the rules they are to check, not just click about.
+    EXPECT_GT(Crossings, 40);
+    EXPECT_GT(Overs, 5);
+    std::printf("%d crossings finished, %d of them ended the game\n", Crossings, Overs);
+}
