@@ -1,0 +1,337 @@
+// The native Windows backend: one window on the Windows API alone, behind the platform seam.
+//
+// Implements: the window as its settings say (caption, client size through
+// AdjustWindowRectEx, fixed or sizeable border, title-bar buttons, centring on
+// the desktop once when first shown, a layered window for AlphaBlend, the icon
+// from the module's resources); the client raster presented unscaled at the
+// client origin on WM_PAINT; mouse presses and releases of all three buttons,
+// with the second press of a double click flagged (CS_DBLCLKS); mouse capture
+// between press and release; a wait for the next message or the deadline that
+// never spins; the error box (MessageBoxW, error icon, OK); a monotonic
+// millisecond clock from the performance counter.
+// Does not implement: keyboard input, resizing the raster with the window, or
+// scaling for screen density (the manifest declares the program DPI-aware, so
+// Windows shows the raster one to one).
+#include "platform/Backend.h"
+
+#include "platform/System.h"
+
+#include <windows.h>
+#include <windowsx.h>
+// windows.h turns these names into the A/W variants; the seam means its own.
+#undef CreateWindow
+
+#include <algorithm>
+#include <deque>
+#include <string>
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"ZarnoWindow";
+
+std::wstring Widen(std::string_view utf8)
+{
+    if (utf8.empty())
+        return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring wide(std::size_t(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+class TWin32Backend final : public IBackend {
+public:
+    TWin32Backend();
+    ~TWin32Backend() override;
+
+    void CreateWindow(const TWindowSpec& spec) override;
+    void ShowWindow(const TPixels& client) override;
+    void Present(const TPixels& client) override;
+    std::int64_t NowMs() override;
+    TEvent WaitEvent(std::optional<std::int64_t> deadlineMs) override;
+    void SetCapture(bool on) override;
+    void ShowError(std::string_view titleUtf8, std::string_view textUtf8) override;
+    void DestroyWindow() override;
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void Paint();
+    void Mouse(TEventKind kind, TMouseButton button, LPARAM lParam, bool doubleClick = false);
+    // Dispatches the waiting messages until one of them queued an event, or none is left.
+    void PumpMessages();
+
+    HINSTANCE instance_ = GetModuleHandleW(nullptr);
+    HWND hwnd_ = nullptr;
+    HICON bigIcon_ = nullptr;
+    HICON smallIcon_ = nullptr;
+    bool classRegistered_ = false;
+    bool positioned_ = false;
+    TWindowSpec spec_;
+    TPixels raster_;
+    std::deque<TEvent> events_;
+    LARGE_INTEGER frequency_{};
+};
+
+TWin32Backend::TWin32Backend()
+{
+    QueryPerformanceFrequency(&frequency_);
+}
+
+TWin32Backend::~TWin32Backend()
+{
+    DestroyWindow();
+}
+
+void TWin32Backend::CreateWindow(const TWindowSpec& spec)
+{
+    if (hwnd_)
+        throw EInvalidOperation("The window exists already");
+    spec_ = spec;
+
+    if (!spec.IconResource.empty()) {
+        // The big icon at the size it was drawn (the title bar and the task
+        // switcher scale it themselves), the small one at the system's size.
+        const std::wstring name = Widen(spec.IconResource);
+        bigIcon_ = static_cast<HICON>(LoadImageW(instance_, name.c_str(), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
+        smallIcon_ = static_cast<HICON>(LoadImageW(instance_, name.c_str(), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                   GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    }
+
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = &TWin32Backend::WindowProc;
+    wc.hInstance = instance_;
+    wc.hIcon = bigIcon_;
+    wc.hIconSm = smallIcon_;
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = nullptr; // the raster covers the whole client area
+    wc.lpszClassName = kClassName;
+    if (!RegisterClassExW(&wc))
+        throw EOutOfResources("Cannot register the window class (error " + std::to_string(GetLastError()) + ")");
+    classRegistered_ = true;
+
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
+    if (spec.SystemMenu)
+        style |= WS_SYSMENU;
+    if (spec.MinimizeBox)
+        style |= WS_MINIMIZEBOX;
+    if (spec.MaximizeBox)
+        style |= WS_MAXIMIZEBOX;
+    if (spec.Sizeable)
+        style |= WS_THICKFRAME;
+    const DWORD exStyle = spec.AlphaBlend ? WS_EX_LAYERED : 0;
+
+    RECT frame{0, 0, spec.ClientWidth, spec.ClientHeight};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+
+    const std::wstring caption = Widen(spec.CaptionUtf8);
+    hwnd_ = CreateWindowExW(exStyle, kClassName, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance_, this);
+    if (!hwnd_)
+        throw EOutOfResources("Cannot create the window (error " + std::to_string(GetLastError()) + ")");
+    if (spec.AlphaBlend)
+        SetLayeredWindowAttributes(hwnd_, 0, spec.AlphaBlendValue, LWA_ALPHA);
+}
+
+void TWin32Backend::ShowWindow(const TPixels& client)
+{
+    raster_ = client;
+    if (!hwnd_)
+        return;
+    if (spec_.CenterOnDesktop && !positioned_) {
+        // The desktop is all screens together, as the toolkit's desktop centring means it.
+        RECT window;
+        GetWindowRect(hwnd_, &window);
+        const int width = window.right - window.left;
+        const int height = window.bottom - window.top;
+        const int left = std::max(0, (GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2);
+        const int top = std::max(0, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2);
+        SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    positioned_ = true;
+    ::ShowWindow(hwnd_, SW_SHOWNORMAL);
+    UpdateWindow(hwnd_);
+}
+
+void TWin32Backend::Present(const TPixels& client)
+{
+    raster_ = client;
+    if (hwnd_)
+        InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+std::int64_t TWin32Backend::NowMs()
+{
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    // Split so that the product cannot overflow after a long uptime.
+    const std::int64_t whole = counter.QuadPart / frequency_.QuadPart;
+    const std::int64_t rest = counter.QuadPart % frequency_.QuadPart;
+    return whole * 1000 + rest * 1000 / frequency_.QuadPart;
+}
+
+void TWin32Backend::PumpMessages()
+{
+    MSG msg;
+    while (events_.empty() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            events_.push_back({TEventKind::Close});
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+TEvent TWin32Backend::WaitEvent(std::optional<std::int64_t> deadlineMs)
+{
+    for (;;) {
+        PumpMessages();
+        if (!events_.empty()) {
+            const TEvent event = events_.front();
+            events_.pop_front();
+            return event;
+        }
+        DWORD timeout = INFINITE;
+        if (deadlineMs) {
+            const std::int64_t left = *deadlineMs - NowMs();
+            if (left <= 0)
+                return TEvent{TEventKind::Timeout};
+            timeout = DWORD(std::min<std::int64_t>(left, 0x7FFFFFFF));
+        }
+        // Sleeps until a message arrives (one already waiting counts too) or the time is up.
+        MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+void TWin32Backend::SetCapture(bool on)
+{
+    if (!hwnd_)
+        return;
+    if (on)
+        ::SetCapture(hwnd_);
+    else if (GetCapture() == hwnd_)
+        ReleaseCapture();
+}
+
+void TWin32Backend::ShowError(std::string_view titleUtf8, std::string_view textUtf8)
+{
+    const std::wstring title = Widen(titleUtf8);
+    const std::wstring text = Widen(textUtf8);
+    MessageBoxW(hwnd_, text.c_str(), title.c_str(), MB_ICONERROR | MB_OK);
+}
+
+void TWin32Backend::DestroyWindow()
+{
+    if (hwnd_)
+        ::DestroyWindow(hwnd_); // WM_DESTROY forgets the handle
+    hwnd_ = nullptr;
+    if (classRegistered_) {
+        UnregisterClassW(kClassName, instance_);
+        classRegistered_ = false;
+    }
+    // Icons loaded without LR_SHARED belong to us.
+    if (bigIcon_)
+        DestroyIcon(bigIcon_);
+    if (smallIcon_)
+        DestroyIcon(smallIcon_);
+    bigIcon_ = smallIcon_ = nullptr;
+}
+
+LRESULT CALLBACK TWin32Backend::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        auto* created = static_cast<TWin32Backend*>(create->lpCreateParams);
+        created->hwnd_ = hwnd; // CreateWindowExW sends messages before it returns
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    }
+    auto* self = reinterpret_cast<TWin32Backend*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY)
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    if (self->hwnd_ != hwnd)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    return self->Handle(message, wParam, lParam);
+}
+
+LRESULT TWin32Backend::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // the raster paints every pixel
+    case WM_LBUTTONDOWN:
+        Mouse(TEventKind::MouseDown, TMouseButton::Left, lParam);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        Mouse(TEventKind::MouseDown, TMouseButton::Left, lParam, true);
+        return 0;
+    case WM_LBUTTONUP:
+        Mouse(TEventKind::MouseUp, TMouseButton::Left, lParam);
+        return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+        Mouse(TEventKind::MouseDown, TMouseButton::Right, lParam, message == WM_RBUTTONDBLCLK);
+        return 0;
+    case WM_RBUTTONUP:
+        Mouse(TEventKind::MouseUp, TMouseButton::Right, lParam);
+        break; // on to DefWindowProc, which raises WM_CONTEXTMENU
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+        Mouse(TEventKind::MouseDown, TMouseButton::Middle, lParam, message == WM_MBUTTONDBLCLK);
+        return 0;
+    case WM_MBUTTONUP:
+        Mouse(TEventKind::MouseUp, TMouseButton::Middle, lParam);
+        return 0;
+    case WM_CLOSE:
+        // The application ends its loop and then destroys the window itself.
+        events_.push_back({TEventKind::Close});
+        return 0;
+    case WM_DESTROY:
+        events_.push_back({TEventKind::Close});
+        hwnd_ = nullptr;
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void TWin32Backend::Paint()
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd_, &ps);
+    if (!raster_.Empty()) {
+        // The raster's rows are 0x00RRGGBB, as a 32-bit BI_RGB DIB lays them
+        // out; a negative height makes it top-down, the stride its row width.
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = raster_.Stride();
+        info.bmiHeader.biHeight = -raster_.Height();
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        StretchDIBits(dc, 0, 0, raster_.Width(), raster_.Height(), 0, 0, raster_.Width(), raster_.Height(),
+                      raster_.Row(0), &info, DIB_RGB_COLORS, SRCCOPY);
+    }
+    EndPaint(hwnd_, &ps);
+}
+
+void TWin32Backend::Mouse(TEventKind kind, TMouseButton button, LPARAM lParam, bool doubleClick)
+{
+    // Signed: while the mouse is captured it may lie left of or above the client area.
+    events_.push_back({kind, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), button, doubleClick});
+}
+
+} // namespace
+
+std::unique_ptr<IBackend> CreateBackend()
+{
+    return std::make_unique<TWin32Backend>();
+}
