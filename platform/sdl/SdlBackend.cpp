@@ -1,0 +1,293 @@
+// The SDL2 backend's window, framebuffer, event wait and error box.
+#include "platform/sdl/SdlBackend.h"
+
+#include "platform/sdl/X11Hints.h"
+
+#include "platform/Bmp.h"
+#include "platform/Resources.h"
+#include "platform/System.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+std::unique_ptr<IBackend> CreateBackend()
+{
+    return std::make_unique<TSdlBackend>();
+}
+
+namespace {
+
+[[noreturn]] void Fail(const char* what)
+{
+    throw Exception(std::string(what) + ": " + SDL_GetError());
+}
+
+} // namespace
+
+TSdlBackend::TSdlBackend()
+{
+    // The software framebuffer: a GL context would cost some 90 MB and a slower present.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A small windowed puzzle: the desktop may composite it and blank the screen as usual.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The click that activates the window counts as a click, and a double click
+    // needs the second press within two pixels of the first, as on Windows.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        Fail("Cannot open the display");
+    // The game takes no keyboard or text input and follows only presses and releases.
+    SDL_StopTextInput();
+    for (Uint32 type : {Uint32(SDL_MOUSEMOTION), Uint32(SDL_MOUSEWHEEL), Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP),
+                        Uint32(SDL_TEXTINPUT), Uint32(SDL_TEXTEDITING)})
+        SDL_EventState(type, SDL_IGNORE);
+}
+
+TSdlBackend::~TSdlBackend()
+{
+    DestroyWindow();
+    SDL_Quit();
+}
+
+void TSdlBackend::CentredPosition(int& x, int& y) const
+{
+    // The desktop spans every display.
+    SDL_Rect desktop{0, 0, 0, 0};
+    const int displays = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < displays; ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) != 0)
+            continue;
+        if (desktop.w == 0)
+            desktop = bounds;
+        else
+            SDL_UnionRect(&desktop, &bounds, &desktop);
+    }
+    // The frame, once the window manager has told it; none before.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (!window_ || SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    const int width = spec_.ClientWidth + left + right;
+    const int height = spec_.ClientHeight + top + bottom;
+    // SDL places the client area; the frame's corner lies above and to the left of it.
+    x = desktop.x + std::max(0, (desktop.w - width) / 2) + left;
+    y = desktop.y + std::max(0, (desktop.h - height) / 2) + top;
+}
+
+void TSdlBackend::CreateWindow(const TWindowSpec& spec)
+{
+    DestroyWindow();
+    spec_ = spec;
+    shown_ = false;
+    sendAll_ = true;
+    int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
+    if (spec_.CenterOnDesktop)
+        CentredPosition(x, y);
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (spec_.Sizeable)
+        flags |= SDL_WINDOW_RESIZABLE;
+    window_ = SDL_CreateWindow(spec_.CaptionUtf8.c_str(), x, y, spec_.ClientWidth, spec_.ClientHeight, flags);
+    if (!window_)
+        Fail("Cannot create the window");
+    SetTitleBarHints(window_, spec_);
+    if (!spec_.IconResource.empty())
+        SetIcon();
+    if (spec_.AlphaBlend && spec_.AlphaBlendValue < 255)
+        SDL_SetWindowOpacity(window_, float(spec_.AlphaBlendValue) / 255.0f);
+    // The framebuffer is made now, so that showing the window costs nothing more.
+    if (!SDL_GetWindowSurface(window_))
+        Fail("Cannot create the window's framebuffer");
+}
+
+void TSdlBackend::SetIcon()
+{
+    const auto bytes = LoadResourceData(spec_.IconResource, TResourceType::Icon);
+    TPixels mask;
+    const TPixels icon = DecodeIco(bytes, spec_.IconResource, &mask);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, icon.Width(), icon.Height(), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        Fail("Cannot make the window's icon");
+    for (int y = 0; y < icon.Height(); ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + std::ptrdiff_t(y) * surface->pitch);
+        for (int x = 0; x < icon.Width(); ++x)
+            row[x] = (icon.At(x, y) & 0x00FFFFFFu) | (mask.At(x, y) ? 0u : 0xFF000000u);
+    }
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+}
+
+void TSdlBackend::Blit(const TPixels& client)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface)
+        Fail("The window has no framebuffer");
+    const int width = std::min(client.Width(), surface->w);
+    const int height = std::min(client.Height(), surface->h);
+    if (width <= 0 || height <= 0)
+        return;
+    const Uint32 format = surface->format->format;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
+        // A display of another depth: convert the whole raster and send it all.
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, client.Row(0), client.Stride() * 4, format,
+                          surface->pixels, surface->pitch);
+        SDL_UpdateWindowSurface(window_);
+        sendAll_ = false;
+        return;
+    }
+    // The framebuffer still holds the last frame: copy and send only the rows
+    // and columns that changed. A crossing moves the boat over a small part
+    // of the picture, so most of the client area is never sent again.
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    int top = -1, bottom = -1, left = width, right = -1;
+    for (int y = 0; y < height; ++y) {
+        const TColor* src = client.Row(y);
+        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + std::ptrdiff_t(y) * surface->pitch);
+        if (!sendAll_ && std::memcmp(src, dst, rowBytes) == 0)
+            continue;
+        if (!sendAll_) {
+            int l = 0;
+            while (src[l] == dst[l])
+                ++l;
+            int r = width - 1;
+            while (src[r] == dst[r])
+                --r;
+            left = std::min(left, l);
+            right = std::max(right, r);
+        }
+        std::memcpy(dst, src, rowBytes);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    if (sendAll_) {
+        left = 0;
+        right = width - 1;
+    }
+    sendAll_ = false;
+    if (top < 0)
+        return;
+    const SDL_Rect changed{left, top, right - left + 1, bottom - top + 1};
+    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+}
+
+void TSdlBackend::ShowWindow(const TPixels& client)
+{
+    if (!window_)
+        throw EInvalidOperation("The window is not created");
+    // The first frame is in the framebuffer before the window is mapped; an
+    // unmapped X window keeps no pixels, so it is sent again once mapped.
+    sendAll_ = true;
+    Blit(client);
+    SDL_ShowWindow(window_); // returns once the window is mapped
+    if (!shown_ && spec_.CenterOnDesktop) {
+        // Now the window manager has told the frame's size: centre the whole window.
+        int x = 0, y = 0, cx = 0, cy = 0;
+        CentredPosition(cx, cy);
+        SDL_GetWindowPosition(window_, &x, &y);
+        if (cx != x || cy != y)
+            SDL_SetWindowPosition(window_, cx, cy);
+    }
+    shown_ = true;
+    sendAll_ = true;
+    Blit(client);
+}
+
+void TSdlBackend::Present(const TPixels& client)
+{
+    if (window_)
+        Blit(client);
+}
+
+std::int64_t TSdlBackend::NowMs()
+{
+    return std::int64_t(SDL_GetTicks64());
+}
+
+std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT: // the close box of the last window, or SIGTERM / SIGINT
+        return TEvent{TEventKind::Close};
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            return TEvent{TEventKind::Close};
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            sendAll_ = true;
+            return TEvent{TEventKind::Expose};
+        default:
+            return std::nullopt;
+        }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        TEvent e;
+        switch (event.button.button) {
+        case SDL_BUTTON_LEFT: e.Button = TMouseButton::Left; break;
+        case SDL_BUTTON_RIGHT: e.Button = TMouseButton::Right; break;
+        case SDL_BUTTON_MIDDLE: e.Button = TMouseButton::Middle; break;
+        default: return std::nullopt;
+        }
+        e.Kind = event.type == SDL_MOUSEBUTTONDOWN ? TEventKind::MouseDown : TEventKind::MouseUp;
+        e.X = event.button.x;
+        e.Y = event.button.y;
+        // SDL counts the presses in quick succession; every second one is a
+        // double click, as Windows reports a third press as a fresh click.
+        e.DoubleClick = event.type == SDL_MOUSEBUTTONDOWN && event.button.clicks >= 2 && event.button.clicks % 2 == 0;
+        return e;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+TEvent TSdlBackend::WaitEvent(std::optional<std::int64_t> deadlineMs)
+{
+    for (;;) {
+        SDL_Event event;
+        if (deadlineMs) {
+            const std::int64_t left = *deadlineMs - NowMs();
+            if (left <= 0)
+                return TEvent{TEventKind::Timeout};
+            // Sleeps in the window system's connection until an event or the deadline.
+            if (!SDL_WaitEventTimeout(&event, int(std::min<std::int64_t>(left, INT_MAX))))
+                continue; // the deadline, or an early wake: the clock decides
+        } else if (!SDL_WaitEvent(&event)) {
+            // The connection to the window system is gone: nothing more can come.
+            return TEvent{TEventKind::Close};
+        }
+        if (auto translated = Translate(event))
+            return *translated;
+    }
+}
+
+void TSdlBackend::SetCapture(bool on)
+{
+    // X11 already holds the pointer for the window while a button is down; a
+    // failure here (no focus) loses nothing.
+    SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+}
+
+void TSdlBackend::ShowError(std::string_view titleUtf8, std::string_view textUtf8)
+{
+    const std::string title(titleUtf8);
+    const std::string text(textUtf8);
+    // A hidden window is no parent: the box would be hidden with it.
+    SDL_Window* parent = shown_ ? window_ : nullptr;
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), parent) != 0)
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+}
+
+void TSdlBackend::DestroyWindow()
+{
+    if (window_)
+        SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    shown_ = false;
+}

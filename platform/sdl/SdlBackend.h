@@ -1,0 +1,51 @@
+// The SDL2 backend: the game's real window on Linux (X11), and on any system SDL2 runs on.
+//
+// Implements: the window settings (UTF-8 caption, fixed client size, the
+// title-bar buttons through the Motif window-manager hints on X11, centring on
+// the desktop once when first shown, opacity below 255, the icon from an ICO
+// resource), presenting the client raster through SDL's software framebuffer
+// (no renderer, no OpenGL), sleeping in SDL until the next event or deadline,
+// left/right/middle presses and releases with the double-click flag, mouse
+// capture, the window's close box and SIGTERM as Close, exposure, and the
+// error box (standard error where SDL cannot show one).
+// Does not implement: keyboard input, resizing, scaling for other screen
+// densities, colour keying, more than one window.
+#pragma once
+
+#include "platform/Backend.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+class TSdlBackend : public IBackend {
+public:
+    // Opens the connection to the window system; an error when there is none.
+    TSdlBackend();
+    ~TSdlBackend() override;
+    TSdlBackend(const TSdlBackend&) = delete;
+    TSdlBackend& operator=(const TSdlBackend&) = delete;
+
+    void CreateWindow(const TWindowSpec& spec) override;
+    void ShowWindow(const TPixels& client) override;
+    void Present(const TPixels& client) override;
+    std::int64_t NowMs() override;
+    TEvent WaitEvent(std::optional<std::int64_t> deadlineMs) override;
+    void SetCapture(bool on) override;
+    void ShowError(std::string_view titleUtf8, std::string_view textUtf8) override;
+    void DestroyWindow() override;
+
+private:
+    // The event of ours that an SDL event stands for, if any.
+    std::optional<TEvent> Translate(const SDL_Event& event);
+    // Writes `client` into the window's framebuffer and sends what changed
+    // (everything after an exposure) to the screen.
+    void Blit(const TPixels& client);
+    // Where the window's client area goes so that the window, frame included, is centred.
+    void CentredPosition(int& x, int& y) const;
+    void SetIcon();
+
+    SDL_Window* window_ = nullptr;
+    TWindowSpec spec_;
+    bool shown_ = false;
+    bool sendAll_ = true; // the screen may not hold what the framebuffer holds
+};
