@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "platform/Bmp.h"
+#include "window/Program.h"
 #include "window/Unit1.h"
 
 #include <fstream>
@@ -12,17 +13,23 @@
 #error "ZARNO_SOURCE_DIR must name the source tree"
 #endif
 
-void GameTest::SetUp()
+void ProgramTest::SetUp()
 {
     application_ = std::make_unique<TApplication>();
-    Application->Initialize();
-    Application->CreateForm(Form1);
-    Application->Run();
+    exitCode_ = RunProgram(*application_);
 }
 
-void GameTest::TearDown()
+void ProgramTest::TearDown()
 {
     application_.reset();
+}
+
+void GameTest::SetUp()
+{
+    ProgramTest::SetUp();
+    ASSERT_EQ(ExitCode(), 0);
+    ASSERT_NE(Form1, nullptr);
+    ASSERT_TRUE(Headless().MessageBoxes().empty()) << Headless().MessageBoxes()[0].Text;
 }
 
 TPixels ResourcePicture(const std::string& file)

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
-// The program's entry as window/Main.cpp runs it, on the headless backend.
-class GameTest : public ::testing::Test {
+// The program's entry as window/Main.cpp runs it, on the headless backend;
+// the loop returns as soon as nothing is left to do.
+class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    int ExitCode() const { return exitCode_; }
 
     THeadlessBackend& Screen() { return Headless(); }
     // A click at client coordinates, as the player makes it.
@@ -24,6 +26,13 @@ protected:
     void WaitCrossing() { Screen().Advance(1600); }
 
     std::unique_ptr<TApplication> application_;
+    int exitCode_ = -1;
+};
+
+// The game started as the player starts it, its window built and its first game shown.
+class GameTest : public ProgramTest {
+protected:
+    void SetUp() override;
 };
 
 // A picture decoded straight from the committed BMP file in resources/.

@@ -1,0 +1,40 @@
+// A picture missing from the program: every repaint that needs it reports it, and the game goes on.
+#include "TestSupport.h"
+
+#include "model/ZarnoBreh.h"
+#include "model/ZarnoLodka.h"
+#include "scene/Zarno.h"
+#include "window/Unit1.h"
+
+TEST_F(ProgramTest, AMissingPictureIsReportedByNameEachTimeAndTheGameGoesOn)
+{
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_TRUE(Headless().Visible());
+    ASSERT_EQ(Headless().MessageBoxes().size(), 1u);
+    EXPECT_EQ(Headless().MessageBoxes()[0].Title, "Zarno");
+    EXPECT_EQ(Headless().MessageBoxes()[0].Text, "Resource vlk not found.");
+    // The repaint stopped at the wolf: the background and the docked boat are there.
+    EXPECT_EQ(FirstDifference(Form1->Image1->Picture().Pixels(), ComposeCanvas({{"lodka.bmp", 360, 225}})), "");
+    ASSERT_NE(CurrentScene, nullptr);
+
+    // A command still does its work, and its repaint reports the picture again.
+    auto* boat = checked_cast<TZarnoLodka>(CurrentScene->GetLodka());
+    Headless().Click(470, 180);
+    EXPECT_NE(boat->GetNaklad(), nullptr);
+    EXPECT_EQ(Headless().MessageBoxes().size(), 2u);
+
+    // A crossing's first tick fails in its repaint: reported once, and that crossing stops for good.
+    Headless().Click(440, 280);
+    Headless().Advance(3000);
+    EXPECT_EQ(Headless().MessageBoxes().size(), 3u);
+    EXPECT_EQ(Headless().MessageBoxes()[2].Text, "Resource vlk not found.");
+    EXPECT_TRUE(CurrentScene->IsCrossing());
+    EXPECT_FALSE(Form1->Timer1->Enabled());
+    EXPECT_EQ(CurrentScene->GetLodka()->GetX(), 353);
+
+    // The restart still starts a new game (and releases the stopped crossing).
+    Headless().Click(600, 460);
+    EXPECT_EQ(Headless().MessageBoxes().size(), 4u);
+    EXPECT_FALSE(CurrentScene->IsCrossing());
+    EXPECT_EQ(checked_cast<TZarnoBreh>(CurrentScene->GetPravyBreh())->GetLodka(), CurrentScene->GetLodka());
+}
