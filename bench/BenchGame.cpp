@@ -1,0 +1,82 @@
+// Bringing the headless game to the frames the benchmarks repaint.
+#include "bench/BenchGame.h"
+
+#include "model/Lodka.h"
+#include "model/ZarnoBreh.h"
+#include "platform/headless/Headless.h"
+#include "scene/Zarno.h"
+#include "scene/ZarnoCasovac.h"
+#include "window/Unit1.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Client points inside the click zones of the right bank.
+constexpr int kPravyVlkX = 380, kPravyVlkY = 170;
+constexpr int kPravyChodX = 440, kPravyChodY = 280;
+
+void Require(bool condition, const std::string& what)
+{
+    if (!condition)
+        throw std::runtime_error("benchmark set-up: " + what);
+}
+
+} // namespace
+
+TBenchGame::TBenchGame() : application_(std::make_unique<TApplication>())
+{
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Application->Run();
+    Require(CurrentScene != nullptr && CurrentScene->GetCanvas() != nullptr, "no scene after the show event");
+}
+
+TBenchGame::~TBenchGame() = default;
+
+TZarno& TBenchGame::Scene() const
+{
+    return *CurrentScene;
+}
+
+TCanvas& TBenchGame::Canvas() const
+{
+    return *CurrentScene->GetCanvas();
+}
+
+void TBenchGame::ToGoatEatsCabbage()
+{
+    Headless().Click(kPravyVlkX, kPravyVlkY);
+    Headless().Click(kPravyChodX, kPravyChodY);
+    // Two ticks of 50 ms; the third would come at 150 ms.
+    Headless().Advance(120);
+    auto* animator = dynamic_cast<TZarnoCasovac*>(CurrentScene->GetCasovac());
+    Require(animator != nullptr, "no crossing running");
+    Require(animator->GetTickCount() == 3, "the crossing is not after its second tick");
+    Require(animator->GetOutcome() == -1, "the goat has not eaten the cabbage");
+    auto* right = dynamic_cast<TZarnoBreh*>(CurrentScene->GetPravyBreh());
+    Require(right && right->GetKoza() && !right->GetKapusta() && !right->GetVlk(), "the right bank is not the goat alone");
+    Require(CurrentScene->GetLodka()->GetX() == 345 && CurrentScene->GetLodka()->GetY() == 223,
+            "the boat is not two steps out");
+    Require(MessagePixels() > 0, "no message on the canvas");
+}
+
+int TBenchGame::MessagePixels() const
+{
+    const TPixels& raster = Canvas().Target();
+    int count = 0;
+    for (int y = 444; y <= 467; ++y)
+        for (int x = 0; x < raster.Width(); ++x)
+            count += raster.At(x, y) == clRed;
+    return count;
+}
+
+void DrawEatenMessage(TZarno& scene)
+{
+    TCanvas* canvas = scene.GetCanvas();
+    canvas->Brush.Style = TBrushStyle::bsClear;
+    canvas->Font.Color = clRed;
+    canvas->Font.Height = 24;
+    canvas->TextOut(40, scene.GetHeight() - 36, TZarnoCasovac::kKozaZozralaKapustu);
+}
