@@ -134,3 +134,25 @@ TEST_F(GameTest, ReleasingASceneDuringACrossingStopsIt)
     Screen().Advance(2000);
     EXPECT_TRUE(Screen().MessageBoxes().empty());
 }
+
+TEST(Surface, AWindowIsTheMainWindowOnlyOnceItHasBeenCreated)
+{
+    struct TEarlyForm : public TForm {
+        explicit TEarlyForm(TComponent* Owner) : TForm(Owner)
+        {
+            auto* image = new TImage(this);
+            image->Width = 8;
+            image->Height = 8;
+            TPlatno early; // still being created: not yet the main window
+            EarlyCanvas = early.GetCanvas();
+        }
+        TCanvas* EarlyCanvas = reinterpret_cast<TCanvas*>(1);
+    };
+    TApplication application;
+    TEarlyForm* form = nullptr;
+    Application->CreateForm(form);
+    EXPECT_EQ(form->EarlyCanvas, nullptr);
+    TPlatno later;
+    EXPECT_NE(later.GetCanvas(), nullptr);
+    EXPECT_EQ(later.GetHeight(), 8);
+}
