@@ -1,0 +1,141 @@
+"""The picture the game's client area should show in a given state, composed from the committed BMPs.
+
+The scene paints a 640 x 480 canvas that lies at client (-1, -1): the background
+at (1, 1), then the right bank (its docked boat first, then its pieces), the left
+bank likewise, then the boat again with its cargo. Sprites are drawn copying only
+the pixels that differ from their lower-left pixel. The restart picture is drawn
+transparent above the canvas at client (564, 442). Red messages are written on
+the grass in the band below; their letters are not composed here, only their place.
+"""
+
+import os
+from dataclasses import dataclass, field
+
+import numpy as np
+from PIL import Image
+
+CLIENT_W, CLIENT_H = 633, 478
+CANVAS_W, CANVAS_H = 640, 480
+ZNOVU_AT = (564, 442)
+
+# Client rows and columns where the red messages are written.
+BAND_Y0, BAND_Y1 = 443, 466
+BAND_X0 = 39
+
+RED = np.array([255, 0, 0], dtype=np.uint8)
+
+PIECES = ("vlk", "koza", "kapusta")
+# Canvas positions of the pieces standing on each bank, and of the boat docked there.
+BANK_PIECES = {
+    "right": {"vlk": (350, 125), "koza": (430, 125), "kapusta": (390, 145)},
+    "left": {"vlk": (110, 295), "koza": (190, 295), "kapusta": (150, 315)},
+}
+BOAT_AT = {"right": (360, 225), "left": (140, 195)}
+CARGO_OFFSET = (-8, -12)
+
+_DEFAULT_RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
+
+
+@dataclass
+class State:
+    """Where the pieces and the boat are."""
+    right: set = field(default_factory=lambda: set(PIECES))
+    left: set = field(default_factory=set)
+    boat: str | None = "right"   # the bank where the boat is docked; None while it crosses
+    cargo: str | None = None     # the piece in the boat
+    message: bool = False        # a red message is written
+
+    def copy(self, **changes):
+        values = dict(right=set(self.right), left=set(self.left), boat=self.boat,
+                      cargo=self.cargo, message=self.message)
+        values.update(changes)
+        return State(**values)
+
+
+class Composer:
+    def __init__(self, resources=None):
+        self.resources = os.path.abspath(resources or _DEFAULT_RESOURCES)
+        self._pictures = {}
+
+    def picture(self, name):
+        if name not in self._pictures:
+            with Image.open(os.path.join(self.resources, name + ".bmp")) as image:
+                self._pictures[name] = np.array(image.convert("RGB"), dtype=np.uint8)
+        return self._pictures[name]
+
+    @staticmethod
+    def draw(target, sprite, x, y, transparent=True):
+        """Draws `sprite` with its top-left corner at (x, y), clipped to `target`."""
+        h, w = sprite.shape[:2]
+        th, tw = target.shape[:2]
+        x0, y0 = max(x, 0), max(y, 0)
+        x1, y1 = min(x + w, tw), min(y + h, th)
+        if x0 >= x1 or y0 >= y1:
+            return
+        part = sprite[y0 - y:y1 - y, x0 - x:x1 - x]
+        region = target[y0:y1, x0:x1]
+        if transparent:
+            key = sprite[h - 1, 0]
+            opaque = np.any(part != key, axis=2)
+            region[opaque] = part[opaque]
+        else:
+            region[...] = part
+
+    def canvas(self, state):
+        canvas = np.full((CANVAS_H, CANVAS_W, 3), 255, dtype=np.uint8)
+        self.draw(canvas, self.picture("pozadie"), 1, 1, transparent=False)
+        boat = self.picture("lodka")
+        for bank in ("right", "left"):
+            if state.boat == bank:
+                self.draw(canvas, boat, *BOAT_AT[bank])
+            for piece in PIECES:
+                if piece in (state.right if bank == "right" else state.left):
+                    self.draw(canvas, self.picture(piece), *BANK_PIECES[bank][piece])
+        if state.boat is None:  # under way: the boat's place is not composed
+            return canvas
+        bx, by = BOAT_AT[state.boat]
+        self.draw(canvas, boat, bx, by)
+        if state.cargo:
+            self.draw(canvas, self.picture(state.cargo), bx + CARGO_OFFSET[0], by + CARGO_OFFSET[1])
+        return canvas
+
+    def client(self, state):
+        """The client area (478 rows, 633 columns, RGB) without any message's letters."""
+        client = self.canvas(state)[1:1 + CLIENT_H, 1:1 + CLIENT_W].copy()
+        self.draw(client, self.picture("znovu"), *ZNOVU_AT)
+        return client
+
+    def band_mask(self):
+        """Where a message's letters may change the picture: the band, less the restart picture's opaque pixels."""
+        mask = np.zeros((CLIENT_H, CLIENT_W), dtype=bool)
+        mask[BAND_Y0:BAND_Y1 + 1, BAND_X0:] = True
+        znovu = self.picture("znovu")
+        h, w = znovu.shape[:2]
+        zx, zy = ZNOVU_AT
+        opaque = np.any(znovu != znovu[h - 1, 0], axis=2)
+        mask[zy:zy + h, zx:zx + w] &= ~opaque
+        return mask
+
+
+def red_pixels(picture, mask=None):
+    red = np.all(picture == RED, axis=2)
+    return int(np.count_nonzero(red if mask is None else red & mask))
+
+
+def differences(picture, expected, message, band):
+    """What is wrong with `picture` for the expected client area, or '' when it is right.
+
+    Outside the band every pixel must match; inside it there must be pure red
+    letters when a message is due and no change at all when none is.
+    """
+    if picture.shape != expected.shape:
+        return f"size {picture.shape[1]}x{picture.shape[0]}, expected {expected.shape[1]}x{expected.shape[0]}"
+    wrong = np.any(picture != expected, axis=2)
+    outside = wrong & ~band if message else wrong
+    if np.any(outside):
+        ys, xs = np.nonzero(outside)
+        return (f"{len(ys)} pixels differ, within ({xs.min()},{ys.min()})-({xs.max()},{ys.max()}); "
+                f"first at ({xs[0]},{ys[0]}): {tuple(picture[ys[0], xs[0]])} instead of {tuple(expected[ys[0], xs[0]])}")
+    if message and red_pixels(picture, band) == 0:
+        return "no red message in the band"
+    return ""

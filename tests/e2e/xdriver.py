@@ -1,0 +1,289 @@
+"""Drives a program's window on a private X server: start Xvfb, launch, find, look, click, stop.
+
+Everything is parameterised by the command that starts the program and by where
+its client area lies inside the X window found by name, so the same driver
+serves the native build (client area = the X window) and a build under Wine
+(Wine draws its own frame inside the X window, the client area at an offset).
+Only processes started here are ever ended, each by its own process id.
+"""
+
+import os
+import select
+import signal
+import subprocess
+import tempfile
+import time
+
+import numpy as np
+from Xlib import X, Xatom, display as xdisplay, error as xerror
+from Xlib.ext import xtest
+
+
+class DriverError(AssertionError):
+    pass
+
+
+def _end_process(proc, grace=3.0):
+    """Ends a process started here: SIGTERM, and SIGKILL if it does not go."""
+    if proc.poll() is not None:
+        return proc.returncode
+    try:
+        os.kill(proc.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    try:
+        return proc.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        os.kill(proc.pid, signal.SIGKILL)
+        return proc.wait(timeout=grace)
+
+
+class XServer:
+    """A private Xvfb on a display it picks itself (-displayfd), no window manager."""
+
+    def __init__(self, screen="1280x1024x24", extra_args=(), timeout=10.0):
+        self.screen = screen
+        read_end, write_end = os.pipe()
+        self._log = tempfile.TemporaryFile()
+        args = ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
+                "-nolisten", "tcp", "-noreset", *extra_args]
+        self.proc = subprocess.Popen(args, pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                                     stdout=self._log, stderr=self._log)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + timeout
+        try:
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                    raise DriverError("Xvfb did not report its display: " + self.log())
+                chunk = os.read(read_end, 32)
+                if not chunk:
+                    raise DriverError("Xvfb ended: " + self.log())
+                number += chunk
+        except BaseException:
+            _end_process(self.proc)
+            raise
+        finally:
+            os.close(read_end)
+        self.name = ":" + number.decode().strip()
+        self.conn = xdisplay.Display(self.name)
+        self.root = self.conn.screen().root
+
+    def log(self):
+        self._log.seek(0)
+        return self._log.read().decode(errors="replace")
+
+    def close(self):
+        try:
+            self.conn.close()
+        except Exception:
+            pass
+        _end_process(self.proc)
+        self._log.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # ---------------------------------------------------------------- windows
+
+    def atom(self, name):
+        return self.conn.intern_atom(name)
+
+    def window_name(self, window):
+        """_NET_WM_NAME (UTF-8), or WM_NAME."""
+        try:
+            prop = window.get_full_property(self.atom("_NET_WM_NAME"), self.atom("UTF8_STRING"))
+            if prop is not None:
+                return prop.value.decode("utf-8", "replace")
+            prop = window.get_full_property(Xatom.WM_NAME, X.AnyPropertyType)
+            if prop is not None:
+                value = prop.value
+                return value.decode("latin-1") if isinstance(value, bytes) else str(value)
+        except xerror.XError:
+            pass
+        return None
+
+    def windows_named(self, name, viewable=True):
+        found = []
+
+        def walk(window):
+            try:
+                children = window.query_tree().children
+            except xerror.XError:
+                return
+            for child in children:
+                if self.window_name(child) == name:
+                    try:
+                        mapped = child.get_attributes().map_state == X.IsViewable
+                    except xerror.XError:
+                        continue
+                    if mapped or not viewable:
+                        found.append(child)
+                walk(child)
+
+        walk(self.root)
+        return found
+
+    def wait_window(self, name, timeout=10.0, viewable=True, alive=None):
+        """The first window of this name; `alive` (a process) must not end meanwhile."""
+        deadline = time.monotonic() + timeout
+        while True:
+            found = self.windows_named(name, viewable)
+            if found:
+                return found[0]
+            if alive is not None and alive.poll() is not None:
+                raise DriverError(f"the program ended ({alive.returncode}) before window {name!r} appeared")
+            if time.monotonic() > deadline:
+                raise DriverError(f"no window named {name!r} within {timeout} s")
+            time.sleep(0.02)
+
+    def wait_gone(self, name, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while self.windows_named(name):
+            if time.monotonic() > deadline:
+                raise DriverError(f"window {name!r} still there after {timeout} s")
+            time.sleep(0.02)
+
+    def position(self, window):
+        """The window's top-left corner in root coordinates."""
+        pos = self.root.translate_coords(window, 0, 0)
+        return pos.x, pos.y
+
+    def grab(self, window, x, y, width, height):
+        """Pixels of a window's rectangle as an array (height, width, 3) of RGB bytes."""
+        image = window.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF)
+        depth = image.depth
+        if depth not in (24, 32):
+            raise DriverError(f"unsupported visual depth {depth}")
+        data = np.frombuffer(image.data, dtype=np.uint8)
+        stride = len(image.data) // height
+        rows = data.reshape(height, stride)[:, :width * 4].reshape(height, width, 4)
+        return rows[:, :, 2::-1].copy()  # BGRX in memory -> RGB
+
+    # ----------------------------------------------------------------- input
+
+    def move_to(self, x, y):
+        xtest.fake_input(self.conn, X.MotionNotify, x=int(x), y=int(y))
+        self.conn.sync()
+
+    def button(self, pressed, button=1):
+        xtest.fake_input(self.conn, X.ButtonPress if pressed else X.ButtonRelease, button)
+        self.conn.sync()
+
+    def focus(self, window):
+        """Gives `window` the keyboard, as a window manager would when it comes up."""
+        window.set_input_focus(X.RevertToPointerRoot, X.CurrentTime)
+        self.conn.sync()
+
+    def key(self, keysym_name):
+        from Xlib import XK
+        code = self.conn.keysym_to_keycode(XK.string_to_keysym(keysym_name))
+        xtest.fake_input(self.conn, X.KeyPress, code)
+        xtest.fake_input(self.conn, X.KeyRelease, code)
+        self.conn.sync()
+
+
+class App:
+    """A program started on an XServer, with its main window found by name.
+
+    `client_offset` is where the client area's (0, 0) lies inside the X window
+    found by `window_name`; `client_size` is the client area's size.
+    """
+
+    def __init__(self, server, command, window_name, client_size, client_offset=(0, 0),
+                 env=None, timeout=15.0, wait=True):
+        self.server = server
+        self.command = list(command)
+        self.window_name = window_name
+        self.client_size = client_size
+        self.client_offset = client_offset
+        self.stderr = tempfile.TemporaryFile()
+        environment = dict(os.environ if env is None else env)
+        environment["DISPLAY"] = server.name
+        self.proc = subprocess.Popen(self.command, env=environment, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=self.stderr)
+        self.window = None
+        if wait:
+            try:
+                self.find_window(timeout)
+            except BaseException:
+                self.stop()
+                raise
+
+    def find_window(self, timeout=15.0):
+        self.window = self.server.wait_window(self.window_name, timeout, alive=self.proc)
+        return self.window
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def stderr_text(self):
+        self.stderr.seek(0)
+        return self.stderr.read().decode(errors="replace")
+
+    def stop(self):
+        """Ends the program by its id; returns its exit status."""
+        code = _end_process(self.proc)
+        return code
+
+    def close(self):
+        self.stop()
+        self.stderr.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # -------------------------------------------------------- client area
+
+    def screenshot(self, x=0, y=0, width=None, height=None):
+        """The client area (or a rectangle of it) as an array (height, width, 3)."""
+        width = self.client_size[0] - x if width is None else width
+        height = self.client_size[1] - y if height is None else height
+        ox, oy = self.client_offset
+        return self.server.grab(self.window, ox + x, oy + y, width, height)
+
+    def root_point(self, x, y):
+        wx, wy = self.server.position(self.window)
+        ox, oy = self.client_offset
+        return wx + ox + x, wy + oy + y
+
+    def press(self, x, y, button=1):
+        self.server.move_to(*self.root_point(x, y))
+        self.server.button(True, button)
+
+    def release(self, x, y, button=1):
+        self.server.move_to(*self.root_point(x, y))
+        self.server.button(False, button)
+
+    def click(self, x, y, button=1):
+        self.press(x, y, button)
+        self.release(x, y, button)
+
+    def wait_picture(self, matches, timeout=5.0, interval=0.05):
+        """Polls the client area until matches(picture) holds; returns the last picture and whether it did."""
+        deadline = time.monotonic() + timeout
+        while True:
+            picture = self.screenshot()
+            if matches(picture):
+                return picture, True
+            if time.monotonic() > deadline:
+                return picture, False
+            time.sleep(interval)
+
+    def cpu_seconds(self):
+        """User and system CPU time the program has used so far."""
+        with open(f"/proc/{self.proc.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        ticks = os.sysconf("SC_CLK_TCK")
+        return (int(fields[11]) + int(fields[12])) / ticks
