@@ -1,0 +1,130 @@
+/* A look at the game's windows from inside Wine, for the tests: what X cannot tell.
+ *
+ *   probe window <caption>   the window's styles, sizes, place and opacity
+ *   probe close <caption>    asks that window to close, as its close box does
+ *   probe box <caption>      the text, icon and buttons of a message box with that caption
+ *   probe ok <caption>       presses OK in that message box
+ *
+ * Prints one "key=value" line per fact; exits 2 when no such window exists.
+ */
+#include <windows.h>
+
+#include <stdio.h>
+#include <string.h>
+#include <wchar.h>
+
+static HWND Find(const char* caption, const char* className)
+{
+    wchar_t wide[256];
+    MultiByteToWideChar(CP_UTF8, 0, caption, -1, wide, 256);
+    wchar_t wideClass[64];
+    if (className)
+        MultiByteToWideChar(CP_UTF8, 0, className, -1, wideClass, 64);
+    return FindWindowW(className ? wideClass : NULL, wide);
+}
+
+static void PrintUtf8(const char* key, const wchar_t* text)
+{
+    char utf8[4096];
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, NULL, NULL);
+    /* One line: line breaks of a message box text become spaces. */
+    for (char* p = utf8; *p; ++p)
+        if (*p == '\r' || *p == '\n')
+            *p = ' ';
+    printf("%s=%s\n", key, utf8);
+}
+
+static int Window(HWND hwnd)
+{
+    const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+    const LONG_PTR exStyle = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+    const ULONG_PTR classStyle = GetClassLongPtrW(hwnd, GCL_STYLE);
+    printf("caption_bar=%d\n", (style & WS_CAPTION) == WS_CAPTION);
+    printf("system_menu=%d\n", (style & WS_SYSMENU) != 0);
+    printf("thick_frame=%d\n", (style & WS_THICKFRAME) != 0);
+    printf("minimize_box=%d\n", (style & WS_MINIMIZEBOX) != 0);
+    printf("maximize_box=%d\n", (style & WS_MAXIMIZEBOX) != 0);
+    printf("visible=%d\n", (style & WS_VISIBLE) != 0);
+    printf("layered=%d\n", (exStyle & WS_EX_LAYERED) != 0);
+    printf("double_clicks=%d\n", (classStyle & CS_DBLCLKS) != 0);
+
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    COLORREF key = 0;
+    if (GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags))
+        printf("alpha=%u\nalpha_flag=%d\ncolor_key_flag=%d\n", alpha, (flags & LWA_ALPHA) != 0,
+               (flags & LWA_COLORKEY) != 0);
+
+    RECT client, window;
+    GetClientRect(hwnd, &client);
+    GetWindowRect(hwnd, &window);
+    POINT origin = {0, 0};
+    ClientToScreen(hwnd, &origin);
+    printf("client_size=%ldx%ld\n", client.right - client.left, client.bottom - client.top);
+    printf("window_rect=%ld,%ld,%ld,%ld\n", window.left, window.top, window.right, window.bottom);
+    printf("client_origin=%ld,%ld\n", origin.x, origin.y);
+    printf("desktop_size=%dx%d\n", GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+
+    wchar_t text[256];
+    GetWindowTextW(hwnd, text, 256);
+    PrintUtf8("caption", text);
+    return 0;
+}
+
+static int Box(HWND hwnd)
+{
+    wchar_t text[2048];
+    /* The message box's text is the static control 0xFFFF; its icon a static
+       control too, 0x14 on Windows and 0x440 in Wine's dialog template. */
+    GetDlgItemTextW(hwnd, 0xFFFF, text, 2048);
+    PrintUtf8("text", text);
+    HWND iconControl = GetDlgItem(hwnd, 0x14);
+    if (!iconControl)
+        iconControl = GetDlgItem(hwnd, 0x440);
+    HICON icon = iconControl ? (HICON)SendMessageW(iconControl, STM_GETICON, 0, 0) : NULL;
+    printf("icon=%d\n", icon != NULL);
+    if (iconControl) {
+        /* Where the icon lies inside the box's window, for a look at its colours. */
+        RECT box, at;
+        GetWindowRect(hwnd, &box);
+        GetWindowRect(iconControl, &at);
+        printf("icon_rect=%ld,%ld,%ld,%ld\n", at.left - box.left, at.top - box.top, at.right - box.left,
+               at.bottom - box.top);
+    }
+    printf("ok_button=%d\n", GetDlgItem(hwnd, IDOK) != NULL);
+    printf("cancel_button=%d\n", GetDlgItem(hwnd, IDCANCEL) != NULL && IsWindowVisible(GetDlgItem(hwnd, IDCANCEL)));
+    HWND owner = GetWindow(hwnd, GW_OWNER);
+    GetWindowTextW(owner, text, 256);
+    PrintUtf8("owner", owner ? text : L"");
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        fprintf(stderr, "usage: probe window|close|box|ok <caption>\n");
+        return 1;
+    }
+    const char* what = argv[1];
+    const int isBox = strcmp(what, "box") == 0 || strcmp(what, "ok") == 0;
+    HWND hwnd = Find(argv[2], isBox ? "#32770" : NULL);
+    if (!hwnd) {
+        printf("found=0\n");
+        return 2;
+    }
+    printf("found=1\n");
+    if (strcmp(what, "window") == 0)
+        return Window(hwnd);
+    if (strcmp(what, "close") == 0) {
+        PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    }
+    if (strcmp(what, "box") == 0)
+        return Box(hwnd);
+    if (strcmp(what, "ok") == 0) {
+        PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(hwnd, IDOK));
+        return 0;
+    }
+    fprintf(stderr, "probe: unknown question %s\n", what);
+    return 1;
+}

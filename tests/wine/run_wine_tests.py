@@ -1,0 +1,515 @@
+#!/usr/bin/python3
+"""The Windows program, zarno.exe of a cross build, played under Wine on a private X server.
+
+    /usr/bin/python3 tests/wine/run_wine_tests.py <cross-build-dir>
+
+The same checks as the end-to-end tests of the Linux program: exact pictures of
+the client area at the start and after every step of a whole winning game, an
+eating, the restart, the click rules and the icon; and what only the Windows
+program has: its window's styles and place as Windows sees them (asked by a
+small probe run in the same Wine session), the error box of a program whose
+wolf picture is missing, and a clean end when the window is closed.
+
+Wine runs in a prefix of its own under the build directory, without a window
+manager (so Wine draws the window's frame itself, and the client area lies at
+an offset inside the X window). Only processes started here are ended: the
+programs by their ids, Wine's by `wineserver -k` of that prefix.
+Prints one line per check and closes with "N passed, N failed".
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+import traceback
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
+
+import numpy as np  # noqa: E402
+from PIL import Image  # noqa: E402
+
+from compose import PIECES, Composer, State, differences  # noqa: E402
+from xdriver import App, DriverError, XServer  # noqa: E402
+
+CAPTION = "ZARNO"
+BOX_TITLE = "Zarno"
+CLIENT = (633, 478)
+SCREEN = (1024, 768)
+CROSSING_TIMEOUT = 8.0  # thirty ticks of 50 ms, and Wine's slowness on a busy machine
+CLICK_GAP = 0.6         # so that two clicks near one point are never taken for a double click
+RESTART = (564, 442)
+
+# Client points of the zones the game is played with.
+RIGHT_GOAT, RIGHT_WOLF, RIGHT_CABBAGE = (470, 180), (380, 170), (440, 230)
+LEFT_GOAT = (250, 320)
+RIGHT_FERRYMAN, LEFT_FERRYMAN = (440, 280), (220, 240)
+RIGHT_CARGO = (400, 260)
+
+
+class Failed(AssertionError):
+    pass
+
+
+class Results:
+    def __init__(self, failures_dir):
+        self.passed = 0
+        self.failed = 0
+        self.failures_dir = failures_dir
+
+    def check(self, name, ok, detail=""):
+        if ok:
+            self.passed += 1
+            print(f"PASS {name}")
+        else:
+            self.failed += 1
+            print(f"FAIL {name}" + (f": {detail}" if detail else ""))
+        sys.stdout.flush()
+        return ok
+
+    def save(self, name, picture):
+        os.makedirs(self.failures_dir, exist_ok=True)
+        path = os.path.join(self.failures_dir, "".join(c if c.isalnum() else "_" for c in name) + ".png")
+        Image.fromarray(picture).save(path)
+        return path
+
+
+class Wine:
+    """A Wine prefix of our own, made once under the build directory."""
+
+    def __init__(self, work):
+        self.prefix = os.path.join(work, "prefix")
+        loader = "/usr/lib/wine/wine64"
+        self.loader = loader if os.access(loader, os.X_OK) else shutil.which("wine")
+        self.env = dict(os.environ)
+        self.env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+        if self.loader.endswith("wine64"):
+            self.env["WINELOADER"] = self.loader
+        self.env.pop("DISPLAY", None)
+
+    def run(self, *args, display=None, timeout=60):
+        env = dict(self.env)
+        if display:
+            env["DISPLAY"] = display
+        return subprocess.run(args, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=timeout)
+
+    def prepare(self):
+        marker = os.path.join(self.prefix, ".zarno-ready")
+        if os.path.exists(marker):
+            return
+        shutil.rmtree(self.prefix, ignore_errors=True)
+        os.makedirs(self.prefix)
+        self.run("wineboot", "-i", timeout=300)
+        # Without a window manager the managed mode waits 2 s on every window that closes.
+        self.run(self.loader, "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/t", "REG_SZ",
+                 "/d", "N", "/f")
+        self.run("wineserver", "-w", timeout=120)
+        with open(marker, "w"):
+            pass
+
+    def kill(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
+                       timeout=30)
+
+
+class Probe:
+    def __init__(self, wine, exe, display):
+        self.wine, self.exe, self.display = wine, exe, display
+
+    def ask(self, question, caption):
+        out = self.wine.run(self.wine.loader, self.exe, question, caption, display=self.display).stdout
+        facts = {}
+        for line in out.splitlines():
+            key, sep, value = line.partition("=")
+            if sep:
+                facts[key.strip()] = value.strip()
+        return facts
+
+
+def build_probe(work):
+    source = os.path.join(HERE, "probe.c")
+    exe = os.path.join(work, "probe.exe")
+    if not os.path.exists(exe) or os.path.getmtime(exe) < os.path.getmtime(source):
+        subprocess.run(["x86_64-w64-mingw32-gcc", "-std=c11", "-O1", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
+                        "-static", "-o", exe, source, "-lgdi32"], check=True)
+    return exe
+
+
+class Game:
+    """zarno.exe (or a variant) running under Wine, driven through its client area."""
+
+    def __init__(self, server, wine, probe, exe, results):
+        self.server, self.wine, self.probe, self.results = server, wine, probe, results
+        self.composer = Composer(os.path.join(SOURCE, "resources"))
+        self.band = self.composer.band_mask()
+        self.last_click = 0.0
+        started = time.monotonic()
+        self.app = App(server, [wine.loader, exe], CAPTION, CLIENT, env=wine.env, timeout=30)
+        self.start_seconds = time.monotonic() - started
+        self.facts = probe.ask("window", CAPTION)
+        left, top, _, _ = (int(v) for v in self.facts["window_rect"].split(","))
+        cx, cy = (int(v) for v in self.facts["client_origin"].split(","))
+        self.app.client_offset = (cx - left, cy - top)
+
+    # ------------------------------------------------------------ input
+
+    def _gap(self):
+        wait = self.last_click + CLICK_GAP - time.monotonic()
+        if wait > 0:
+            time.sleep(wait)
+
+    def click(self, point):
+        self._gap()
+        self.app.click(*point)
+        self.last_click = time.monotonic()
+
+    def press_release(self, pressed_at, released_at):
+        self._gap()
+        self.app.press(*pressed_at)
+        time.sleep(0.1)
+        self.app.release(*released_at)
+        self.last_click = time.monotonic()
+
+    def double_click(self, point):
+        self._gap()
+        self.app.click(*point)
+        time.sleep(0.05)
+        self.app.click(*point)
+        self.last_click = time.monotonic()
+
+    # ------------------------------------------------------------ looks
+
+    def expect(self, name, state, timeout=CROSSING_TIMEOUT, settle=0.0):
+        """Checks that the client area comes to show `state` exactly (the letters of a message aside)."""
+        expected = self.composer.client(state)
+        if settle:
+            time.sleep(settle)
+        picture, ok = self.app.wait_picture(lambda p: not differences(p, expected, state.message, self.band),
+                                            timeout=timeout)
+        detail = ""
+        if not ok:
+            detail = differences(picture, expected, state.message, self.band)
+            detail += "; seen " + self.results.save(name, picture)
+            self.results.save(name + " expected", expected)
+        return self.results.check(name, ok, detail)
+
+    def stays(self, name, state, seconds=1.0):
+        """Checks that the client area shows `state` and still does after a while: nothing happened."""
+        expected = self.composer.client(state)
+        time.sleep(seconds)
+        picture = self.app.screenshot()
+        detail = differences(picture, expected, state.message, self.band)
+        if detail:
+            detail += "; seen " + self.results.save(name, picture)
+        return self.results.check(name, not detail, detail)
+
+    def close(self):
+        """Closes the window as its close box does; returns the program's exit status, or None."""
+        self.probe.ask("close", CAPTION)
+        try:
+            return self.app.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            return None
+        finally:
+            self.app.close()
+
+    def stop(self):
+        self.app.close()
+
+
+START = State()
+
+
+def boat_at(state, bank):
+    """`state` after the boat arrived at `bank`: its piece goes ashore there."""
+    side = set(state.left if bank == "left" else state.right)
+    if state.cargo:
+        side.add(state.cargo)
+    return state.copy(boat=bank, cargo=None, **{bank: side})
+
+
+def load(state, piece):
+    side = set(state.left if state.boat == "left" else state.right)
+    side.discard(piece)
+    return state.copy(cargo=piece, **{state.boat: side})
+
+
+# ---------------------------------------------------------------- the checks
+
+def check_window(game, results):
+    facts = game.facts
+    expected = {
+        "caption": CAPTION,
+        "client_size": f"{CLIENT[0]}x{CLIENT[1]}",
+        "caption_bar": "1", "system_menu": "1", "thick_frame": "0", "minimize_box": "0", "maximize_box": "0",
+        "layered": "1", "alpha": "255", "alpha_flag": "1", "color_key_flag": "0",
+        "double_clicks": "1", "visible": "1",
+    }
+    wrong = {k: (facts.get(k), v) for k, v in expected.items() if facts.get(k) != v}
+    results.check("window settings as Windows sees them", not wrong,
+                  ", ".join(f"{k} is {seen}, not {want}" for k, (seen, want) in wrong.items()))
+
+    left, top, right, bottom = (int(v) for v in facts["window_rect"].split(","))
+    dw, dh = (int(v) for v in facts["desktop_size"].split("x"))
+    want = (max(0, (dw - (right - left)) // 2), max(0, (dh - (bottom - top)) // 2))
+    results.check("window centred on the desktop", (left, top) == want, f"at {(left, top)}, expected {want}")
+    geometry = game.app.window.get_geometry()
+    xpos = game.server.position(game.app.window)
+    results.check("the X window is the whole window, where Windows puts it",
+                  (xpos, (geometry.width, geometry.height)) == ((left, top), (right - left, bottom - top)),
+                  f"X window {geometry.width}x{geometry.height} at {xpos}")
+
+    prop = game.app.window.get_full_property(game.server.atom("_NET_WM_ICON"), 0)
+    values = np.array(prop.value if prop else [], dtype=np.uint64)
+    icons, i = {}, 0
+    while i + 2 <= len(values):
+        w, h = int(values[i]), int(values[i + 1])
+        icons[(w, h)] = values[i + 2:i + 2 + w * h].astype(np.uint32).reshape(h, w)
+        i += 2 + w * h
+    boat = game.composer.picture("lodka").astype(np.uint32)
+    bh, bw = boat.shape[:2]
+    argb = 0xFF000000 | (boat[:, :, 0] << 16) | (boat[:, :, 1] << 8) | boat[:, :, 2]
+    icon = icons.get((bw, bh))
+    results.check("window icon: the boat on white, every pixel opaque", icon is not None and np.array_equal(icon, argb),
+                  f"icons {sorted(icons)}" if icon is None else f"{int(np.count_nonzero(icon != argb))} pixels differ")
+
+
+def check_idle(game, results):
+    before = game.app.cpu_seconds()
+    time.sleep(2.0)
+    used = game.app.cpu_seconds() - before
+    results.check("an idle game uses no CPU", used < 0.2, f"{used:.2f} s of CPU in 2 s")
+
+
+def play_winning_game(game):
+    s = START
+    steps = [
+        ("load the goat on the right", RIGHT_GOAT, lambda s: load(s, "koza")),
+        ("cross with the goat", RIGHT_FERRYMAN, lambda s: boat_at(s, "left")),
+        ("cross back empty", LEFT_FERRYMAN, lambda s: boat_at(s, "right")),
+        ("load the wolf on the right", RIGHT_WOLF, lambda s: load(s, "vlk")),
+        ("cross with the wolf", RIGHT_FERRYMAN, lambda s: boat_at(s, "left")),
+        ("load the goat on the left", LEFT_GOAT, lambda s: load(s, "koza")),
+        ("cross back with the goat", LEFT_FERRYMAN, lambda s: boat_at(s, "right")),
+        ("load the cabbage on the right", RIGHT_CABBAGE, lambda s: load(s, "kapusta")),
+        ("cross with the cabbage", RIGHT_FERRYMAN, lambda s: boat_at(s, "left")),
+        ("cross back empty again", LEFT_FERRYMAN, lambda s: boat_at(s, "right")),
+        ("load the goat on the right again", RIGHT_GOAT, lambda s: load(s, "koza")),
+        ("cross with the goat: all across, success message", RIGHT_FERRYMAN,
+         lambda s: boat_at(s, "left").copy(message=True)),
+    ]
+    for name, point, then in steps:
+        s = then(s)
+        game.click(point)
+        if not game.expect("winning game: " + name, s):
+            return s
+    assert s.left == set(PIECES)
+    # The game is over: the ferryman no longer crosses.
+    game.click(LEFT_FERRYMAN)
+    game.stays("after success a click on the ferryman does nothing", s, seconds=2.0)
+    return s
+
+
+def check_success_message(game, results):
+    """The success message is red letters starting where the messages start."""
+    picture = game.app.screenshot()
+    red = np.all(picture == [255, 0, 0], axis=2) & game.band
+    ys, xs = np.nonzero(red)
+    ok = len(xs) > 200 and xs.min() <= 45 and ys.min() >= 443
+    results.check("success message: red letters from client (39, 443)", ok,
+                  f"{len(xs)} red pixels" + (f" from ({xs.min()}, {ys.min()})" if len(xs) else ""))
+
+
+def check_eating(game):
+    game.click(RESTART)
+    game.expect("restart after success: the first picture again", START, timeout=5)
+    s = load(START, "vlk")
+    game.click(RIGHT_WOLF)
+    game.expect("eating: load the wolf", s)
+    # The goat eats the cabbage on the right bank the ferryman left; the game is over.
+    s = boat_at(s, "left")
+    s = s.copy(right=s.right - {"kapusta"}, message=True)
+    game.click(RIGHT_FERRYMAN)
+    game.expect("eating: the cabbage vanishes, red message", s)
+    game.click(LEFT_FERRYMAN)
+    game.stays("after an eating a click on the ferryman does nothing", s, seconds=2.0)
+    game.click(RESTART)
+    game.expect("restart after an eating: the first picture again", START, timeout=5)
+
+
+def check_click_rules(game):
+    goat_loaded = load(START, "koza")
+    game.click(RIGHT_GOAT)
+    game.expect("click rules: load the goat", goat_loaded, timeout=5)
+    game.click((400, 230))  # the cabbage zone and the cargo place overlap here; the cargo place wins
+    game.expect("click rules: a click where zones overlap goes to the later one (unload)", START, timeout=5)
+
+    cases = [
+        ("pressed on the goat, released on the wolf", RIGHT_GOAT, RIGHT_WOLF),
+        ("pressed on the goat, released on no zone", RIGHT_GOAT, (300, 100)),
+        ("pressed on no zone, released on the goat", (300, 100), RIGHT_GOAT),
+        ("pressed on the restart picture, released on the goat", (580, 455), RIGHT_GOAT),
+    ]
+    for name, pressed_at, released_at in cases:
+        game.press_release(pressed_at, released_at)
+        game.stays("click rules: " + name + " clicks nothing", START, seconds=0.8)
+
+    # The hat of the ferryman lies in the cabbage zone: it loads the cabbage, no crossing starts.
+    game.click((430, 238))
+    game.expect("click rules: the ferryman's hat loads the cabbage", load(START, "kapusta"), timeout=5)
+    game.stays("click rules: the ferryman's hat starts no crossing", load(START, "kapusta"), seconds=2.0)
+    game.click(RIGHT_CARGO)
+    game.expect("click rules: unload the cabbage", START, timeout=5)
+
+    game.click(RIGHT_GOAT)
+    game.expect("click rules: load the goat for a double click", goat_loaded, timeout=5)
+    game.double_click(RIGHT_FERRYMAN)
+    arrived = boat_at(goat_loaded, "left")
+    game.expect("click rules: a double click on the ferryman crosses once", arrived)
+    game.stays("click rules: ... and the boat stays at the far bank", arrived, seconds=2.0)
+    game.double_click(LEFT_GOAT)
+    game.expect("click rules: a double click loads the goat once", load(arrived, "koza"), timeout=5)
+    game.click(RESTART)
+    game.expect("click rules: restart", START, timeout=5)
+
+
+def check_error_box(server, wine, probe, exe, results):
+    """A program without the wolf's picture reports it in the error box and carries on."""
+    proc = subprocess.Popen([wine.loader, exe], env=dict(wine.env, DISPLAY=server.name), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        def look_at_box(when):
+            try:
+                box = server.wait_window(BOX_TITLE, timeout=30, alive=proc)
+            except DriverError as error:
+                results.check(f"error box {when}: appears, titled {BOX_TITLE!r}", False, str(error))
+                return False
+            results.check(f"error box {when}: appears, titled {BOX_TITLE!r}", True)
+            facts = probe.ask("box", BOX_TITLE)
+            text = facts.get("text", "")
+            results.check(f"error box {when}: the text names the missing picture",
+                          "vlk" in text and text.endswith("."), repr(text))
+            results.check(f"error box {when}: an OK button only", facts.get("ok_button") == "1"
+                          and facts.get("cancel_button") == "0", str(facts))
+            results.check(f"error box {when}: owned by the game's window", facts.get("owner") == CAPTION,
+                          repr(facts.get("owner")))
+            red = 0
+            if facts.get("icon") == "1" and "icon_rect" in facts:
+                x0, y0, x1, y1 = (int(v) for v in facts["icon_rect"].split(","))
+                pixels = server.grab(box, x0, y0, x1 - x0, y1 - y0).astype(int)
+                red = int(np.count_nonzero((pixels[:, :, 0] > 150) & (pixels[:, :, 1] < 100) & (pixels[:, :, 2] < 100)))
+            results.check(f"error box {when}: the error icon (red)", red > 50, f"{red} red pixels, {facts}")
+            probe.ask("ok", BOX_TITLE)
+            try:
+                server.wait_gone(BOX_TITLE, timeout=10)
+                results.check(f"error box {when}: OK closes it", True)
+            except DriverError as error:
+                results.check(f"error box {when}: OK closes it", False, str(error))
+                return False
+            return True
+
+        if not look_at_box("at the start"):
+            return
+        try:
+            window = server.wait_window(CAPTION, timeout=15, alive=proc)
+        except DriverError as error:
+            results.check("after the error box the game's window appears", False, str(error))
+            return
+        results.check("after the error box the game's window appears", proc.poll() is None)
+        # The restart (a new game) fails the same way: the loop carried on and reports it again.
+        facts = probe.ask("window", CAPTION)
+        left, top, _, _ = (int(v) for v in facts["window_rect"].split(","))
+        cx, cy = (int(v) for v in facts["client_origin"].split(","))
+        wx, wy = server.position(window)
+        server.move_to(wx + cx - left + RESTART[0] + 10, wy + cy - top + RESTART[1] + 10)
+        server.button(True)
+        server.button(False)
+        if not look_at_box("on a restart"):
+            return
+        probe.ask("close", CAPTION)
+        try:
+            code = proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            code = None
+        results.check("the program without the wolf still ends cleanly when closed", code == 0, f"status {code}")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+def run_game(server, wine, probe, exe, results):
+    game = Game(server, wine, probe, exe, results)
+    print(f"info: zarno.exe is {os.path.getsize(exe)} bytes; "
+          f"under Wine its window was mapped {game.start_seconds:.2f} s after the launch")
+    try:
+        game.expect("the first picture", START, timeout=5)
+        check_window(game, results)
+        check_idle(game, results)
+        play_winning_game(game)
+        check_success_message(game, results)
+        check_eating(game)
+        check_click_rules(game)
+        code = game.close()
+        results.check("closing the window ends the program with status 0", code == 0, f"status {code}")
+    finally:
+        game.stop()
+    again = Game(server, wine, probe, exe, results)
+    print(f"info: a second launch mapped its window after {again.start_seconds:.2f} s")
+    try:
+        again.expect("a new run starts with the first picture again", START, timeout=5)
+    finally:
+        again.close()
+
+
+def guarded(results, name, run):
+    """Runs a group of checks; an error that stops it half-way is one more failure."""
+    try:
+        run()
+    except (DriverError, Failed, KeyError, ValueError, OSError, subprocess.SubprocessError) as error:
+        traceback.print_exc()
+        results.check(f"{name}: ran to the end", False, str(error))
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
+        return 2
+    build = os.path.abspath(argv[1])
+    exe = os.path.join(build, "platform", "win32", "zarno.exe")
+    novlk = os.path.join(build, "platform", "win32", "zarno_novlk.exe")
+    work = os.path.join(build, "wine-tests")
+    os.makedirs(work, exist_ok=True)
+    results = Results(os.path.join(work, "failures"))
+    shutil.rmtree(results.failures_dir, ignore_errors=True)
+    for path in (exe, novlk):
+        if not os.path.exists(path):
+            print(f"{path} is missing: build the cross build first", file=sys.stderr)
+            print("0 passed, 1 failed")
+            return 1
+
+    wine = Wine(work)
+    started = time.monotonic()
+    wine.prepare()
+    print(f"info: Wine prefix ready in {time.monotonic() - started:.1f} s")
+    probe_exe = build_probe(work)
+    server = None
+    try:
+        server = XServer(screen=f"{SCREEN[0]}x{SCREEN[1]}x24")
+        probe = Probe(wine, probe_exe, server.name)
+        guarded(results, "the game", lambda: run_game(server, wine, probe, exe, results))
+        guarded(results, "the error box", lambda: check_error_box(server, wine, probe, novlk, results))
+    finally:
+        wine.kill()
+        if server:
+            server.close()
+    print(f"{results.passed} passed, {results.failed} failed")
+    return 1 if results.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
