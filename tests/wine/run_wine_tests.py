@@ -397,12 +397,15 @@ def check_error_box(server, wine, probe, exe, results):
                           and facts.get("cancel_button") == "0", str(facts))
             results.check(f"error box {when}: owned by the game's window", facts.get("owner") == CAPTION,
                           repr(facts.get("owner")))
-            red = 0
+            # Wine's error icon is a red disc with a white cross; the warning icon is yellow, the others blue.
+            red = yellow = 0
             if facts.get("icon") == "1" and "icon_rect" in facts:
                 x0, y0, x1, y1 = (int(v) for v in facts["icon_rect"].split(","))
-                pixels = server.grab(box, x0, y0, x1 - x0, y1 - y0).astype(int)
-                red = int(np.count_nonzero((pixels[:, :, 0] > 150) & (pixels[:, :, 1] < 100) & (pixels[:, :, 2] < 100)))
-            results.check(f"error box {when}: the error icon (red)", red > 50, f"{red} red pixels, {facts}")
+                r, g, b = np.moveaxis(server.grab(box, x0, y0, x1 - x0, y1 - y0).astype(int), 2, 0)
+                red = int(np.count_nonzero((r > 150) & (g < 100) & (b < 100)))
+                yellow = int(np.count_nonzero((r > 150) & (g > 150) & (b < 100)))
+            results.check(f"error box {when}: the error icon (red)", red > 200 and red > 4 * yellow,
+                          f"{red} red and {yellow} yellow pixels, {facts}")
             probe.ask("ok", BOX_TITLE)
             try:
                 server.wait_gone(BOX_TITLE, timeout=10)
