@@ -10,8 +10,9 @@
 // never spins; the error box (MessageBoxW, error icon, OK); a monotonic
 // millisecond clock from the performance counter.
 // Does not implement: keyboard input, resizing the raster with the window, or
-// scaling for screen density (the manifest declares the program DPI-aware, so
-// Windows shows the raster one to one).
+// scaling for screen density: the manifest declares the program per-monitor
+// DPI-aware, so Windows shows the raster one to one, and a window moved to a
+// screen of another density keeps its client size in pixels.
 #include "platform/Backend.h"
 
 #include "platform/System.h"
@@ -57,6 +58,8 @@ private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
+    // The outer size of the window whose client area is the spec's, at the given density (0: the system's).
+    SIZE FrameSize(UINT dpi) const;
     void Mouse(TEventKind kind, TMouseButton button, LPARAM lParam, bool doubleClick = false);
     // Dispatches the waiting messages until one of them queued an event, or none is left.
     void PumpMessages();
@@ -67,6 +70,8 @@ private:
     HICON smallIcon_ = nullptr;
     bool classRegistered_ = false;
     bool positioned_ = false;
+    DWORD style_ = 0;
+    DWORD exStyle_ = 0;
     TWindowSpec spec_;
     TPixels raster_;
     std::deque<TEvent> events_;
@@ -112,27 +117,39 @@ void TWin32Backend::CreateWindow(const TWindowSpec& spec)
         throw EOutOfResources("Cannot register the window class (error " + std::to_string(GetLastError()) + ")");
     classRegistered_ = true;
 
-    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
+    style_ = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
     if (spec.SystemMenu)
-        style |= WS_SYSMENU;
+        style_ |= WS_SYSMENU;
     if (spec.MinimizeBox)
-        style |= WS_MINIMIZEBOX;
+        style_ |= WS_MINIMIZEBOX;
     if (spec.MaximizeBox)
-        style |= WS_MAXIMIZEBOX;
+        style_ |= WS_MAXIMIZEBOX;
     if (spec.Sizeable)
-        style |= WS_THICKFRAME;
-    const DWORD exStyle = spec.AlphaBlend ? WS_EX_LAYERED : 0;
-
-    RECT frame{0, 0, spec.ClientWidth, spec.ClientHeight};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+        style_ |= WS_THICKFRAME;
+    exStyle_ = spec.AlphaBlend ? WS_EX_LAYERED : 0;
+    const SIZE frame = FrameSize(0);
 
     const std::wstring caption = Widen(spec.CaptionUtf8);
-    hwnd_ = CreateWindowExW(exStyle, kClassName, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance_, this);
+    hwnd_ = CreateWindowExW(exStyle_, kClassName, caption.c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT, frame.cx,
+                            frame.cy, nullptr, nullptr, instance_, this);
     if (!hwnd_)
         throw EOutOfResources("Cannot create the window (error " + std::to_string(GetLastError()) + ")");
     if (spec.AlphaBlend)
         SetLayeredWindowAttributes(hwnd_, 0, spec.AlphaBlendValue, LWA_ALPHA);
+}
+
+SIZE TWin32Backend::FrameSize(UINT dpi) const
+{
+    RECT frame{0, 0, spec_.ClientWidth, spec_.ClientHeight};
+    // The frame at another density needs Windows 10; older systems have one density for all screens.
+    using TAdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi = reinterpret_cast<TAdjustForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    if (dpi && adjustForDpi)
+        adjustForDpi(&frame, style_, FALSE, exStyle_, dpi);
+    else
+        AdjustWindowRectEx(&frame, style_, FALSE, exStyle_);
+    return SIZE{frame.right - frame.left, frame.bottom - frame.top};
 }
 
 void TWin32Backend::ShowWindow(const TPixels& client)
@@ -289,6 +306,14 @@ LRESULT TWin32Backend::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MBUTTONUP:
         Mouse(TEventKind::MouseUp, TMouseButton::Middle, lParam);
         return 0;
+    case WM_DPICHANGED: {
+        // Moved to a screen of another density: the frame follows it, the client area stays as it is.
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        const SIZE frame = FrameSize(HIWORD(wParam));
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, frame.cx, frame.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_CLOSE:
         // The application ends its loop and then destroys the window itself.
         events_.push_back({TEventKind::Close});
