@@ -37,6 +37,9 @@ TPictureData::TPictureData(TPixels pixels) : pixels_(std::move(pixels))
 
 namespace {
 
+// The most pixels an opaque draw keeps aside between its rows to copy them in one go.
+constexpr std::size_t kMaxGapPixels = 2048;
+
 std::map<std::string, std::shared_ptr<const TPictureData>, std::less<>>& PictureCache()
 {
     static std::map<std::string, std::shared_ptr<const TPictureData>, std::less<>> cache;
@@ -196,9 +199,27 @@ void TCanvas::Draw(int x, int y, TBitmap& bitmap)
             }
         }
     } else {
-        const std::size_t bytes = std::size_t(x1 - x0) * sizeof(TColor);
-        for (int sy = y0; sy < y1; ++sy)
-            std::memcpy(target_.Row(sy + y) + x + x0, src.Row(sy) + x0, bytes);
+        const std::size_t count = std::size_t(x1 - x0);
+        const std::size_t gap = std::size_t(target_.Stride()) - count;
+        const std::size_t rows = std::size_t(y1 - y0);
+        TColor* d = target_.Row(y0 + y) + x + x0;
+        const TColor* s = src.Row(y0) + x0;
+        if (src.Stride() == target_.Stride() && &src != &target_ && gap * (rows - 1) <= kMaxGapPixels) {
+            // Rows of equal stride with a narrow gap between them (the background
+            // at (1, 1) leaves out one column) form one run in memory. One long
+            // copy runs as fast as a bare copy of the frame, while a copy per row
+            // to a destination off the 64-byte grid is markedly slower; the
+            // pixels in the gaps are kept aside and put back afterwards.
+            TColor kept[kMaxGapPixels];
+            for (std::size_t r = 0; r + 1 < rows; ++r)
+                std::memcpy(kept + r * gap, d + r * std::size_t(target_.Stride()) + count, gap * sizeof(TColor));
+            std::memcpy(d, s, ((rows - 1) * std::size_t(target_.Stride()) + count) * sizeof(TColor));
+            for (std::size_t r = 0; r + 1 < rows; ++r)
+                std::memcpy(d + r * std::size_t(target_.Stride()) + count, kept + r * gap, gap * sizeof(TColor));
+        } else {
+            for (std::size_t r = 0; r < rows; ++r)
+                std::memcpy(d + r * std::size_t(target_.Stride()), s + r * std::size_t(src.Stride()), count * sizeof(TColor));
+        }
     }
     Changed();
 }
@@ -227,26 +248,35 @@ void TCanvas::TextOut(int x, int y, std::string_view textCp1250)
                 target_.Set(xx, yy, Brush.Color);
     }
     const int baseline = y + face.Ascent(Font.Height);
-    const unsigned fr = RedOf(Font.Color), fg = GreenOf(Font.Color), fb = BlueOf(Font.Color);
+    // Red and blue are blended side by side in the two 16-bit halves of one
+    // word, green on its own; (t + 1 + (t >> 8)) >> 8 is t / 255 for every t
+    // below 65536, so each half divides by 255 without spilling into the other.
+    const std::uint32_t fontRB = Font.Color & 0x00FF00FFu;
+    const std::uint32_t fontG = (Font.Color >> 8) & 0xFFu;
     int pen = x;
     for (char c : textCp1250) {
         const TGlyph& g = face.Glyph(Cp1250ToCodePoint(static_cast<unsigned char>(c)), Font.Height);
         const int gx = pen + g.OffsetX;
         const int gy = baseline + g.OffsetY;
+        // The columns that land on the canvas, clipped once per glyph, so that
+        // the loop over a row has no branch for a glyph's edges to mispredict.
+        const int c0 = std::max(0, -gx);
+        const int c1 = std::min(g.Width, target_.Width() - gx);
         for (int row = 0; row < g.Height; ++row) {
             const int ty = gy + row;
             if (ty < 0 || ty >= target_.Height())
                 continue;
             TColor* d = target_.Row(ty);
             const std::uint8_t* cov = g.Coverage.data() + std::size_t(row) * std::size_t(g.Width);
-            for (int col = 0; col < g.Width; ++col) {
-                const int tx = gx + col;
-                const unsigned a = cov[col];
-                if (a == 0 || tx < 0 || tx >= target_.Width())
-                    continue;
-                const TColor bg = d[tx];
-                auto mix = [a](unsigned f, unsigned b) { return (f * a + b * (255 - a) + 127) / 255; };
-                d[tx] = RGBColor(mix(fr, RedOf(bg)), mix(fg, GreenOf(bg)), mix(fb, BlueOf(bg)));
+            for (int col = c0; col < c1; ++col) {
+                const std::uint32_t a = cov[col];
+                const TColor bg = d[gx + col];
+                std::uint32_t rb = fontRB * a + (bg & 0x00FF00FFu) * (255 - a) + 0x007F007Fu;
+                rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+                std::uint32_t gg = fontG * a + ((bg >> 8) & 0xFFu) * (255 - a) + 0x7Fu;
+                gg = ((gg + 1 + (gg >> 8)) >> 8) & 0xFFu;
+                // Where the glyph does not cover the pixel it stays exactly as it was.
+                d[gx + col] = a != 0 ? (rb | (gg << 8)) : bg;
             }
         }
         pen += g.Advance;
