@@ -5,6 +5,8 @@
 #include "bench/BenchGame.h"
 
 #include "platform/Graphics.h"
+#include "model/Breh.h"
+#include "model/Lodka.h"
 #include "scene/Zarno.h"
 
 #include <SDL.h>
@@ -92,6 +94,19 @@ void BM_Part_Background(benchmark::State& state)
     TCanvas& canvas = game.Canvas();
     for (auto _ : state) {
         canvas.Draw(1, 1, background);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The banks and the boat of the first picture drawn over a canvas that stays in the cache.
+void BM_Part_Sprites(benchmark::State& state)
+{
+    TBenchGame game;
+    TZarno& scene = game.Scene();
+    for (auto _ : state) {
+        scene.GetPravyBreh()->Draw(scene);
+        scene.GetLavyBreh()->Draw(scene);
+        scene.GetLodka()->Draw(scene);
         benchmark::ClobberMemory();
     }
 }
@@ -216,6 +231,7 @@ BENCHMARK(BM_Redraw_Standard);
 BENCHMARK(BM_Redraw_CrossingWithMessage);
 BENCHMARK(BM_Sdl_Standard);
 BENCHMARK(BM_Part_Background);
+BENCHMARK(BM_Part_Sprites);
 BENCHMARK(BM_Part_Message);
 
 int main(int argc, char** argv)

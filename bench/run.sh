@@ -1,0 +1,13 @@
+#!/bin/sh
+# Builds the benchmarks (Release, SDL backend, in build/bench) and prints one
+# table of every figure. Extra arguments go to report.py, for example
+#   bench/run.sh --runs 5 --reps 10 --window-runs 10
+#   bench/run.sh --skip-window          (no Xvfb: the repaint figures only)
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${ZARNO_BENCH_BUILD:-$root/build/bench}"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZARNO_BACKEND=sdl -DZARNO_BENCH=ON -DZARNO_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target zarno zarno_redraw_bench zarno_bare_window >/dev/null
+cmake --build "$build" -j "$(nproc)" --target zarno_redraw_count >/dev/null 2>&1 || true
+# Debian's own Python: the window figures need its python3-xlib and python3-numpy.
+exec /usr/bin/python3 "$root/bench/report.py" --build "$build" "$@"
