@@ -44,7 +44,8 @@ TDibInfo ReadInfoHeader(std::span<const std::uint8_t> dib, std::string_view what
     if (dib.size() < info.HeaderSize)
         Fail(what, "the header is truncated");
     const auto width = std::int32_t(U32(dib, 4));
-    auto height = std::int32_t(U32(dib, 8));
+    // Wider than the field, so that the height of a top-down picture can be negated even at its minimum.
+    std::int64_t height = std::int32_t(U32(dib, 8));
     const auto planes = U16(dib, 12);
     const auto bits = U16(dib, 14);
     const auto compression = U32(dib, 16);
@@ -65,7 +66,7 @@ TDibInfo ReadInfoHeader(std::span<const std::uint8_t> dib, std::string_view what
     if (height % heightFactor != 0)
         Fail(what, "odd icon height " + std::to_string(height));
     info.Width = width;
-    info.Height = height / heightFactor;
+    info.Height = int(height / heightFactor);
     return info;
 }
 
