@@ -74,9 +74,9 @@ def load_figures():
     if not os.path.exists(path):
         return None, "bench/window/figures.py is not there"
     try:
-        spec = importlib.util.spec_from_file_location("zarno_window_figures", path)
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        found = importlib.util.spec_from_file_location("zarno_window_figures", path)
+        module = importlib.util.module_from_spec(found)
+        found.loader.exec_module(module)
         return module, None
     except Exception as error:  # its helpers need Xlib and numpy
         return None, f"bench/window/figures.py does not load: {error}"
