@@ -1,0 +1,86 @@
+// Times the work of one crossing tick in the real window: the tick (the boat
+// moves, the scene repaints its canvas), composing the client area and
+// presenting it through the SDL backend. Prints the figures as one JSON line.
+//
+// Usage: zarno_present_bench [crossings]   (needs a display, e.g. a private Xvfb)
+#include "platform/Forms.h"
+#include "window/Unit1.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int crossings = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    TApplication application;
+    application.Initialize();
+    application.CreateForm(Form1);
+    IBackend& backend = application.Backend();
+
+    // Shown as the application shows it: the first game, then the window.
+    backend.CreateWindow(Form1->WindowSpec());
+    Form1->OnShow(Form1);
+    TPixels client;
+    Form1->PaintClient(client);
+    Form1->MarkPainted();
+    backend.ShowWindow(client);
+
+    std::vector<double> tick, compose, present, frame, unchanged;
+    bool toLeft = true;
+    for (int c = 0; c < crossings; ++c) {
+        if (toLeft)
+            Form1->Button2Click(nullptr);
+        else
+            Form1->Button3Click(nullptr);
+        toLeft = !toLeft;
+        while (auto deadline = Form1->Timer1->Deadline()) {
+            const auto t0 = Clock::now();
+            Form1->Timer1->Fire(*deadline);
+            const auto t1 = Clock::now();
+            Form1->PaintClient(client);
+            Form1->MarkPainted();
+            const auto t2 = Clock::now();
+            backend.Present(client);
+            const auto t3 = Clock::now();
+            tick.push_back(Ms(t1 - t0));
+            compose.push_back(Ms(t2 - t1));
+            present.push_back(Ms(t3 - t2));
+            frame.push_back(Ms(t3 - t0));
+            // The same frame again, as after an event that changed nothing.
+            const auto t4 = Clock::now();
+            Form1->PaintClient(client);
+            backend.Present(client);
+            unchanged.push_back(Ms(Clock::now() - t4));
+        }
+    }
+    if (frame.empty()) {
+        std::fprintf(stderr, "no crossing ran\n");
+        return 1;
+    }
+    std::printf("{\"frames\": %zu, \"frame_median_ms\": %.4f, \"frame_p90_ms\": %.4f, \"frame_max_ms\": %.4f, "
+                "\"tick_median_ms\": %.4f, \"compose_median_ms\": %.4f, \"present_median_ms\": %.4f, "
+                "\"unchanged_median_ms\": %.4f}\n",
+                frame.size(), Percentile(frame, 0.5), Percentile(frame, 0.9), Percentile(frame, 1.0),
+                Percentile(tick, 0.5), Percentile(compose, 0.5), Percentile(present, 0.5), Percentile(unchanged, 0.5));
+    return 0;
+}
