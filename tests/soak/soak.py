@@ -1,0 +1,369 @@
+#!/usr/bin/python3
+"""Soak of the real program: random clicks in its window on a private X server for a long time.
+
+    tests/soak/soak.py [--duration SECONDS] [--seed N] [--zarno PATH]
+
+Builds the SDL program (build/soak, target zarno) unless --zarno names one,
+starts its own Xvfb (-displayfd, no window manager) and the program on it, and
+for --duration seconds (600 by default) clicks at random: mostly on the
+window's click zones (read from resources/Unit1.form), also anywhere in and
+just outside the client area, double clicks, restarts, with pauses of random
+length so that crossings run, finish and are interrupted. It stops by itself.
+
+Checked all along:
+- the program stays alive;
+- its memory (VmRSS from /proc) grows by no more than 1 MB after the first
+  minute (the RSS at the end of the first minute is the base);
+- its window still answers: every 30 s, and at the end, the restart picture is
+  clicked, the picture must then be that of a new game (the same each time),
+  and a click on the goat must change it; the window must still be found by name.
+At the end the window is closed as a window manager would close it, and the
+program must end with status 0. Only the processes started here are ended,
+each by its own process id. Prints its figures; exits 1 when a check failed.
+"""
+
+import argparse
+import os
+import random
+import re
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, Xatom, display as xdisplay, error as xerror, protocol
+from Xlib.ext import xtest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+CLIENT_W, CLIENT_H = 633, 478
+RESTART = (600, 460)
+GOAT = (470, 180)          # the goat on the right bank of a new game
+DOUBLE_CLICK_GAP = 0.6     # two clicks further apart than this are two clicks
+PROBE_EVERY = 30.0
+RSS_LIMIT_KB = 1024
+FIRST_MINUTE = 60.0
+
+
+class SoakFailure(Exception):
+    pass
+
+
+def end_process(proc, grace=5.0):
+    """Ends a process started here, by its id: SIGTERM, then SIGKILL."""
+    if proc is None or proc.poll() is not None:
+        return None if proc is None else proc.returncode
+    os.kill(proc.pid, signal.SIGTERM)
+    try:
+        return proc.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        os.kill(proc.pid, signal.SIGKILL)
+        return proc.wait(timeout=grace)
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    log = tempfile.TemporaryFile()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp", "-noreset"],
+                            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 15
+    try:
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                raise SoakFailure("Xvfb did not report its display")
+            chunk = os.read(read_end, 32)
+            if not chunk:
+                raise SoakFailure("Xvfb ended at once")
+            number += chunk
+    except BaseException:
+        end_process(proc)
+        raise
+    finally:
+        os.close(read_end)
+    return proc, ":" + number.decode().strip()
+
+
+def click_zones():
+    """The rectangles of the window's components that have a click handler, from its definition."""
+    zones, current = [], None
+    with open(os.path.join(ROOT, "resources", "Unit1.form"), encoding="latin-1") as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("object ") and line.endswith(": TImage"):
+                current = {}
+            elif line == "end" and current is not None:
+                if "OnClick" in current and current.get("Width", 0) > 0 and current.get("Height", 0) > 0:
+                    zones.append((current["Left"], current["Top"], current["Width"], current["Height"]))
+                current = None
+            elif current is not None:
+                m = re.match(r"(\w+) = (-?\d+|\w+)$", line)
+                if m:
+                    current[m.group(1)] = int(m.group(2)) if m.group(2).lstrip("-").isdigit() else m.group(2)
+    if not zones:
+        raise SoakFailure("no click zones in resources/Unit1.form")
+    return zones
+
+
+def rss_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise SoakFailure("no VmRSS for the program")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+class Window:
+    def __init__(self, name, proc):
+        self.conn = xdisplay.Display(name)
+        self.root = self.conn.screen().root
+        self.proc = proc
+        self.window = self.wait_window("ZARNO")
+        pos = self.root.translate_coords(self.window, 0, 0)
+        self.origin = (pos.x, pos.y)
+
+    def title(self, window):
+        try:
+            prop = window.get_full_property(self.conn.intern_atom("_NET_WM_NAME"),
+                                            self.conn.intern_atom("UTF8_STRING"))
+            if prop is not None:
+                return prop.value.decode("utf-8", "replace")
+            prop = window.get_full_property(Xatom.WM_NAME, X.AnyPropertyType)
+            if prop is not None:
+                value = prop.value
+                return value.decode("latin-1") if isinstance(value, bytes) else str(value)
+        except xerror.XError:
+            pass
+        return None
+
+    def find(self, name):
+        stack = [self.root]
+        while stack:
+            window = stack.pop()
+            try:
+                children = window.query_tree().children
+            except xerror.XError:
+                continue
+            for child in children:
+                if self.title(child) == name:
+                    try:
+                        if child.get_attributes().map_state == X.IsViewable:
+                            return child
+                    except xerror.XError:
+                        pass
+                stack.append(child)
+        return None
+
+    def wait_window(self, name, timeout=15.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            found = self.find(name)
+            if found is not None:
+                return found
+            if self.proc.poll() is not None:
+                raise SoakFailure(f"the program ended ({self.proc.returncode}) before its window appeared")
+            if time.monotonic() > deadline:
+                raise SoakFailure(f"no window named {name!r} within {timeout} s")
+            time.sleep(0.05)
+
+    def shot(self):
+        return self.window.get_image(0, 0, CLIENT_W, CLIENT_H, X.ZPixmap, 0xFFFFFFFF).data
+
+    def press(self, x, y, pressed, button=1):
+        if pressed:
+            xtest.fake_input(self.conn, X.MotionNotify, x=self.origin[0] + x, y=self.origin[1] + y)
+        xtest.fake_input(self.conn, X.ButtonPress if pressed else X.ButtonRelease, button)
+        self.conn.sync()
+
+    def click(self, x, y, button=1):
+        self.press(x, y, True, button)
+        self.press(x, y, False, button)
+
+    def close(self):
+        """Asks the program to close its window, as a window manager does (WM_DELETE_WINDOW)."""
+        protocols = self.conn.intern_atom("WM_PROTOCOLS")
+        delete = self.conn.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(window=self.window, client_type=protocols,
+                                             data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        self.window.send_event(event)
+        self.conn.sync()
+
+
+def wait_change(window, before, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        now = window.shot()
+        if now != before:
+            return now
+        time.sleep(0.05)
+    return None
+
+
+def wait_still(window, timeout=3.0, still=0.3):
+    """The picture once it has stayed the same for `still` seconds."""
+    last, since = window.shot(), time.monotonic()
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        time.sleep(0.05)
+        now = window.shot()
+        if now != last:
+            last, since = now, time.monotonic()
+        elif time.monotonic() - since >= still:
+            return last
+    return last
+
+
+def build():
+    build_dir = os.path.join(ROOT, "build", "soak")
+    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DZARNO_TESTS=OFF"], check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "--target", "zarno", "-j", str(os.cpu_count() or 2)],
+                   check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(build_dir, "platform", "sdl", "zarno")
+
+
+def soak(args):
+    rng = random.Random(args.seed)
+    zones = click_zones()
+    figures = {"clicks": 0, "double clicks": 0, "restarts": 0, "presses outside": 0, "probes": 0}
+    xvfb, name = start_xvfb()
+    proc = None
+    try:
+        env = dict(os.environ, DISPLAY=name)
+        env.pop("WAYLAND_DISPLAY", None)
+        proc = subprocess.Popen([args.zarno], env=env, stdin=subprocess.DEVNULL)
+        window = Window(name, proc)
+        start = time.monotonic()
+        rss_start = rss_kb(proc.pid)
+        samples = []            # (seconds, VmRSS kB)
+        base = None             # VmRSS at the end of the first minute
+        fresh = None            # the picture of a new game
+        next_probe = start + 5.0
+        next_sample = start
+        last_click = 0.0
+
+        def check_alive():
+            if proc.poll() is not None:
+                raise SoakFailure(f"the program ended with status {proc.returncode} after "
+                                  f"{time.monotonic() - start:.0f} s")
+
+        def probe(when):
+            nonlocal fresh, last_click
+            if window.find("ZARNO") is None:
+                raise SoakFailure(f"{when}: the window is no longer found by its name")
+            time.sleep(max(0.0, last_click + DOUBLE_CLICK_GAP - time.monotonic()))
+            window.click(*RESTART)
+            picture = wait_still(window)
+            if fresh is None:
+                fresh = picture
+            elif picture != fresh:
+                raise SoakFailure(f"{when}: after the restart the window does not show a new game")
+            time.sleep(DOUBLE_CLICK_GAP)
+            window.click(*GOAT)
+            last_click = time.monotonic()
+            if wait_change(window, picture, 3.0) is None:
+                raise SoakFailure(f"{when}: the picture did not change after a click on the goat")
+            figures["probes"] += 1
+
+        while True:
+            now = time.monotonic()
+            elapsed = now - start
+            check_alive()
+            if now >= next_sample:
+                rss = rss_kb(proc.pid)
+                samples.append((elapsed, rss))
+                if base is None and elapsed >= FIRST_MINUTE:
+                    base = rss
+                if base is not None and rss - base > RSS_LIMIT_KB:
+                    raise SoakFailure(f"VmRSS grew from {base} kB to {rss} kB after {elapsed:.0f} s")
+                next_sample = now + 1.0
+            if elapsed >= args.duration:
+                break
+            if now >= next_probe:
+                probe(f"at {elapsed:.0f} s")
+                next_probe = time.monotonic() + PROBE_EVERY
+                continue
+
+            kind = rng.random()
+            if kind < 0.70:
+                left, top, width, height = rng.choice(zones)
+                x, y = left + rng.randrange(width), top + rng.randrange(height)
+            elif kind < 0.90:
+                x, y = rng.randrange(CLIENT_W), rng.randrange(CLIENT_H)
+            elif kind < 0.95:
+                x, y = RESTART
+                figures["restarts"] += 1
+            else:
+                # Just outside the client area: the press belongs to no zone.
+                x, y = rng.choice([(-3, rng.randrange(CLIENT_H)), (CLIENT_W + 2, rng.randrange(CLIENT_H)),
+                                   (rng.randrange(CLIENT_W), CLIENT_H + 2)])
+                figures["presses outside"] += 1
+            window.click(x, y)
+            figures["clicks"] += 1
+            if rng.random() < 0.08:
+                window.press(x, y, True)
+                window.press(x, y, False)
+                figures["double clicks"] += 1
+            last_click = time.monotonic()
+            pause = rng.random()
+            time.sleep(rng.uniform(0.0, 0.15) if pause < 0.7 else rng.uniform(0.15, 0.8) if pause < 0.95
+                       else rng.uniform(0.8, 2.5))
+
+        probe("at the end")
+        rss_end = rss_kb(proc.pid)
+        cpu = cpu_seconds(proc.pid)
+        window.close()
+        try:
+            status = proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise SoakFailure("the program did not end within 10 s of its window being closed")
+        if status != 0:
+            raise SoakFailure(f"the program ended with status {status} when its window was closed")
+
+        elapsed = time.monotonic() - start
+        after = [rss for t, rss in samples if t >= FIRST_MINUTE]
+        print(f"seed {args.seed}, {elapsed:.0f} s, program {args.zarno}")
+        print("  " + ", ".join(f"{v} {k}" for k, v in figures.items()))
+        print(f"  VmRSS: {rss_start} kB at the start, "
+              + (f"{base} kB after the first minute, {min(after)}..{max(after)} kB after it, "
+                 f"growth {max(after) - base} kB (limit {RSS_LIMIT_KB} kB), " if base is not None and after
+                 else "(the run is shorter than a minute: no growth measured), ")
+              + f"{rss_end} kB at the end")
+        print(f"  CPU time of the program {cpu:.1f} s ({100 * cpu / elapsed:.1f} % of the run); "
+              f"closed with status 0")
+        print("soak passed")
+        return 0
+    finally:
+        end_process(proc)
+        end_process(xvfb)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--duration", type=float, default=600.0, help="seconds of clicking (600)")
+    parser.add_argument("--seed", type=int, default=None, help="the random seed (printed; random by default)")
+    parser.add_argument("--zarno", default=None, help="the program (default: build build/soak/zarno)")
+    args = parser.parse_args()
+    if args.seed is None:
+        args.seed = random.SystemRandom().randrange(1 << 31)
+    print(f"soak: seed {args.seed}, {args.duration:.0f} s", flush=True)
+    args.zarno = build() if args.zarno is None else os.path.abspath(args.zarno)
+    try:
+        return soak(args)
+    except SoakFailure as failure:
+        print(f"soak FAILED (seed {args.seed}): {failure}")
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
