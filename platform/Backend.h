@@ -49,6 +49,29 @@ struct TEvent {
     bool DoubleClick = false; // this press is the second press of a double click
 };
 
+// The window's client area as the platform layer composes it. A backend asks
+// for it row by row, so that the only whole copy of the picture is the one
+// the window system needs anyway.
+class IClientPicture {
+public:
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // Writes row y (0 <= y < Height()) of the client area: Width() pixels.
+    virtual void ComposeRow(int y, TColor* out) const = 0;
+
+    // The whole client area, for a backend or a test that keeps its own copy.
+    void ComposeInto(TPixels& out) const
+    {
+        if (out.Width() != Width() || out.Height() != Height())
+            out = TPixels(Width(), Height());
+        for (int y = 0; y < Height(); ++y)
+            ComposeRow(y, out.Row(y));
+    }
+
+protected:
+    ~IClientPicture() = default;
+};
+
 class IBackend {
 public:
     virtual ~IBackend() = default;
@@ -57,9 +80,9 @@ public:
     virtual void CreateWindow(const TWindowSpec& spec) = 0;
     // Presents `client` (ClientWidth x ClientHeight), positions the window
     // (centred if asked) and makes it visible.
-    virtual void ShowWindow(const TPixels& client) = 0;
+    virtual void ShowWindow(const IClientPicture& client) = 0;
     // Presents `client` unscaled at the client area's origin.
-    virtual void Present(const TPixels& client) = 0;
+    virtual void Present(const IClientPicture& client) = 0;
     // Milliseconds of a monotonic clock.
     virtual std::int64_t NowMs() = 0;
     // Waits for the next event or until NowMs() >= deadline; with no deadline

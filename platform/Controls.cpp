@@ -4,6 +4,7 @@
 #include "platform/Forms.h"
 
 #include <algorithm>
+#include <cstring>
 
 TComponent::TComponent(TComponent* Owner) : owner_(Owner)
 {
@@ -49,7 +50,7 @@ void TControl::Click()
     }
 }
 
-void TControl::Paint(TCanvas&) {}
+void TControl::PaintRow(int, TColor*, int) const {}
 
 void TControl::Invalidate()
 {
@@ -80,12 +81,35 @@ void TImage::PictureChanged()
     Invalidate();
 }
 
-void TImage::Paint(TCanvas& client)
+void TImage::PaintRow(int y, TColor* row, int width) const
 {
     if (!Visible || picture_.Empty())
         return;
-    picture_.Transparent = Transparent;
-    client.Draw(Left, Top, picture_);
+    const TPixels& src = picture_.Pixels();
+    const int sy = y - Top;
+    if (sy < 0 || sy >= src.Height())
+        return;
+    const int x0 = std::max(0, -Left);
+    const int x1 = std::min(src.Width(), width - Left);
+    if (x0 >= x1)
+        return;
+    const TColor* s = src.Row(sy);
+    TColor* d = row + Left;
+    if (!Transparent) {
+        std::memcpy(d + x0, s + x0, std::size_t(x1 - x0) * sizeof(TColor));
+    } else if (const TPictureData* data = picture_.Data()) {
+        for (const auto& run : data->Runs(sy)) {
+            const int a = std::max(run.X, x0);
+            const int b = std::min(run.X + run.Length, x1);
+            if (a < b)
+                std::memcpy(d + a, s + a, std::size_t(b - a) * sizeof(TColor));
+        }
+    } else {
+        const TColor key = picture_.TransparentColor();
+        for (int x = x0; x < x1; ++x)
+            if (s[x] != key)
+                d[x] = s[x];
+    }
 }
 
 TTimer::TTimer(TComponent* Owner) : TComponent(Owner)

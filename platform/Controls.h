@@ -47,8 +47,9 @@ public:
 
     bool Contains(int x, int y) const { return x >= Left && y >= Top && x < Left + Width && y < Top + Height; }
     virtual void Click();
-    // Draws the control onto the window's client raster.
-    virtual void Paint(TCanvas& client);
+    // Draws the control's part of one row of the window's client area
+    // (`width` pixels); a control without a picture draws nothing.
+    virtual void PaintRow(int y, TColor* row, int width) const;
     void Invalidate();
 };
 
@@ -65,7 +66,7 @@ public:
 
     // After the picture was filled: sizes the control to it when AutoSize is set.
     void PictureChanged();
-    void Paint(TCanvas& client) override;
+    void PaintRow(int y, TColor* row, int width) const override;
 
 private:
     TBitmap picture_;

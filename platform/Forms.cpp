@@ -32,16 +32,24 @@ TControl* TForm::ControlAtPos(int x, int y) const
     return nullptr;
 }
 
-void TForm::PaintClient(TPixels& client)
+void TForm::PaintClient(TPixels& client) const
 {
-    if (client.Width() != ClientWidth || client.Height() != ClientHeight)
-        client = TPixels(ClientWidth, ClientHeight, Color);
-    else
-        client.Fill(Color);
-    TCanvas canvas(client);
-    for (int i = 0; i < ComponentCount(); ++i)
-        if (auto* control = dynamic_cast<TControl*>(Components(i)))
-            control->Paint(canvas);
+    TFormPicture(*this).ComposeInto(client);
+}
+
+TFormPicture::TFormPicture(const TForm& form)
+    : width_(form.ClientWidth), height_(form.ClientHeight), color_(form.Color)
+{
+    for (int i = 0; i < form.ComponentCount(); ++i)
+        if (auto* control = dynamic_cast<const TControl*>(form.Components(i)); control && control->Visible)
+            controls_.push_back(control);
+}
+
+void TFormPicture::ComposeRow(int y, TColor* out) const
+{
+    std::fill_n(out, width_, color_);
+    for (const TControl* control : controls_)
+        control->PaintRow(y, out, width_);
 }
 
 void TForm::MouseDown(const TEvent& event)
@@ -399,9 +407,8 @@ void TApplication::PresentIfNeeded()
 {
     if (!mainForm_ || !shown_ || !mainForm_->NeedsPaint())
         return;
-    mainForm_->PaintClient(client_);
     mainForm_->MarkPainted();
-    backend_->Present(client_);
+    backend_->Present(TFormPicture(*mainForm_));
 }
 
 void TApplication::Dispatch(const TEvent& event)
@@ -445,10 +452,9 @@ void TApplication::Run()
                 handler(form);
             });
         }
-        mainForm_->PaintClient(client_);
         mainForm_->MarkPainted();
         shown_ = true;
-        backend_->ShowWindow(client_);
+        backend_->ShowWindow(TFormPicture(*mainForm_));
     }
     ProcessMessages();
 }

@@ -50,8 +50,9 @@ public:
 
     // The topmost visible control at a client point (the latest created wins).
     TControl* ControlAtPos(int x, int y) const;
-    // Composes the client area: the form's colour, then each control in creation order.
-    void PaintClient(TPixels& client);
+    // Composes the whole client area into `client`: the form's colour, then
+    // each control in creation order.
+    void PaintClient(TPixels& client) const;
     bool NeedsPaint() const { return dirty_; }
     void MarkPainted() { dirty_ = false; }
     void MarkDirty() { dirty_ = true; }
@@ -70,6 +71,22 @@ private:
     bool dirty_ = true;
     TControl* pressed_ = nullptr;
     bool ignoreRelease_ = false;
+};
+
+// The client area of a form as it is at this moment, composed row by row:
+// the form's colour, then each control in creation order.
+class TFormPicture final : public IClientPicture {
+public:
+    explicit TFormPicture(const TForm& form);
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void ComposeRow(int y, TColor* out) const override;
+
+private:
+    int width_;
+    int height_;
+    TColor color_;
+    std::vector<const TControl*> controls_;
 };
 
 class TApplication : public TComponent {
@@ -137,7 +154,6 @@ private:
     std::unique_ptr<IBackend> backend_;
     TForm* mainForm_ = nullptr;
     std::vector<TTimer*> timers_;
-    TPixels client_;
     bool shown_ = false;
     bool terminated_ = false;
 };

@@ -70,7 +70,10 @@ std::shared_ptr<const TPictureData> LoadPicture(std::string_view name)
     auto found = cache.find(key);
     if (found != cache.end())
         return found->second;
-    auto data = std::make_shared<const TPictureData>(DecodeBmp(LoadResourceData(name, TResourceType::Bitmap), name));
+    const auto bytes = LoadResourceData(name, TResourceType::Bitmap);
+    auto data = std::make_shared<const TPictureData>(DecodeBmp(bytes, name));
+    // Decoded once for the whole run: the file's bytes are not needed again.
+    ForgetResourceData(bytes);
     cache.emplace(key, data);
     return data;
 }

@@ -21,5 +21,10 @@ std::optional<std::span<const std::uint8_t>> FindResourceData(std::string_view n
 // As FindResourceData, but a missing resource is an error naming it.
 std::span<const std::uint8_t> LoadResourceData(std::string_view name, TResourceType type);
 
+// Says that a resource's bytes will not be read again soon (a picture once
+// decoded): the resource step may give back the memory they occupy. They stay
+// valid and readable.
+void ForgetResourceData(std::span<const std::uint8_t> data);
+
 // Case-insensitive comparison of ASCII resource names.
 bool SameResourceName(std::string_view a, std::string_view b);

@@ -40,10 +40,8 @@ int main(int argc, char** argv)
     // Shown as the application shows it: the first game, then the window.
     backend.CreateWindow(Form1->WindowSpec());
     Form1->OnShow(Form1);
-    TPixels client;
-    Form1->PaintClient(client);
     Form1->MarkPainted();
-    backend.ShowWindow(client);
+    backend.ShowWindow(TFormPicture(*Form1));
 
     std::vector<double> tick, compose, present, frame, unchanged;
     bool toLeft = true;
@@ -57,10 +55,10 @@ int main(int argc, char** argv)
             const auto t0 = Clock::now();
             Form1->Timer1->Fire(*deadline);
             const auto t1 = Clock::now();
-            Form1->PaintClient(client);
+            const TFormPicture picture(*Form1);
             Form1->MarkPainted();
             const auto t2 = Clock::now();
-            backend.Present(client);
+            backend.Present(picture); // composes each row as it copies it
             const auto t3 = Clock::now();
             tick.push_back(Ms(t1 - t0));
             compose.push_back(Ms(t2 - t1));
@@ -68,8 +66,7 @@ int main(int argc, char** argv)
             frame.push_back(Ms(t3 - t0));
             // The same frame again, as after an event that changed nothing.
             const auto t4 = Clock::now();
-            Form1->PaintClient(client);
-            backend.Present(client);
+            backend.Present(TFormPicture(*Form1));
             unchanged.push_back(Ms(Clock::now() - t4));
         }
     }

@@ -19,16 +19,16 @@ void THeadlessBackend::CreateWindow(const TWindowSpec& spec)
     created_ = true;
 }
 
-void THeadlessBackend::ShowWindow(const TPixels& client)
+void THeadlessBackend::ShowWindow(const IClientPicture& client)
 {
-    screen_ = client;
-    firstFrame_ = client;
+    client.ComposeInto(screen_);
+    firstFrame_ = screen_;
     visible_ = true;
 }
 
-void THeadlessBackend::Present(const TPixels& client)
+void THeadlessBackend::Present(const IClientPicture& client)
 {
-    screen_ = client;
+    client.ComposeInto(screen_);
     ++presents_;
 }
 

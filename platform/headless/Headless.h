@@ -21,8 +21,8 @@ struct TRecordedMessageBox {
 class THeadlessBackend : public IBackend {
 public:
     void CreateWindow(const TWindowSpec& spec) override;
-    void ShowWindow(const TPixels& client) override;
-    void Present(const TPixels& client) override;
+    void ShowWindow(const IClientPicture& client) override;
+    void Present(const IClientPicture& client) override;
     std::int64_t NowMs() override { return now_; }
     TEvent WaitEvent(std::optional<std::int64_t> deadlineMs) override;
     void SetCapture(bool on) override { captured_ = on; }

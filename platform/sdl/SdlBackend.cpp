@@ -122,7 +122,7 @@ void TSdlBackend::SetIcon()
     SDL_FreeSurface(surface);
 }
 
-void TSdlBackend::Blit(const TPixels& client)
+void TSdlBackend::Blit(const IClientPicture& client)
 {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface)
@@ -133,20 +133,24 @@ void TSdlBackend::Blit(const TPixels& client)
         return;
     const Uint32 format = surface->format->format;
     if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
-        // A display of another depth: convert the whole raster and send it all.
-        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, client.Row(0), client.Stride() * 4, format,
+        // A display of another depth: compose the whole raster, convert it and send it all.
+        TPixels whole;
+        client.ComposeInto(whole);
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, whole.Row(0), whole.Stride() * 4, format,
                           surface->pixels, surface->pitch);
         SDL_UpdateWindowSurface(window_);
         sendAll_ = false;
         return;
     }
+    row_.resize(std::size_t(client.Width()));
     // The framebuffer still holds the last frame: copy and send only the rows
     // and columns that changed. A crossing moves the boat over a small part
     // of the picture, so most of the client area is never sent again.
     const std::size_t rowBytes = std::size_t(width) * 4;
     int top = -1, bottom = -1, left = width, right = -1;
     for (int y = 0; y < height; ++y) {
-        const TColor* src = client.Row(y);
+        client.ComposeRow(y, row_.data());
+        const TColor* src = row_.data();
         auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + std::ptrdiff_t(y) * surface->pitch);
         if (!sendAll_ && std::memcmp(src, dst, rowBytes) == 0)
             continue;
@@ -176,7 +180,7 @@ void TSdlBackend::Blit(const TPixels& client)
     SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
 }
 
-void TSdlBackend::ShowWindow(const TPixels& client)
+void TSdlBackend::ShowWindow(const IClientPicture& client)
 {
     if (!window_)
         throw EInvalidOperation("The window is not created");
@@ -198,7 +202,7 @@ void TSdlBackend::ShowWindow(const TPixels& client)
     Blit(client);
 }
 
-void TSdlBackend::Present(const TPixels& client)
+void TSdlBackend::Present(const IClientPicture& client)
 {
     if (window_)
         Blit(client);

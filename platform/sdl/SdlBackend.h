@@ -14,6 +14,8 @@
 
 #include "platform/Backend.h"
 
+#include <vector>
+
 struct SDL_Window;
 union SDL_Event;
 
@@ -26,8 +28,8 @@ public:
     TSdlBackend& operator=(const TSdlBackend&) = delete;
 
     void CreateWindow(const TWindowSpec& spec) override;
-    void ShowWindow(const TPixels& client) override;
-    void Present(const TPixels& client) override;
+    void ShowWindow(const IClientPicture& client) override;
+    void Present(const IClientPicture& client) override;
     std::int64_t NowMs() override;
     TEvent WaitEvent(std::optional<std::int64_t> deadlineMs) override;
     void SetCapture(bool on) override;
@@ -39,13 +41,14 @@ private:
     std::optional<TEvent> Translate(const SDL_Event& event);
     // Writes `client` into the window's framebuffer and sends what changed
     // (everything after an exposure) to the screen.
-    void Blit(const TPixels& client);
+    void Blit(const IClientPicture& client);
     // Where the window's client area goes so that the window, frame included, is centred.
     void CentredPosition(int& x, int& y) const;
     void SetIcon();
 
     SDL_Window* window_ = nullptr;
     TWindowSpec spec_;
+    std::vector<TColor> row_; // one client row, composed before it is compared and copied
     bool shown_ = false;
     bool sendAll_ = true; // the screen may not hold what the framebuffer holds
 };

@@ -46,8 +46,8 @@ public:
     ~TWin32Backend() override;
 
     void CreateWindow(const TWindowSpec& spec) override;
-    void ShowWindow(const TPixels& client) override;
-    void Present(const TPixels& client) override;
+    void ShowWindow(const IClientPicture& client) override;
+    void Present(const IClientPicture& client) override;
     std::int64_t NowMs() override;
     TEvent WaitEvent(std::optional<std::int64_t> deadlineMs) override;
     void SetCapture(bool on) override;
@@ -152,9 +152,9 @@ SIZE TWin32Backend::FrameSize(UINT dpi) const
     return SIZE{frame.right - frame.left, frame.bottom - frame.top};
 }
 
-void TWin32Backend::ShowWindow(const TPixels& client)
+void TWin32Backend::ShowWindow(const IClientPicture& client)
 {
-    raster_ = client;
+    client.ComposeInto(raster_);
     if (!hwnd_)
         return;
     if (spec_.CenterOnDesktop && !positioned_) {
@@ -172,9 +172,9 @@ void TWin32Backend::ShowWindow(const TPixels& client)
     UpdateWindow(hwnd_);
 }
 
-void TWin32Backend::Present(const TPixels& client)
+void TWin32Backend::Present(const IClientPicture& client)
 {
-    raster_ = client;
+    client.ComposeInto(raster_);
     if (hwnd_)
         InvalidateRect(hwnd_, nullptr, FALSE);
 }

@@ -35,3 +35,8 @@ std::optional<std::span<const std::uint8_t>> FindResourceData(std::string_view n
     // Resources stay mapped with the module for the whole run.
     return std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(data), SizeofResource(module, info));
 }
+
+void ForgetResourceData(std::span<const std::uint8_t>)
+{
+    // Module resources are paged by the system as it sees fit.
+}
