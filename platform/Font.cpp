@@ -92,6 +92,21 @@ const TGlyph& TFontFace::Glyph(char32_t codePoint, int height)
         glyph.Coverage.assign(std::size_t(glyph.Width) * std::size_t(glyph.Height), 0);
         stbtt_MakeGlyphBitmapSubpixel(&impl_->Info, glyph.Coverage.data(), glyph.Width, glyph.Height, glyph.Width,
                                       scale, scale, 0.0f, shiftY, index);
+        for (int row = 0; row < glyph.Height; ++row) {
+            const std::uint8_t* cov = glyph.Coverage.data() + std::size_t(row) * std::size_t(glyph.Width);
+            for (int col = 0; col < glyph.Width;) {
+                if (cov[col] == 255) {
+                    const int start = col;
+                    while (col < glyph.Width && cov[col] == 255)
+                        ++col;
+                    glyph.Full.push_back({std::int16_t(row), std::int16_t(start), std::int16_t(col - start)});
+                } else {
+                    if (cov[col] != 0)
+                        glyph.Edges.push_back({std::int16_t(row), std::int16_t(col), cov[col]});
+                    ++col;
+                }
+            }
+        }
     } else {
         glyph.Width = glyph.Height = 0;
     }

@@ -13,6 +13,21 @@ struct TGlyph {
     int OffsetY = 0; // from the baseline to the coverage bitmap's top row
     int Advance = 0; // whole pixels, as a hinted screen font advances
     std::vector<std::uint8_t> Coverage;
+    // The same coverage as lists, worked out once: the runs of fully covered
+    // pixels, and the partly covered pixels with their coverage. Pixels of no
+    // coverage are in neither.
+    struct TRun {
+        std::int16_t Row;
+        std::int16_t Col;
+        std::int16_t Length;
+    };
+    struct TEdge {
+        std::int16_t Row;
+        std::int16_t Col;
+        std::uint8_t Coverage;
+    };
+    std::vector<TRun> Full;
+    std::vector<TEdge> Edges;
 };
 
 class TFontFace {

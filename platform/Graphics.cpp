@@ -261,8 +261,25 @@ void TCanvas::TextOut(int x, int y, std::string_view textCp1250)
         const TGlyph& g = face.Glyph(Cp1250ToCodePoint(static_cast<unsigned char>(c)), Font.Height);
         const int gx = pen + g.OffsetX;
         const int gy = baseline + g.OffsetY;
-        // The columns that land on the canvas, clipped once per glyph, so that
-        // the loop over a row has no branch for a glyph's edges to mispredict.
+        pen += g.Advance;
+        if (gx >= 0 && gy >= 0 && gx + g.Width <= target_.Width() && gy + g.Height <= target_.Height()) {
+            // The whole glyph lands on the canvas: full runs are filled, edges blended.
+            for (const auto& run : g.Full)
+                std::fill_n(target_.Row(gy + run.Row) + gx + run.Col, run.Length, Font.Color & 0x00FFFFFFu);
+            for (const auto& edge : g.Edges) {
+                TColor& d = target_.Row(gy + edge.Row)[gx + edge.Col];
+                const std::uint32_t a = edge.Coverage;
+                std::uint32_t rb = fontRB * a + (d & 0x00FF00FFu) * (255 - a) + 0x007F007Fu;
+                rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+                std::uint32_t gg = fontG * a + ((d >> 8) & 0xFFu) * (255 - a) + 0x7Fu;
+                gg = ((gg + 1 + (gg >> 8)) >> 8) & 0xFFu;
+                d = rb | (gg << 8);
+            }
+            continue;
+        }
+        // A glyph at the canvas's edge: the columns that land on the canvas,
+        // clipped once per glyph, so that the loop over a row has no branch
+        // for a glyph's edges to mispredict.
         const int c0 = std::max(0, -gx);
         const int c1 = std::min(g.Width, target_.Width() - gx);
         for (int row = 0; row < g.Height; ++row) {
@@ -282,7 +299,6 @@ void TCanvas::TextOut(int x, int y, std::string_view textCp1250)
                 d[gx + col] = a != 0 ? (rb | (gg << 8)) : bg;
             }
         }
-        pen += g.Advance;
     }
     Changed();
 }

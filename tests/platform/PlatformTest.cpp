@@ -200,6 +200,28 @@ TEST(Text, ALineWithClearBrushChangesOnlyTheGlyphsInItsCell)
     EXPECT_EQ(solid.At(0, 24), ground);
 }
 
+TEST(Text, AGlyphCutByTheCanvasEdgeLooksAsTheSameGlyphDrawnWhole)
+{
+    // The first letter at x -7 is cut by the left edge; at x 3 it lies whole on
+    // the canvas. Where both show it, the pixels must agree.
+    const TColor ground = RGBColor(90, 160, 60);
+    TPixels cut(200, 40, ground), whole(210, 40, ground);
+    for (auto [target, x] : {std::pair{&cut, -7}, std::pair{&whole, 3}}) {
+        TCanvas canvas(*target);
+        canvas.Brush.Style = TBrushStyle::bsClear;
+        canvas.Font.Color = RGBColor(200, 30, 120);
+        canvas.Font.Height = 24;
+        canvas.TextOut(x, 5, "W\x8E" "A");
+    }
+    int inked = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x) {
+            ASSERT_EQ(cut.At(x, y), whole.At(x + 10, y)) << x << "," << y;
+            inked += cut.At(x, y) != ground;
+        }
+    EXPECT_GT(inked, 100);
+}
+
 // A form built in code, with two overlapping zones that count their clicks.
 class ClickRules : public ::testing::Test {
 protected:
