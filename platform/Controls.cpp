@@ -98,12 +98,7 @@ void TImage::PaintRow(int y, TColor* row, int width) const
     if (!Transparent) {
         std::memcpy(d + x0, s + x0, std::size_t(x1 - x0) * sizeof(TColor));
     } else if (const TPictureData* data = picture_.Data()) {
-        for (const auto& run : data->Runs(sy)) {
-            const int a = std::max(run.X, x0);
-            const int b = std::min(run.X + run.Length, x1);
-            if (a < b)
-                std::memcpy(d + a, s + a, std::size_t(b - a) * sizeof(TColor));
-        }
+        data->CopyOpaque(sy, x0, x1, d);
     } else {
         const TColor key = picture_.TransparentColor();
         for (int x = x0; x < x1; ++x)

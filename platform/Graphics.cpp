@@ -191,16 +191,8 @@ void TCanvas::Draw(int x, int y, TBitmap& bitmap)
                     d[sx] = s[sx];
         }
     } else if (data) {
-        for (int sy = y0; sy < y1; ++sy) {
-            const TColor* s = src.Row(sy);
-            TColor* d = target_.Row(sy + y) + x;
-            for (const auto& run : data->Runs(sy)) {
-                const int a = std::max(run.X, x0);
-                const int b = std::min(run.X + run.Length, x1);
-                if (a < b)
-                    std::memcpy(d + a, s + a, std::size_t(b - a) * sizeof(TColor));
-            }
-        }
+        for (int sy = y0; sy < y1; ++sy)
+            data->CopyOpaque(sy, x0, x1, target_.Row(sy + y) + x);
     } else {
         const std::size_t count = std::size_t(x1 - x0);
         const std::size_t gap = std::size_t(target_.Stride()) - count;

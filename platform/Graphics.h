@@ -5,6 +5,7 @@
 #include "platform/System.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -30,6 +31,17 @@ public:
     std::span<const TRun> Runs(int y) const
     {
         return {runs_.data() + rowStart_[std::size_t(y)], runs_.data() + rowStart_[std::size_t(y) + 1]};
+    }
+    // Copies the opaque pixels of row y between columns x0 and x1 to the same columns of `dst`.
+    void CopyOpaque(int y, int x0, int x1, TColor* dst) const
+    {
+        const TColor* src = pixels_.Row(y);
+        for (const auto& run : Runs(y)) {
+            const int a = run.X > x0 ? run.X : x0;
+            const int b = run.X + run.Length < x1 ? run.X + run.Length : x1;
+            if (a < b)
+                std::memcpy(dst + a, src + a, std::size_t(b - a) * sizeof(TColor));
+        }
     }
 
 private:
