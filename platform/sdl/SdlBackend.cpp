@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <chrono>
 
 std::unique_ptr<IBackend> CreateBackend()
 {
@@ -42,6 +44,7 @@ TSdlBackend::TSdlBackend()
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         Fail("Cannot open the display");
+    clockStart_ = SDL_GetPerformanceCounter();
     // The game takes no keyboard or text input and follows only presses and releases.
     SDL_StopTextInput();
     for (Uint32 type : {Uint32(SDL_MOUSEMOTION), Uint32(SDL_MOUSEWHEEL), Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP),
@@ -208,9 +211,14 @@ void TSdlBackend::Present(const IClientPicture& client)
         Blit(client);
 }
 
+double TSdlBackend::PreciseMs() const
+{
+    return double(SDL_GetPerformanceCounter() - clockStart_) * 1000.0 / double(SDL_GetPerformanceFrequency());
+}
+
 std::int64_t TSdlBackend::NowMs()
 {
-    return std::int64_t(SDL_GetTicks64());
+    return std::int64_t(PreciseMs());
 }
 
 std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
@@ -256,12 +264,20 @@ TEvent TSdlBackend::WaitEvent(std::optional<std::int64_t> deadlineMs)
     for (;;) {
         SDL_Event event;
         if (deadlineMs) {
-            const std::int64_t left = *deadlineMs - NowMs();
+            const double left = double(*deadlineMs) - PreciseMs();
             if (left <= 0)
                 return TEvent{TEventKind::Timeout};
-            // Sleeps in the window system's connection until an event or the deadline.
-            if (!SDL_WaitEventTimeout(&event, int(std::min<std::int64_t>(left, INT_MAX))))
-                continue; // the deadline, or an early wake: the clock decides
+            if (left < 1.0) {
+                // SDL waits in whole milliseconds from a whole-millisecond clock, which
+                // would wake up to a millisecond late at every tick of a crossing; the
+                // last fraction is slept precisely instead.
+                std::this_thread::sleep_for(std::chrono::microseconds(std::int64_t(left * 1000.0) + 1));
+                continue;
+            }
+            // Sleeps in the window system's connection until an event or (never
+            // after) the deadline.
+            if (!SDL_WaitEventTimeout(&event, int(std::min(left, double(INT_MAX)))))
+                continue; // the deadline is near or past: the clock decides
         } else if (!SDL_WaitEvent(&event)) {
             // The connection to the window system is gone: nothing more can come.
             return TEvent{TEventKind::Close};

@@ -14,6 +14,7 @@
 
 #include "platform/Backend.h"
 
+#include <cstdint>
 #include <vector>
 
 struct SDL_Window;
@@ -46,7 +47,11 @@ private:
     void CentredPosition(int& x, int& y) const;
     void SetIcon();
 
+    // Milliseconds since the backend started, with their fraction.
+    double PreciseMs() const;
+
     SDL_Window* window_ = nullptr;
+    std::uint64_t clockStart_ = 0;
     TWindowSpec spec_;
     std::vector<TColor> row_; // one client row, composed before it is compared and copied
     bool shown_ = false;
