@@ -1,0 +1,38 @@
+# The sources of the platform layer and of the game, for the game's build and
+# for the fuzz build, which compiles them again with its own instrumentation.
+# ZARNO_ROOT is the source tree's root.
+set(ZARNO_PLATFORM_SOURCES
+    ${ZARNO_ROOT}/platform/System.cpp
+    ${ZARNO_ROOT}/platform/Pixels.cpp
+    ${ZARNO_ROOT}/platform/Resources.cpp
+    ${ZARNO_ROOT}/platform/Bmp.cpp
+    ${ZARNO_ROOT}/platform/Text.cpp
+    ${ZARNO_ROOT}/platform/Font.cpp
+    ${ZARNO_ROOT}/platform/Graphics.cpp
+    ${ZARNO_ROOT}/platform/Controls.cpp
+    ${ZARNO_ROOT}/platform/FormDefinition.cpp
+    ${ZARNO_ROOT}/platform/Forms.cpp)
+set(ZARNO_GAME_SOURCES
+    ${ZARNO_ROOT}/scene/Platno.cpp
+    ${ZARNO_ROOT}/model/Naklad.cpp
+    ${ZARNO_ROOT}/model/Breh.cpp
+    ${ZARNO_ROOT}/model/ZarnoBreh.cpp
+    ${ZARNO_ROOT}/model/Lodka.cpp
+    ${ZARNO_ROOT}/model/ZarnoLodka.cpp
+    ${ZARNO_ROOT}/scene/Casovac.cpp
+    ${ZARNO_ROOT}/scene/ZarnoCasovac.cpp
+    ${ZARNO_ROOT}/scene/Zarno.cpp
+    ${ZARNO_ROOT}/window/Unit1.cpp
+    ${ZARNO_ROOT}/window/Program.cpp)
+# The resources of the game, as NAME TYPE FILE triples; ZARNO_FONT_FILE is the typeface.
+set(ZARNO_RES ${ZARNO_ROOT}/resources)
+set(ZARNO_RESOURCE_ENTRIES
+    POZADIE Bitmap ${ZARNO_RES}/pozadie.bmp
+    LODKA Bitmap ${ZARNO_RES}/lodka.bmp
+    VLK Bitmap ${ZARNO_RES}/vlk.bmp
+    KOZA Bitmap ${ZARNO_RES}/koza.bmp
+    KAPUSTA Bitmap ${ZARNO_RES}/kapusta.bmp
+    MAINICON Icon ${ZARNO_RES}/zarno.ico
+    ZNOVU RCData ${ZARNO_RES}/znovu.bmp
+    TFORM1 RCData ${ZARNO_RES}/Unit1.form
+    DEJAVUSANS RCData ${ZARNO_FONT_FILE})
