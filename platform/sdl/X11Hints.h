@@ -9,6 +9,6 @@
 struct SDL_Window;
 
 // On X11, sets _MOTIF_WM_HINTS so that the title bar shows only the buttons
-// the spec asks for and the window manager allows only those actions. Does
+// the window settings ask for and the window manager allows only those actions. Does
 // nothing on other window systems.
 void SetTitleBarHints(SDL_Window* window, const TWindowSpec& spec);

@@ -58,7 +58,7 @@ private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
-    // The outer size of the window whose client area is the spec's, at the given density (0: the system's).
+    // The outer size of the window whose client area is the one its settings give, at the given density (0: the system's).
     SIZE FrameSize(UINT dpi) const;
     void Mouse(TEventKind kind, TMouseButton button, LPARAM lParam, bool doubleClick = false);
     // Dispatches the waiting messages until one of them queued an event, or none is left.
