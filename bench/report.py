@@ -117,7 +117,7 @@ def bare_window(xdriver, bare, runs):
                         raise RuntimeError("the bare window showed nothing")
                 starts.append(time.monotonic() - start)
                 time.sleep(1.0)
-                peaks.append(status_kib(app.pid, "VmHWM"))
+                peaks.append(xdriver.proc_status_kib(app.pid, "VmHWM"))
             finally:
                 app.close()
     with xdriver.XServer() as server:
@@ -131,29 +131,15 @@ def bare_window(xdriver, bare, runs):
             proc.stdout.close()
         with xdriver.App(server, [bare], name, size) as app:
             time.sleep(1.0)
-            woke, cpu = wakeups(app.pid), app.cpu_seconds()
+            woke, cpu = xdriver.wakeups(app.pid), app.cpu_seconds()
             time.sleep(10.0)
-            woke, cpu = wakeups(app.pid) - woke, app.cpu_seconds() - cpu
+            woke, cpu = xdriver.wakeups(app.pid) - woke, app.cpu_seconds() - cpu
     return {"start_ms": median(starts) * 1000, "present_ms": present, "idle_wakeups": woke,
             "idle_cpu_ms": cpu * 1000, "rss_mb": max(peaks) / 1024}
 
 
-def status_kib(pid, key):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith(key + ":"):
-                return int(line.split()[1])
-    raise KeyError(key)
 
 
-def wakeups(pid):
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        with open(f"/proc/{pid}/task/{task}/status") as f:
-            for line in f:
-                if line.startswith("voluntary_ctxt_switches:"):
-                    total += int(line.split()[1])
-    return total
 
 
 # -------------------------------------------------------------------- table

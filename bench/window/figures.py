@@ -22,7 +22,7 @@ import time
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from compose import CLIENT_H, CLIENT_W, Composer, State  # noqa: E402
-from xdriver import App, XServer  # noqa: E402
+from xdriver import App, XServer, proc_status_kib, wakeups  # noqa: E402
 from Xlib.ext import damage  # noqa: E402
 
 SIZE = (CLIENT_W, CLIENT_H)
@@ -43,22 +43,8 @@ def build(build_dir):
             os.path.join(build_dir, "platform", "sdl", "zarno_present_bench"))
 
 
-def status(pid, key):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith(key + ":"):
-                return int(line.split()[1])
-    raise KeyError(key)
 
 
-def wakeups(pid):
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        with open(f"/proc/{pid}/task/{task}/status") as f:
-            for line in f:
-                if line.startswith("voluntary_ctxt_switches:"):
-                    total += int(line.split()[1])
-    return total
 
 
 def patch(picture, corner, size=BOAT):
@@ -88,7 +74,7 @@ def first_frame(zarno, composer, runs):
                 time.sleep(0.7)
                 app.click(*PRAVY_CHOD)
                 time.sleep(2.0)
-                peaks.append(status(app.pid, "VmHWM"))
+                peaks.append(proc_status_kib(app.pid, "VmHWM"))
             finally:
                 app.close()
     return times, peaks

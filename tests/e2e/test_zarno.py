@@ -22,7 +22,7 @@ from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
-from xdriver import App, XServer  # noqa: E402
+from xdriver import App, XServer, wakeups  # noqa: E402
 
 ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, resources=None)
 
@@ -362,15 +362,6 @@ class ErrorTest(GameCase):
         self.assertEqual(app.stop(), 0)
 
 
-def wakeups(pid):
-    """Voluntary context switches of all the process's threads: each one a sleep that ended."""
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        with open(f"/proc/{pid}/task/{task}/status") as f:
-            for line in f:
-                if line.startswith("voluntary_ctxt_switches:"):
-                    total += int(line.split()[1])
-    return total
 
 
 class IdleTest(GameCase):
