@@ -28,8 +28,10 @@ TPictureData::TPictureData(TPixels pixels) : pixels_(std::move(pixels))
             const int start = x;
             while (x < w && row[x] != transparentColor_)
                 ++x;
-            if (x > start)
-                runs_.push_back({start, x - start});
+            if (x > start) {
+                runs_.push_back({start, x - start, std::uint32_t(packed_.size())});
+                packed_.insert(packed_.end(), row + start, row + x);
+            }
         }
     }
     rowStart_.push_back(runs_.size());

@@ -26,6 +26,7 @@ public:
     struct TRun {
         std::int32_t X;
         std::int32_t Length;
+        std::uint32_t Packed; // where the run's pixels start in the packed copy
     };
     // The opaque runs of row y, left to right.
     std::span<const TRun> Runs(int y) const
@@ -33,14 +34,16 @@ public:
         return {runs_.data() + rowStart_[std::size_t(y)], runs_.data() + rowStart_[std::size_t(y) + 1]};
     }
     // Copies the opaque pixels of row y between columns x0 and x1 to the same columns of `dst`.
+    // They are read from a packed copy of the opaque pixels alone, one after
+    // another, which the processor streams in better than the picture's rows
+    // when a frame's background copy has pushed the pictures out of its cache.
     void CopyOpaque(int y, int x0, int x1, TColor* dst) const
     {
-        const TColor* src = pixels_.Row(y);
         for (const auto& run : Runs(y)) {
             const int a = run.X > x0 ? run.X : x0;
             const int b = run.X + run.Length < x1 ? run.X + run.Length : x1;
             if (a < b)
-                std::memcpy(dst + a, src + a, std::size_t(b - a) * sizeof(TColor));
+                std::memcpy(dst + a, packed_.data() + run.Packed + (a - run.X), std::size_t(b - a) * sizeof(TColor));
         }
     }
 
@@ -48,6 +51,7 @@ private:
     TPixels pixels_;
     TColor transparentColor_ = clWhite;
     std::vector<TRun> runs_;
+    std::vector<TColor> packed_;
     std::vector<std::size_t> rowStart_;
 };
 
