@@ -3,6 +3,7 @@
 
 #include "platform/Resources.h"
 #include "platform/System.h"
+#include "platform/Text.h"
 
 #include <cmath>
 #include <map>
@@ -111,4 +112,16 @@ const TGlyph& TFontFace::Glyph(char32_t codePoint, int height)
         glyph.Width = glyph.Height = 0;
     }
     return impl_->Glyphs.emplace(key, std::move(glyph)).first->second;
+}
+
+const TGlyph& TFontFace::GlyphOfByte(unsigned char byte, int height)
+{
+    if (height != byteHeight_) {
+        byByte_.fill(nullptr);
+        byteHeight_ = height;
+    }
+    const TGlyph*& slot = byByte_[byte];
+    if (!slot)
+        slot = &Glyph(Cp1250ToCodePoint(byte), height); // the map keeps its nodes where they are
+    return *slot;
 }

@@ -1,6 +1,7 @@
 // The one embedded typeface, rasterised with stb_truetype so text looks the same on every platform.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -40,9 +41,13 @@ public:
     int Ascent(int height);
     int CellHeight(int height);
     const TGlyph& Glyph(char32_t codePoint, int height);
+    // The glyph of a Windows-1250 byte, looked up in a table for the height last asked for.
+    const TGlyph& GlyphOfByte(unsigned char byte, int height);
 
 private:
     TFontFace();
     struct TImpl;
     std::unique_ptr<TImpl> impl_;
+    int byteHeight_ = 0;
+    std::array<const TGlyph*, 256> byByte_{};
 };

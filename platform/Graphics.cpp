@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -225,7 +226,7 @@ int TCanvas::TextWidth(std::string_view textCp1250) const
 {
     int width = 0;
     for (char c : textCp1250)
-        width += TFontFace::Default().Glyph(Cp1250ToCodePoint(static_cast<unsigned char>(c)), Font.Height).Advance;
+        width += TFontFace::Default().GlyphOfByte(static_cast<unsigned char>(c), Font.Height).Advance;
     return width;
 }
 
@@ -250,9 +251,16 @@ void TCanvas::TextOut(int x, int y, std::string_view textCp1250)
     // below 65536, so each half divides by 255 without spilling into the other.
     const std::uint32_t fontRB = Font.Color & 0x00FF00FFu;
     const std::uint32_t fontG = (Font.Color >> 8) & 0xFFu;
+    // The font colour's share at each coverage, with the rounding term, once per line.
+    std::array<std::uint32_t, 256> fontRBa;
+    std::array<std::uint32_t, 256> fontGa;
+    for (std::uint32_t a = 0; a < 256; ++a) {
+        fontRBa[a] = fontRB * a + 0x007F007Fu;
+        fontGa[a] = fontG * a + 0x7Fu;
+    }
     int pen = x;
     for (char c : textCp1250) {
-        const TGlyph& g = face.Glyph(Cp1250ToCodePoint(static_cast<unsigned char>(c)), Font.Height);
+        const TGlyph& g = face.GlyphOfByte(static_cast<unsigned char>(c), Font.Height);
         const int gx = pen + g.OffsetX;
         const int gy = baseline + g.OffsetY;
         pen += g.Advance;
@@ -263,9 +271,9 @@ void TCanvas::TextOut(int x, int y, std::string_view textCp1250)
             for (const auto& edge : g.Edges) {
                 TColor& d = target_.Row(gy + edge.Row)[gx + edge.Col];
                 const std::uint32_t a = edge.Coverage;
-                std::uint32_t rb = fontRB * a + (d & 0x00FF00FFu) * (255 - a) + 0x007F007Fu;
+                std::uint32_t rb = fontRBa[a] + (d & 0x00FF00FFu) * (255 - a);
                 rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-                std::uint32_t gg = fontG * a + ((d >> 8) & 0xFFu) * (255 - a) + 0x7Fu;
+                std::uint32_t gg = fontGa[a] + ((d >> 8) & 0xFFu) * (255 - a);
                 gg = ((gg + 1 + (gg >> 8)) >> 8) & 0xFFu;
                 d = rb | (gg << 8);
             }
