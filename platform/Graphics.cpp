@@ -14,10 +14,16 @@
 
 TPictureData::TPictureData(TPixels pixels) : pixels_(std::move(pixels))
 {
+    if (!pixels_.Empty())
+        transparentColor_ = pixels_.At(0, pixels_.Height() - 1);
+}
+
+void TPictureData::MakeRuns() const
+{
+    // Worked out the first time the picture is drawn transparent: a picture that is
+    // only ever drawn opaque (the background) needs no runs and no packed copy.
     const int w = pixels_.Width();
     const int h = pixels_.Height();
-    if (w > 0 && h > 0)
-        transparentColor_ = pixels_.At(0, h - 1);
     rowStart_.reserve(std::size_t(h) + 1);
     for (int y = 0; y < h; ++y) {
         rowStart_.push_back(runs_.size());

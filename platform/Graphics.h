@@ -31,6 +31,8 @@ public:
     // The opaque runs of row y, left to right.
     std::span<const TRun> Runs(int y) const
     {
+        if (rowStart_.empty())
+            MakeRuns();
         return {runs_.data() + rowStart_[std::size_t(y)], runs_.data() + rowStart_[std::size_t(y) + 1]};
     }
     // Copies the opaque pixels of row y between columns x0 and x1 to the same columns of `dst`.
@@ -50,9 +52,11 @@ public:
 private:
     TPixels pixels_;
     TColor transparentColor_ = clWhite;
-    std::vector<TRun> runs_;
-    std::vector<TColor> packed_;
-    std::vector<std::size_t> rowStart_;
+    void MakeRuns() const;
+    // Made on first use; the decoded picture itself never changes.
+    mutable std::vector<TRun> runs_;
+    mutable std::vector<TColor> packed_;
+    mutable std::vector<std::size_t> rowStart_;
 };
 
 class TCanvas;
