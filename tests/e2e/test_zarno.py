@@ -17,7 +17,7 @@ import time
 import unittest
 
 import numpy as np
-from Xlib import X, protocol
+from Xlib import X
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -148,13 +148,7 @@ class WindowTest(GameCase):
 
     def test_ending(self):
         def close_box(app):
-            # What a window manager sends when the close box is clicked.
-            conn = self.server.conn
-            event = protocol.event.ClientMessage(
-                window=app.window, client_type=self.server.atom("WM_PROTOCOLS"),
-                data=(32, [self.server.atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-            app.window.send_event(event, event_mask=0)
-            conn.sync()
+            app.close_window()
 
         def sigterm(app):
             os.kill(app.pid, signal.SIGTERM)

@@ -15,7 +15,7 @@ import tempfile
 import time
 
 import numpy as np
-from Xlib import X, Xatom, display as xdisplay, error as xerror
+from Xlib import X, Xatom, display as xdisplay, error as xerror, protocol
 from Xlib.ext import xtest
 
 
@@ -204,6 +204,7 @@ class App:
         self.stderr = tempfile.TemporaryFile()
         environment = dict(os.environ if env is None else env)
         environment["DISPLAY"] = server.name
+        environment.pop("WAYLAND_DISPLAY", None)  # the program is to use this X server, not a Wayland one
         self.proc = subprocess.Popen(self.command, env=environment, stdin=subprocess.DEVNULL,
                                      stdout=subprocess.DEVNULL, stderr=self.stderr)
         self.window = None
@@ -237,6 +238,14 @@ class App:
     def close(self):
         self.stop()
         self.stderr.close()
+
+    def close_window(self):
+        """Asks the program to close its window, as a window manager does when the close box is clicked."""
+        event = protocol.event.ClientMessage(
+            window=self.window, client_type=self.server.atom("WM_PROTOCOLS"),
+            data=(32, [self.server.atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+        self.window.send_event(event, event_mask=0)
+        self.server.conn.sync()
 
     def __enter__(self):
         return self

@@ -26,17 +26,16 @@ import argparse
 import os
 import random
 import re
-import select
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
-from Xlib import X, Xatom, display as xdisplay, error as xerror, protocol
-from Xlib.ext import xtest
+import numpy as np
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+from xdriver import App, DriverError, XServer, proc_status_kib  # noqa: E402
+
 CLIENT_W, CLIENT_H = 633, 478
 RESTART = (600, 460)
 GOAT = (470, 180)          # the goat on the right bank of a new game
@@ -48,44 +47,6 @@ FIRST_MINUTE = 60.0
 
 class SoakFailure(Exception):
     pass
-
-
-def end_process(proc, grace=5.0):
-    """Ends a process started here, by its id: SIGTERM, then SIGKILL."""
-    if proc is None or proc.poll() is not None:
-        return None if proc is None else proc.returncode
-    os.kill(proc.pid, signal.SIGTERM)
-    try:
-        return proc.wait(timeout=grace)
-    except subprocess.TimeoutExpired:
-        os.kill(proc.pid, signal.SIGKILL)
-        return proc.wait(timeout=grace)
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    log = tempfile.TemporaryFile()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp", "-noreset"],
-                            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 15
-    try:
-        while not number.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([read_end], [], [], left)[0]:
-                raise SoakFailure("Xvfb did not report its display")
-            chunk = os.read(read_end, 32)
-            if not chunk:
-                raise SoakFailure("Xvfb ended at once")
-            number += chunk
-    except BaseException:
-        end_process(proc)
-        raise
-    finally:
-        os.close(read_end)
-    return proc, ":" + number.decode().strip()
 
 
 def click_zones():
@@ -110,113 +71,22 @@ def click_zones():
 
 
 def rss_kb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    raise SoakFailure("no VmRSS for the program")
+    return proc_status_kib(pid, "VmRSS")
 
 
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+def wait_change(app, before, timeout):
+    picture, changed = app.wait_picture(lambda now: not np.array_equal(now, before), timeout)
+    return picture if changed else None
 
 
-class Window:
-    def __init__(self, name, proc):
-        self.conn = xdisplay.Display(name)
-        self.root = self.conn.screen().root
-        self.proc = proc
-        self.window = self.wait_window("ZARNO")
-        pos = self.root.translate_coords(self.window, 0, 0)
-        self.origin = (pos.x, pos.y)
-
-    def title(self, window):
-        try:
-            prop = window.get_full_property(self.conn.intern_atom("_NET_WM_NAME"),
-                                            self.conn.intern_atom("UTF8_STRING"))
-            if prop is not None:
-                return prop.value.decode("utf-8", "replace")
-            prop = window.get_full_property(Xatom.WM_NAME, X.AnyPropertyType)
-            if prop is not None:
-                value = prop.value
-                return value.decode("latin-1") if isinstance(value, bytes) else str(value)
-        except xerror.XError:
-            pass
-        return None
-
-    def find(self, name):
-        stack = [self.root]
-        while stack:
-            window = stack.pop()
-            try:
-                children = window.query_tree().children
-            except xerror.XError:
-                continue
-            for child in children:
-                if self.title(child) == name:
-                    try:
-                        if child.get_attributes().map_state == X.IsViewable:
-                            return child
-                    except xerror.XError:
-                        pass
-                stack.append(child)
-        return None
-
-    def wait_window(self, name, timeout=15.0):
-        deadline = time.monotonic() + timeout
-        while True:
-            found = self.find(name)
-            if found is not None:
-                return found
-            if self.proc.poll() is not None:
-                raise SoakFailure(f"the program ended ({self.proc.returncode}) before its window appeared")
-            if time.monotonic() > deadline:
-                raise SoakFailure(f"no window named {name!r} within {timeout} s")
-            time.sleep(0.05)
-
-    def shot(self):
-        return self.window.get_image(0, 0, CLIENT_W, CLIENT_H, X.ZPixmap, 0xFFFFFFFF).data
-
-    def press(self, x, y, pressed, button=1):
-        if pressed:
-            xtest.fake_input(self.conn, X.MotionNotify, x=self.origin[0] + x, y=self.origin[1] + y)
-        xtest.fake_input(self.conn, X.ButtonPress if pressed else X.ButtonRelease, button)
-        self.conn.sync()
-
-    def click(self, x, y, button=1):
-        self.press(x, y, True, button)
-        self.press(x, y, False, button)
-
-    def close(self):
-        """Asks the program to close its window, as a window manager does (WM_DELETE_WINDOW)."""
-        protocols = self.conn.intern_atom("WM_PROTOCOLS")
-        delete = self.conn.intern_atom("WM_DELETE_WINDOW")
-        event = protocol.event.ClientMessage(window=self.window, client_type=protocols,
-                                             data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-        self.window.send_event(event)
-        self.conn.sync()
-
-
-def wait_change(window, before, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        now = window.shot()
-        if now != before:
-            return now
-        time.sleep(0.05)
-    return None
-
-
-def wait_still(window, timeout=3.0, still=0.3):
+def wait_still(app, timeout=3.0, still=0.3):
     """The picture once it has stayed the same for `still` seconds."""
-    last, since = window.shot(), time.monotonic()
+    last, since = app.screenshot(), time.monotonic()
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         time.sleep(0.05)
-        now = window.shot()
-        if now != last:
+        now = app.screenshot()
+        if not np.array_equal(now, last):
             last, since = now, time.monotonic()
         elif time.monotonic() - since >= still:
             return last
@@ -236,13 +106,8 @@ def soak(args):
     rng = random.Random(args.seed)
     zones = click_zones()
     figures = {"clicks": 0, "double clicks": 0, "restarts": 0, "presses outside": 0, "probes": 0}
-    xvfb, name = start_xvfb()
-    proc = None
-    try:
-        env = dict(os.environ, DISPLAY=name)
-        env.pop("WAYLAND_DISPLAY", None)
-        proc = subprocess.Popen([args.zarno], env=env, stdin=subprocess.DEVNULL)
-        window = Window(name, proc)
+    with XServer("1024x768x24") as server, App(server, [args.zarno], "ZARNO", (CLIENT_W, CLIENT_H)) as window:
+        proc = window.proc
         start = time.monotonic()
         rss_start = rss_kb(proc.pid)
         samples = []            # (seconds, VmRSS kB)
@@ -259,14 +124,14 @@ def soak(args):
 
         def probe(when):
             nonlocal fresh, last_click
-            if window.find("ZARNO") is None:
+            if not server.windows_named("ZARNO"):
                 raise SoakFailure(f"{when}: the window is no longer found by its name")
             time.sleep(max(0.0, last_click + DOUBLE_CLICK_GAP - time.monotonic()))
             window.click(*RESTART)
             picture = wait_still(window)
             if fresh is None:
                 fresh = picture
-            elif picture != fresh:
+            elif not np.array_equal(picture, fresh):
                 raise SoakFailure(f"{when}: after the restart the window does not show a new game")
             time.sleep(DOUBLE_CLICK_GAP)
             window.click(*GOAT)
@@ -311,8 +176,8 @@ def soak(args):
             window.click(x, y)
             figures["clicks"] += 1
             if rng.random() < 0.08:
-                window.press(x, y, True)
-                window.press(x, y, False)
+                window.press(x, y)
+                window.release(x, y)
                 figures["double clicks"] += 1
             last_click = time.monotonic()
             pause = rng.random()
@@ -321,8 +186,8 @@ def soak(args):
 
         probe("at the end")
         rss_end = rss_kb(proc.pid)
-        cpu = cpu_seconds(proc.pid)
-        window.close()
+        cpu = window.cpu_seconds()
+        window.close_window()
         try:
             status = proc.wait(timeout=10)
         except subprocess.TimeoutExpired:
@@ -343,9 +208,6 @@ def soak(args):
               f"closed with status 0")
         print("soak passed")
         return 0
-    finally:
-        end_process(proc)
-        end_process(xvfb)
 
 
 def main():
@@ -360,7 +222,7 @@ def main():
     args.zarno = build() if args.zarno is None else os.path.abspath(args.zarno)
     try:
         return soak(args)
-    except SoakFailure as failure:
+    except (SoakFailure, DriverError) as failure:
         print(f"soak FAILED (seed {args.seed}): {failure}")
         return 1
 
