@@ -4,7 +4,6 @@
 #include "platform/Forms.h"
 
 #include <algorithm>
-#include <cstring>
 
 TComponent::TComponent(TComponent* Owner) : owner_(Owner)
 {
@@ -93,18 +92,7 @@ void TImage::PaintRow(int y, TColor* row, int width) const
     const int x1 = std::min(src.Width(), width - Left);
     if (x0 >= x1)
         return;
-    const TColor* s = src.Row(sy);
-    TColor* d = row + Left;
-    if (!Transparent) {
-        std::memcpy(d + x0, s + x0, std::size_t(x1 - x0) * sizeof(TColor));
-    } else if (const TPictureData* data = picture_.Data()) {
-        data->CopyOpaque(sy, x0, x1, d);
-    } else {
-        const TColor key = picture_.TransparentColor();
-        for (int x = x0; x < x1; ++x)
-            if (s[x] != key)
-                d[x] = s[x];
-    }
+    picture_.CopyRow(sy, x0, x1, row + Left, Transparent);
 }
 
 TTimer::TTimer(TComponent* Owner) : TComponent(Owner)

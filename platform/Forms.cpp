@@ -145,6 +145,18 @@ bool BoolValue(const TDefProperty& p, std::string_view source)
     DefinitionError(source, p.Line, "property " + p.Name + " expects True or False, not " + p.Value.Text);
 }
 
+// One of the names of a table: `what` says in an error what kind of name it is.
+template <class T, std::size_t N>
+T NamedValue(const TDefProperty& p, std::string_view source, const std::pair<const char*, T> (&names)[N],
+             const char* what)
+{
+    ExpectKind(p, TKind::Identifier, source);
+    for (const auto& [name, value] : names)
+        if (p.Value.Text == name)
+            return value;
+    DefinitionError(source, p.Line, std::string("unknown ") + what + " " + p.Value.Text);
+}
+
 TColor ColorValue(const TDefProperty& p, std::string_view source)
 {
     if (p.Value.Kind == TKind::Integer) {
@@ -152,13 +164,9 @@ TColor ColorValue(const TDefProperty& p, std::string_view source)
         const auto v = std::uint32_t(IntValue(p, source, 0, 0xFFFFFF));
         return RGBColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
     }
-    ExpectKind(p, TKind::Identifier, source);
     static const std::pair<const char*, TColor> names[] = {
         {"clBtnFace", clBtnFace}, {"clWhite", clWhite}, {"clBlack", clBlack}, {"clRed", clRed}};
-    for (const auto& [name, color] : names)
-        if (p.Value.Text == name)
-            return color;
-    DefinitionError(source, p.Line, "unknown colour " + p.Value.Text);
+    return NamedValue(p, source, names, "colour");
 }
 
 constexpr int kCoord = 100000;
@@ -190,15 +198,11 @@ void TForm::ApplyFormProperty(const TDefProperty& p, std::string_view source)
     else if (n == "ClientHeight")
         ClientHeight = Height = IntValue(p, source, 1, 8192);
     else if (n == "BorderStyle") {
-        ExpectKind(p, TKind::Identifier, source);
         static const std::pair<const char*, TFormBorderStyle> styles[] = {{"bsNone", TFormBorderStyle::bsNone},
                                                                            {"bsSingle", TFormBorderStyle::bsSingle},
                                                                            {"bsSizeable", TFormBorderStyle::bsSizeable},
                                                                            {"bsDialog", TFormBorderStyle::bsDialog}};
-        auto it = std::find_if(std::begin(styles), std::end(styles), [&](auto& s) { return p.Value.Text == s.first; });
-        if (it == std::end(styles))
-            DefinitionError(source, p.Line, "unknown border style " + p.Value.Text);
-        BorderStyle = it->second;
+        BorderStyle = NamedValue(p, source, styles, "border style");
     } else if (n == "BorderIcons") {
         ExpectKind(p, TKind::Set, source);
         BorderSystemMenu = BorderMinimize = BorderMaximize = false;
@@ -213,15 +217,10 @@ void TForm::ApplyFormProperty(const TDefProperty& p, std::string_view source)
                 DefinitionError(source, p.Line, "unknown border icon " + item);
         }
     } else if (n == "Position") {
-        ExpectKind(p, TKind::Identifier, source);
-        if (p.Value.Text == "poDesigned")
-            Position = TPosition::poDesigned;
-        else if (p.Value.Text == "poDesktopCenter")
-            Position = TPosition::poDesktopCenter;
-        else if (p.Value.Text == "poScreenCenter")
-            Position = TPosition::poScreenCenter;
-        else
-            DefinitionError(source, p.Line, "unknown position " + p.Value.Text);
+        static const std::pair<const char*, TPosition> positions[] = {{"poDesigned", TPosition::poDesigned},
+                                                                       {"poDesktopCenter", TPosition::poDesktopCenter},
+                                                                       {"poScreenCenter", TPosition::poScreenCenter}};
+        Position = NamedValue(p, source, positions, "position");
     } else if (n == "Color")
         Color = ColorValue(p, source);
     else if (n == "Font.Name") {

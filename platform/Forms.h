@@ -160,3 +160,17 @@ private:
 
 // The one application object, set while a TApplication exists.
 extern TApplication* Application;
+
+// The first component of class T among the main window's components, in their
+// order; nullptr when there is no main window or no such component.
+template <class T>
+T* FirstOfMainForm()
+{
+    TForm* form = Application ? Application->MainForm() : nullptr;
+    if (!form)
+        return nullptr;
+    for (int i = 0; i < form->ComponentCount(); ++i)
+        if (auto* found = dynamic_cast<T*>(form->Components(i)))
+            return found;
+    return nullptr;
+}

@@ -133,6 +133,22 @@ void TBitmap::SetSize(int width, int height)
     own_ = std::make_unique<TPixels>(width, height, clWhite);
 }
 
+void TBitmap::CopyRow(int y, int x0, int x1, TColor* dst, bool transparent) const
+{
+    const TColor* src = Pixels().Row(y);
+    if (!transparent) {
+        std::memcpy(dst + x0, src + x0, std::size_t(x1 - x0) * sizeof(TColor));
+    } else if (shared_) {
+        shared_->CopyOpaque(y, x0, x1, dst);
+    } else {
+        // A picture drawn on through its own canvas: no precomputed runs.
+        const TColor key = TransparentColor();
+        for (int x = x0; x < x1; ++x)
+            if (src[x] != key)
+                dst[x] = src[x];
+    }
+}
+
 TColor TBitmap::TransparentColor() const
 {
     const TPixels& p = Pixels();
@@ -188,20 +204,9 @@ void TCanvas::Draw(int x, int y, TBitmap& bitmap)
     const int y1 = std::min(src.Height(), target_.Height() - y);
     if (x0 >= x1 || y0 >= y1)
         return;
-    const TPictureData* data = bitmap.Transparent ? bitmap.Data() : nullptr;
-    if (bitmap.Transparent && !data) {
-        // A transparent picture drawn on through its own canvas: no precomputed runs.
-        const TColor key = bitmap.TransparentColor();
-        for (int sy = y0; sy < y1; ++sy) {
-            const TColor* s = src.Row(sy);
-            TColor* d = target_.Row(sy + y) + x;
-            for (int sx = x0; sx < x1; ++sx)
-                if (s[sx] != key)
-                    d[sx] = s[sx];
-        }
-    } else if (data) {
+    if (bitmap.Transparent) {
         for (int sy = y0; sy < y1; ++sy)
-            data->CopyOpaque(sy, x0, x1, target_.Row(sy + y) + x);
+            bitmap.CopyRow(sy, x0, x1, target_.Row(sy + y) + x, true);
     } else {
         const std::size_t count = std::size_t(x1 - x0);
         const std::size_t gap = std::size_t(target_.Stride()) - count;
@@ -264,6 +269,13 @@ void TCanvas::TextOut(int x, int y, std::string_view textCp1250)
         fontRBa[a] = fontRB * a + 0x007F007Fu;
         fontGa[a] = fontG * a + 0x7Fu;
     }
+    auto blend = [&](TColor bg, std::uint32_t a) {
+        std::uint32_t rb = fontRBa[a] + (bg & 0x00FF00FFu) * (255 - a);
+        rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        std::uint32_t gg = fontGa[a] + ((bg >> 8) & 0xFFu) * (255 - a);
+        gg = ((gg + 1 + (gg >> 8)) >> 8) & 0xFFu;
+        return rb | (gg << 8);
+    };
     int pen = x;
     for (char c : textCp1250) {
         const TGlyph& g = face.GlyphOfByte(static_cast<unsigned char>(c), Font.Height);
@@ -276,12 +288,7 @@ void TCanvas::TextOut(int x, int y, std::string_view textCp1250)
                 std::fill_n(target_.Row(gy + run.Row) + gx + run.Col, run.Length, Font.Color & 0x00FFFFFFu);
             for (const auto& edge : g.Edges) {
                 TColor& d = target_.Row(gy + edge.Row)[gx + edge.Col];
-                const std::uint32_t a = edge.Coverage;
-                std::uint32_t rb = fontRBa[a] + (d & 0x00FF00FFu) * (255 - a);
-                rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-                std::uint32_t gg = fontGa[a] + ((d >> 8) & 0xFFu) * (255 - a);
-                gg = ((gg + 1 + (gg >> 8)) >> 8) & 0xFFu;
-                d = rb | (gg << 8);
+                d = blend(d, edge.Coverage);
             }
             continue;
         }
@@ -299,12 +306,8 @@ void TCanvas::TextOut(int x, int y, std::string_view textCp1250)
             for (int col = c0; col < c1; ++col) {
                 const std::uint32_t a = cov[col];
                 const TColor bg = d[gx + col];
-                std::uint32_t rb = fontRB * a + (bg & 0x00FF00FFu) * (255 - a) + 0x007F007Fu;
-                rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-                std::uint32_t gg = fontG * a + ((bg >> 8) & 0xFFu) * (255 - a) + 0x7Fu;
-                gg = ((gg + 1 + (gg >> 8)) >> 8) & 0xFFu;
                 // Where the glyph does not cover the pixel it stays exactly as it was.
-                d[gx + col] = a != 0 ? (rb | (gg << 8)) : bg;
+                d[gx + col] = a != 0 ? blend(bg, a) : bg;
             }
         }
     }

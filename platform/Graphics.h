@@ -88,6 +88,10 @@ public:
     const TPictureData* Data() const { return shared_.get(); }
     const TPixels& Pixels() const;
 
+    // Copies columns x0..x1 of row y to the same columns of `dst`: all of them,
+    // or with `transparent` only those that differ from the lower-left pixel.
+    void CopyRow(int y, int x0, int x1, TColor* dst, bool transparent) const;
+
     // Called after every change made through the canvas.
     std::function<void()> OnChange;
 

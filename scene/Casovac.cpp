@@ -3,17 +3,6 @@
 
 #include "platform/Forms.h"
 
-TTimer* TCasovac::FindMainTimer()
-{
-    TForm* form = Application ? Application->MainForm() : nullptr;
-    if (!form)
-        return nullptr;
-    for (int i = 0; i < form->ComponentCount(); ++i)
-        if (auto* timer = dynamic_cast<TTimer*>(form->Components(i)))
-            return timer;
-    return nullptr;
-}
-
 void TCasovac::Attach(TTimer* timer)
 {
     if (!timer)
@@ -27,11 +16,6 @@ TCasovac::~TCasovac()
 {
     // A released stepper must never be called again: if the timer still holds
     // this stepper's handler, it is switched off and forgets the handler.
-    StopTimer();
-}
-
-void TCasovac::StopTimer()
-{
     if (Timer && Timer->OnTimer().Data == this) {
         Timer->SetEnabled(false);
         Timer->SetOnTimer({});

@@ -1,7 +1,7 @@
 // The timer stepper: turns the main window's timer into reset, tick, go-on and finish hooks.
 #pragma once
 
-#include "platform/Controls.h"
+#include "platform/Forms.h"
 
 #include <memory>
 
@@ -14,7 +14,7 @@ public:
     template <class T = TCasovac>
     static T* Create()
     {
-        return Create<T>(FindMainTimer());
+        return Create<T>(FirstOfMainForm<TTimer>());
     }
     template <class T = TCasovac>
     static T* Create(TTimer* Timer)
@@ -46,11 +46,7 @@ protected:
     // Called once, after the last tick; may release the stepper.
     virtual void Finish();
 
-    // Stops the timer if this stepper is the one it is running for.
-    void StopTimer();
-
 private:
-    static TTimer* FindMainTimer();
     void Attach(TTimer* timer);
     TTimer* RequireTimer() const;
 

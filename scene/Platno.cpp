@@ -3,22 +3,7 @@
 
 #include "platform/Forms.h"
 
-namespace {
-
-TImage* FirstImage()
-{
-    TForm* form = Application ? Application->MainForm() : nullptr;
-    if (!form)
-        return nullptr;
-    for (int i = 0; i < form->ComponentCount(); ++i)
-        if (auto* image = dynamic_cast<TImage*>(form->Components(i)))
-            return image;
-    return nullptr;
-}
-
-} // namespace
-
-TPlatno::TPlatno() : TPlatno(FirstImage()) {}
+TPlatno::TPlatno() : TPlatno(FirstOfMainForm<TImage>()) {}
 
 TPlatno::TPlatno(TImage* Image)
 {

@@ -69,7 +69,6 @@ void TZarnoCasovac::Finish()
 
 void TZarnoCasovac::Abandon()
 {
-    StopTimer();
     if (TZarno* scene = dynamic_cast<TZarno*>(Surface))
         scene->CrossingReleased(this);
     delete this;
