@@ -38,12 +38,6 @@ bool Playing()
     return CurrentScene && !CurrentScene->IsGameOver();
 }
 
-// The boat is docked at neither bank while a crossing runs.
-bool Crossing()
-{
-    return !Lavy()->GetLodka() && !Pravy()->GetLodka();
-}
-
 } // namespace
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner)
@@ -111,13 +105,13 @@ void TForm1::Button1Click(TObject*)
 
 void TForm1::Button2Click(TObject*)
 {
-    if (Playing() && !Crossing())
+    if (Playing() && !CurrentScene->IsCrossing())
         CurrentScene->StartCrossing(CurrentScene->GetPravyBreh(), CurrentScene->GetLavyBreh());
 }
 
 void TForm1::Button3Click(TObject*)
 {
-    if (Playing() && !Crossing())
+    if (Playing() && !CurrentScene->IsCrossing())
         CurrentScene->StartCrossing(CurrentScene->GetLavyBreh(), CurrentScene->GetPravyBreh());
 }
 

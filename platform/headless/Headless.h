@@ -35,7 +35,7 @@ public:
     const TWindowSpec& Spec() const { return spec_; }
     const TPixels& Screen() const { return screen_; }
     int PresentCount() const { return presents_; }
-    // The raster the window first showed, and how many presents came before it became visible.
+    // The raster the window showed when it first became visible.
     const TPixels& FirstFrame() const { return firstFrame_; }
     bool Captured() const { return captured_; }
     const std::vector<TRecordedMessageBox>& MessageBoxes() const { return boxes_; }
