@@ -42,6 +42,7 @@ TSdlBackend::TSdlBackend()
     // needs the second press within two pixels of the first, as on Windows.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
+    IgnoreMessagesToGoneWindows();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         Fail("Cannot open the display");
     clockStart_ = SDL_GetPerformanceCounter();

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xproto.h>
 
 namespace {
 
@@ -58,3 +59,22 @@ void SetTitleBarHints(SDL_Window* window, const TWindowSpec& spec)
     XFlush(display);
 }
 
+namespace {
+
+XErrorHandler xlibHandler = nullptr;
+
+int IgnoreMessageToGoneWindow(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent)
+        return 0;
+    return xlibHandler ? xlibHandler(display, error) : 0;
+}
+
+} // namespace
+
+void IgnoreMessagesToGoneWindows()
+{
+    XErrorHandler previous = XSetErrorHandler(IgnoreMessageToGoneWindow);
+    if (previous != IgnoreMessageToGoneWindow)
+        xlibHandler = previous;
+}

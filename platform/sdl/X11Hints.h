@@ -1,4 +1,4 @@
-// The window-manager hints that SDL has no call for, written to the X11 window directly.
+// What the backend does on X11 that SDL has no call for: the window-manager hints, and an error to ignore.
 //
 // Kept apart from the backend so that the X11 headers' macros (Expose, None,
 // Status...) never meet the rest of the program's names.
@@ -12,3 +12,14 @@ struct SDL_Window;
 // the window settings ask for and the window manager allows only those actions. Does
 // nothing on other window systems.
 void SetTitleBarHints(SDL_Window* window, const TWindowSpec& spec);
+
+// SDL wakes its own event wait by sending the window a message over a second
+// connection to the X server. When the window is destroyed just after (the
+// window closed while SDL was waiting), the server may take the message after
+// the window is gone and answer it with BadWindow, which Xlib's default
+// handler meets by ending the program with status 1, as late as SDL's last
+// close of that connection. Installed before SDL starts (so that SDL chains to
+// it and puts it back when it ends), this handler ignores that one error, a
+// message to a window that no longer exists, and hands every other to Xlib's
+// own handler.
+void IgnoreMessagesToGoneWindows();

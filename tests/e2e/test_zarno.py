@@ -158,7 +158,7 @@ class WindowTest(GameCase):
                 app = self.start()
                 self.expect(app, START, "first picture")
                 how(app)
-                self.assertEqual(app.proc.wait(timeout=5), 0)
+                self.assertEqual(app.proc.wait(timeout=5), 0, app.stderr_text())
                 self.assertEqual(app.stderr_text(), "")
 
 
