@@ -35,9 +35,12 @@ struct TFontFace::TImpl {
     }
 };
 
-TFontFace::TFontFace() : impl_(std::make_unique<TImpl>())
+TFontFace::TFontFace() : TFontFace(LoadResourceData("DEJAVUSANS", TResourceType::RCData))
 {
-    const auto data = LoadResourceData("DEJAVUSANS", TResourceType::RCData);
+}
+
+TFontFace::TFontFace(std::span<const std::uint8_t> data) : impl_(std::make_unique<TImpl>())
+{
     const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&impl_->Info, data.data(), offset))
         throw EInvalidGraphic("Font DEJAVUSANS is malformed");

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,8 @@ class TFontFace {
 public:
     // The default face of every canvas: DejaVu Sans from the resource "DEJAVUSANS".
     static TFontFace& Default();
+    // A face read from the bytes of a TrueType file, which must outlive it.
+    explicit TFontFace(std::span<const std::uint8_t> data);
     ~TFontFace();
 
     // `height` as TFont::Height: positive the cell height, negative the em height.
