@@ -132,16 +132,16 @@ void TTimer::SetOnTimer(TNotifyEvent handler)
 void TTimer::Update()
 {
     if (enabled_ && interval_ > 0 && onTimer_ && Application)
-        deadline_ = Application->Now() + std::int64_t(interval_);
+        deadline_ = Application->NowUs() + IntervalUs();
     else
         deadline_.reset();
 }
 
-void TTimer::Fire(std::int64_t now)
+void TTimer::Fire(std::int64_t nowUs)
 {
-    if (!deadline_ || *deadline_ > now)
+    if (!deadline_ || *deadline_ > nowUs)
         return;
-    deadline_ = now + std::int64_t(interval_);
+    deadline_ = nowUs + IntervalUs();
     const TNotifyEvent handler = onTimer_; // the handler may install another one while it runs
     handler(this);
 }

@@ -88,12 +88,15 @@ public:
     const TNotifyEvent& OnTimer() const { return onTimer_; }
     void SetOnTimer(TNotifyEvent handler);
 
-    // The loop's side: when the next event is due, and raising it.
-    std::optional<std::int64_t> Deadline() const { return deadline_; }
-    void Fire(std::int64_t now);
+    // The loop's side: when the next event is due on the loop's microsecond
+    // clock, and raising it at `nowUs`. The next one is due a whole Interval
+    // after the handler's start.
+    std::optional<std::int64_t> DeadlineUs() const { return deadline_; }
+    void Fire(std::int64_t nowUs);
 
 private:
     void Update();
+    std::int64_t IntervalUs() const { return std::int64_t(interval_) * 1000; }
 
     bool enabled_ = true;
     std::uint32_t interval_ = 1000;

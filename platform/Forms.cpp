@@ -65,7 +65,7 @@ void TForm::MouseDown(const TEvent& event)
     ignoreRelease_ = false;
     pressed_ = ControlAtPos(event.X, event.Y);
     if (Application && Application->HasBackend())
-        Application->Backend().SetCapture(true);
+        Application->Backend().SetMouseCapture(true);
 }
 
 void TForm::MouseUp(const TEvent& event)
@@ -73,7 +73,7 @@ void TForm::MouseUp(const TEvent& event)
     if (event.Button != TMouseButton::Left)
         return;
     if (Application && Application->HasBackend())
-        Application->Backend().SetCapture(false);
+        Application->Backend().SetMouseCapture(false);
     TControl* pressed = pressed_;
     pressed_ = nullptr;
     if (ignoreRelease_) {
@@ -346,7 +346,7 @@ TApplication::~TApplication()
         delete Components(ComponentCount() - 1);
     mainForm_ = nullptr;
     if (backend_)
-        backend_->DestroyWindow();
+        backend_->DisposeWindow();
     backend_.reset();
     if (Application == this)
         Application = nullptr;
@@ -365,9 +365,9 @@ IBackend& TApplication::Backend()
     return *backend_;
 }
 
-std::int64_t TApplication::Now()
+std::int64_t TApplication::NowUs()
 {
-    return backend_ ? backend_->NowMs() : 0;
+    return backend_ ? backend_->NowUs() : 0;
 }
 
 void TApplication::AddTimer(TTimer* timer)
@@ -380,11 +380,11 @@ void TApplication::RemoveTimer(TTimer* timer)
     timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
 }
 
-std::optional<std::int64_t> TApplication::NextDeadline() const
+std::optional<std::int64_t> TApplication::NextDeadlineUs() const
 {
     std::optional<std::int64_t> next;
     for (const TTimer* t : timers_)
-        if (auto d = t->Deadline(); d && (!next || *d < *next))
+        if (auto d = t->DeadlineUs(); d && (!next || *d < *next))
             next = d;
     return next;
 }
@@ -393,10 +393,10 @@ void TApplication::FireDueTimers()
 {
     // One timer event per pass, the earliest first; a timer that is late does
     // not catch up with the intervals it missed.
-    const std::int64_t now = Now();
+    const std::int64_t now = NowUs();
     TTimer* due = nullptr;
     for (TTimer* t : timers_)
-        if (auto d = t->Deadline(); d && *d <= now && (!due || *d < *due->Deadline()))
+        if (auto d = t->DeadlineUs(); d && *d <= now && (!due || *d < *due->DeadlineUs()))
             due = t;
     if (due)
         Guard([due, now] { due->Fire(now); });
@@ -413,8 +413,7 @@ void TApplication::PresentIfNeeded()
 void TApplication::Dispatch(const TEvent& event)
 {
     switch (event.Kind) {
-    case TEventKind::Idle:
-    case TEventKind::Timeout:
+    case TEventKind::None:
         break;
     case TEventKind::MouseDown:
         if (mainForm_)
@@ -443,7 +442,7 @@ void TApplication::Run()
     Initialize();
     if (!shown_) {
         // The show event comes first, so the first picture is ready before the window is visible.
-        backend_->CreateWindow(mainForm_->WindowSpec());
+        backend_->OpenWindow(mainForm_->WindowSpec());
         if (mainForm_->OnShow) {
             TForm* form = mainForm_;
             Guard([form] {
@@ -453,22 +452,17 @@ void TApplication::Run()
         }
         mainForm_->MarkPainted();
         shown_ = true;
-        backend_->ShowWindow(TFormPicture(*mainForm_));
+        backend_->RevealWindow(TFormPicture(*mainForm_));
     }
-    ProcessMessages();
+    backend_->RunLoop(*this);
 }
 
-void TApplication::ProcessMessages()
+void TApplication::Step(const TEvent& event)
 {
-    if (!backend_)
+    if (!backend_ || terminated_)
         return;
-    while (!terminated_) {
-        const TEvent event = backend_->WaitEvent(NextDeadline());
-        if (event.Kind == TEventKind::Idle)
-            return;
-        Dispatch(event);
-        PresentIfNeeded();
-    }
+    Dispatch(event);
+    PresentIfNeeded();
 }
 
 void TApplication::ShowException(const std::exception& error)
@@ -477,7 +471,7 @@ void TApplication::ShowException(const std::exception& error)
     if (text.empty() || text.back() != '.')
         text += '.';
     if (backend_)
-        backend_->ShowError(Cp1250ToUtf8(Title), Cp1250ToUtf8(text));
+        backend_->ShowErrorBox(Cp1250ToUtf8(Title), Cp1250ToUtf8(text));
     else
         std::fprintf(stderr, "%s: %s\n", Title.c_str(), text.c_str());
 }
