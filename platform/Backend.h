@@ -1,11 +1,18 @@
 // The seam between the platform layer and a window system: only what differs between platforms.
 //
 // A backend opens the one window, presents the client-area raster that the
-// platform layer composes, waits for the next input event or a deadline, and
-// shows the error box. Timers, click rules, hit-testing, composing and the
-// error report are written once above this seam (Forms.cpp), so every backend
-// behaves alike. Exactly one backend is compiled into a program; the build
-// picks it by folder (platform/headless, platform/sdl, platform/win32).
+// platform layer composes, drives the message loop, and shows the error box.
+// Timers, click rules, hit-testing, composing and the error report are
+// written once above this seam (Forms.cpp), so every backend behaves alike.
+//
+// The loop is one step (ILoop::Step): handle one event, or none when only
+// time has passed, fire the timer that is due, present if the picture
+// changed. Whoever owns the host's loop calls it: a desktop backend from a
+// blocking wait for the next event or deadline, a test directly, a browser
+// from its event and timeout callbacks.
+//
+// Exactly one backend is compiled into a program; the build picks it by
+// folder (platform/headless, platform/sdl, platform/win32).
 #pragma once
 
 #include "platform/Pixels.h"
@@ -31,8 +38,7 @@ struct TWindowSpec {
 };
 
 enum class TEventKind {
-    Idle,      // nothing more to do until the caller adds work (headless backend only)
-    Timeout,   // the deadline passed without an event
+    None,      // no input: only time has passed (a deadline came)
     MouseDown,
     MouseUp,
     Expose,    // the window must be presented again
@@ -42,7 +48,7 @@ enum class TEventKind {
 enum class TMouseButton { Left, Right, Middle };
 
 struct TEvent {
-    TEventKind Kind = TEventKind::Idle;
+    TEventKind Kind = TEventKind::None;
     int X = 0; // client coordinates
     int Y = 0;
     TMouseButton Button = TMouseButton::Left;
@@ -72,27 +78,46 @@ protected:
     ~IClientPicture() = default;
 };
 
+// The platform layer's side of the loop, as a backend drives it.
+class ILoop {
+public:
+    // Handles `event` (TEventKind::None when only time has passed), fires the
+    // timer that is due by now, and presents the client area if it changed.
+    virtual void Step(const TEvent& event) = 0;
+    // The earliest timer deadline on the backend's NowUs() clock; none while no timer runs.
+    virtual std::optional<std::int64_t> NextDeadlineUs() const = 0;
+    // True once the window was closed: the loop has nothing more to do.
+    virtual bool Ended() const = 0;
+
+protected:
+    ~ILoop() = default;
+};
+
 class IBackend {
 public:
     virtual ~IBackend() = default;
 
     // Creates the window hidden; nothing is shown yet.
-    virtual void CreateWindow(const TWindowSpec& spec) = 0;
+    virtual void OpenWindow(const TWindowSpec& spec) = 0;
     // Presents `client` (ClientWidth x ClientHeight), positions the window
     // (centred if asked) and makes it visible.
-    virtual void ShowWindow(const IClientPicture& client) = 0;
+    virtual void RevealWindow(const IClientPicture& client) = 0;
     // Presents `client` unscaled at the client area's origin.
     virtual void Present(const IClientPicture& client) = 0;
-    // Milliseconds of a monotonic clock.
-    virtual std::int64_t NowMs() = 0;
-    // Waits for the next event or until NowMs() >= deadline; with no deadline
-    // it waits for an event only. Never polls.
-    virtual TEvent WaitEvent(std::optional<std::int64_t> deadlineMs) = 0;
+    // Microseconds of a monotonic clock.
+    virtual std::int64_t NowUs() = 0;
+    // Runs the loop: calls loop.Step for each input event and whenever
+    // loop.NextDeadlineUs() has come (never before it, never polling), until
+    // loop.Ended(). A backend that owns a blocking wait returns then; one
+    // whose host calls in later (a test, a browser's callbacks) keeps `loop`
+    // and returns at once.
+    virtual void RunLoop(ILoop& loop) = 0;
     // Keeps mouse events coming to the window while a button is held.
-    virtual void SetCapture(bool on) = 0;
+    virtual void SetMouseCapture(bool on) = 0;
     // The modal error box: error icon, OK button. Texts in UTF-8.
-    virtual void ShowError(std::string_view titleUtf8, std::string_view textUtf8) = 0;
-    virtual void DestroyWindow() = 0;
+    virtual void ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8) = 0;
+    // Destroys the window for good.
+    virtual void DisposeWindow() = 0;
 };
 
 // Defined by the backend compiled into the program.

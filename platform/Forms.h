@@ -1,4 +1,4 @@
-// The form, the application object, the message loop and the error report.
+// The form, the application object with its message loop, and the error report.
 #pragma once
 
 #include "platform/Backend.h"
@@ -63,11 +63,10 @@ public:
 
     TWindowSpec WindowSpec() const;
 
-private:
-    void ApplyFormProperty(const TDefProperty& p, std::string_view source);
-    void ApplyComponentProperty(TComponent& c, const TDefProperty& p, std::string_view source);
-    TNotifyEvent Handler(const TDefProperty& p, std::string_view source);
+    // The form's settings in its window definition.
+    bool ApplyProperty(const TDefProperty& p, const TDefReader& reader) override;
 
+private:
     bool dirty_ = true;
     TControl* pressed_ = nullptr;
     bool ignoreRelease_ = false;
@@ -89,7 +88,7 @@ private:
     std::vector<const TControl*> controls_;
 };
 
-class TApplication : public TComponent {
+class TApplication : public TComponent, public ILoop {
 public:
     TApplication();
     ~TApplication() override;
@@ -113,13 +112,17 @@ public:
 
     TForm* MainForm() const { return mainForm_; }
 
-    // Shows the main form (its show event first) and runs the message loop
-    // until the window is closed. On the headless backend it returns as soon
-    // as nothing is left to do; ProcessMessages then carries on.
+    // Shows the main form (its show event first) and hands the loop to the
+    // backend, which returns when the window is closed or, where the host
+    // calls in later, at once (IBackend::RunLoop).
     void Run();
-    void ProcessMessages();
     bool Terminated() const { return terminated_; }
     void Terminate() { terminated_ = true; }
+
+    // One step of the message loop (ILoop).
+    void Step(const TEvent& event) override;
+    std::optional<std::int64_t> NextDeadlineUs() const override;
+    bool Ended() const override { return terminated_; }
 
     // The error report: a message box with the error icon and OK, titled with
     // Title, showing the text with a full stop added when it does not end in one.
@@ -139,12 +142,13 @@ public:
 
     IBackend& Backend();
     bool HasBackend() const { return static_cast<bool>(backend_); }
-    std::int64_t Now();
+    // The loop's clock: microseconds, and whole milliseconds rounded down.
+    std::int64_t NowUs();
+    std::int64_t NowMs() { return NowUs() / 1000; }
 
     // The timers whose deadlines the loop waits for.
     void AddTimer(TTimer* timer);
     void RemoveTimer(TTimer* timer);
-    std::optional<std::int64_t> NextDeadline() const;
 
 private:
     void Dispatch(const TEvent& event);

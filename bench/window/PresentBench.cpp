@@ -38,10 +38,10 @@ int main(int argc, char** argv)
     IBackend& backend = application.Backend();
 
     // Shown as the application shows it: the first game, then the window.
-    backend.CreateWindow(Form1->WindowSpec());
+    backend.OpenWindow(Form1->WindowSpec());
     Form1->OnShow(Form1);
     Form1->MarkPainted();
-    backend.ShowWindow(TFormPicture(*Form1));
+    backend.RevealWindow(TFormPicture(*Form1));
 
     std::vector<double> tick, compose, present, frame, unchanged;
     bool toLeft = true;
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
         else
             Form1->Button3Click(nullptr);
         toLeft = !toLeft;
-        while (auto deadline = Form1->Timer1->Deadline()) {
+        while (auto deadline = Form1->Timer1->DeadlineUs()) {
             const auto t0 = Clock::now();
             Form1->Timer1->Fire(*deadline);
             const auto t1 = Clock::now();

@@ -1,7 +1,9 @@
-// The headless backend's virtual clock, event queue and recorded output.
+// The headless backend: its virtual clock, the injected input that steps the loop, and recorded output.
 #include "platform/headless/Headless.h"
 
 #include "platform/Forms.h"
+
+#include <algorithm>
 
 std::unique_ptr<IBackend> CreateBackend()
 {
@@ -13,13 +15,13 @@ THeadlessBackend& Headless()
     return dynamic_cast<THeadlessBackend&>(Application->Backend());
 }
 
-void THeadlessBackend::CreateWindow(const TWindowSpec& spec)
+void THeadlessBackend::OpenWindow(const TWindowSpec& spec)
 {
     spec_ = spec;
     created_ = true;
 }
 
-void THeadlessBackend::ShowWindow(const IClientPicture& client)
+void THeadlessBackend::RevealWindow(const IClientPicture& client)
 {
     client.ComposeInto(screen_);
     firstFrame_ = screen_;
@@ -32,31 +34,16 @@ void THeadlessBackend::Present(const IClientPicture& client)
     ++presents_;
 }
 
-TEvent THeadlessBackend::WaitEvent(std::optional<std::int64_t> deadlineMs)
-{
-    if (!queue_.empty()) {
-        TEvent e = queue_.front();
-        queue_.pop_front();
-        return e;
-    }
-    if (deadlineMs && *deadlineMs <= target_) {
-        if (*deadlineMs > now_)
-            now_ = *deadlineMs;
-        return TEvent{TEventKind::Timeout};
-    }
-    now_ = target_;
-    return TEvent{TEventKind::Idle};
-}
-
-void THeadlessBackend::ShowError(std::string_view titleUtf8, std::string_view textUtf8)
+void THeadlessBackend::ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8)
 {
     boxes_.push_back({std::string(titleUtf8), std::string(textUtf8)});
 }
 
-void THeadlessBackend::Deliver(TEvent event)
+void THeadlessBackend::Deliver(const TEvent& event)
 {
-    queue_.push_back(event);
-    Application->ProcessMessages();
+    if (!loop_)
+        throw EInvalidOperation("The message loop is not running");
+    loop_->Step(event);
 }
 
 void THeadlessBackend::Press(int x, int y, bool doubleClick, TMouseButton button)
@@ -88,8 +75,16 @@ void THeadlessBackend::Close()
     Deliver({TEventKind::Close});
 }
 
-void THeadlessBackend::Advance(std::int64_t ms)
+void THeadlessBackend::AdvanceUs(std::int64_t us)
 {
-    target_ = now_ + (ms > 0 ? ms : 0);
-    Application->ProcessMessages();
+    const std::int64_t target = now_ + std::max<std::int64_t>(us, 0);
+    // A fired timer's next deadline lies a whole interval on, so this ends.
+    while (loop_ && !loop_->Ended()) {
+        const auto deadline = loop_->NextDeadlineUs();
+        if (!deadline || *deadline > target)
+            break;
+        now_ = std::max(now_, *deadline);
+        loop_->Step(TEvent{});
+    }
+    now_ = target;
 }

@@ -1,15 +1,16 @@
 // The headless backend: a complete window stand-in with a virtual clock, for tests.
 //
 // Implements: the window settings as given, presenting (the last client
-// raster is kept), a clock that only moves when the test advances it, injected
-// presses, releases, clicks and double clicks at client coordinates, capture
-// tracking, and the error boxes it would show (recorded, answered at once).
+// raster is kept), a microsecond clock that only moves when the test advances
+// it, injected presses, releases, clicks and double clicks at client
+// coordinates, capture tracking, and the error boxes it would show (recorded,
+// answered at once). The test is the host of the loop: RunLoop keeps the loop
+// and returns, and each injected event or advance of the clock steps it.
 // Does not implement: a screen, real input, or waiting in real time.
 #pragma once
 
 #include "platform/Backend.h"
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -20,14 +21,18 @@ struct TRecordedMessageBox {
 
 class THeadlessBackend : public IBackend {
 public:
-    void CreateWindow(const TWindowSpec& spec) override;
-    void ShowWindow(const IClientPicture& client) override;
+    void OpenWindow(const TWindowSpec& spec) override;
+    void RevealWindow(const IClientPicture& client) override;
     void Present(const IClientPicture& client) override;
-    std::int64_t NowMs() override { return now_; }
-    TEvent WaitEvent(std::optional<std::int64_t> deadlineMs) override;
-    void SetCapture(bool on) override { captured_ = on; }
-    void ShowError(std::string_view titleUtf8, std::string_view textUtf8) override;
-    void DestroyWindow() override { created_ = false; }
+    std::int64_t NowUs() override { return now_; }
+    void RunLoop(ILoop& loop) override { loop_ = &loop; }
+    void SetMouseCapture(bool on) override { captured_ = on; }
+    void ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8) override;
+    void DisposeWindow() override
+    {
+        created_ = false;
+        loop_ = nullptr;
+    }
 
     // What the window shows.
     bool Created() const { return created_; }
@@ -41,17 +46,19 @@ public:
     const std::vector<TRecordedMessageBox>& MessageBoxes() const { return boxes_; }
     void ClearMessageBoxes() { boxes_.clear(); }
 
-    // Input, delivered through the application's message loop before returning.
+    // Input, each a step of the loop, handled before returning; an error when the loop is not running.
     void Press(int x, int y, bool doubleClick = false, TMouseButton button = TMouseButton::Left);
     void Release(int x, int y, TMouseButton button = TMouseButton::Left);
     void Click(int x, int y);
     void DoubleClick(int x, int y); // press, release, the second press (a double click), release
     void Close();
-    // Moves the clock on by `ms`, delivering every timer event that falls due on the way.
-    void Advance(std::int64_t ms);
+    // Moves the clock on by `ms` milliseconds (or `us` microseconds), stepping
+    // the loop at every timer deadline on the way, each at its own time.
+    void Advance(std::int64_t ms) { AdvanceUs(ms * 1000); }
+    void AdvanceUs(std::int64_t us);
 
 private:
-    void Deliver(TEvent event);
+    void Deliver(const TEvent& event);
 
     TWindowSpec spec_;
     bool created_ = false;
@@ -61,8 +68,7 @@ private:
     TPixels firstFrame_;
     int presents_ = 0;
     std::int64_t now_ = 0;
-    std::int64_t target_ = 0;
-    std::deque<TEvent> queue_;
+    ILoop* loop_ = nullptr;
     std::vector<TRecordedMessageBox> boxes_;
 };
 

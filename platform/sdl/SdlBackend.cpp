@@ -55,7 +55,7 @@ TSdlBackend::TSdlBackend()
 
 TSdlBackend::~TSdlBackend()
 {
-    DestroyWindow();
+    DisposeWindow();
     SDL_Quit();
 }
 
@@ -84,9 +84,9 @@ void TSdlBackend::CentredPosition(int& x, int& y) const
     y = desktop.y + std::max(0, (desktop.h - height) / 2) + top;
 }
 
-void TSdlBackend::CreateWindow(const TWindowSpec& spec)
+void TSdlBackend::OpenWindow(const TWindowSpec& spec)
 {
-    DestroyWindow();
+    DisposeWindow();
     spec_ = spec;
     shown_ = false;
     sendAll_ = true;
@@ -184,7 +184,7 @@ void TSdlBackend::Blit(const IClientPicture& client)
     SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
 }
 
-void TSdlBackend::ShowWindow(const IClientPicture& client)
+void TSdlBackend::RevealWindow(const IClientPicture& client)
 {
     if (!window_)
         throw EInvalidOperation("The window is not created");
@@ -212,14 +212,12 @@ void TSdlBackend::Present(const IClientPicture& client)
         Blit(client);
 }
 
-double TSdlBackend::PreciseMs() const
+std::int64_t TSdlBackend::NowUs()
 {
-    return double(SDL_GetPerformanceCounter() - clockStart_) * 1000.0 / double(SDL_GetPerformanceFrequency());
-}
-
-std::int64_t TSdlBackend::NowMs()
-{
-    return std::int64_t(PreciseMs());
+    const Uint64 ticks = SDL_GetPerformanceCounter() - clockStart_;
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    // Split so that the product cannot overflow after a long uptime.
+    return std::int64_t(ticks / frequency * 1000000 + ticks % frequency * 1000000 / frequency);
 }
 
 std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
@@ -260,24 +258,24 @@ std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
     }
 }
 
-TEvent TSdlBackend::WaitEvent(std::optional<std::int64_t> deadlineMs)
+TEvent TSdlBackend::WaitEvent(std::optional<std::int64_t> deadlineUs)
 {
     for (;;) {
         SDL_Event event;
-        if (deadlineMs) {
-            const double left = double(*deadlineMs) - PreciseMs();
+        if (deadlineUs) {
+            const std::int64_t left = *deadlineUs - NowUs();
             if (left <= 0)
-                return TEvent{TEventKind::Timeout};
-            if (left < 1.0) {
+                return TEvent{};
+            if (left < 1000) {
                 // SDL waits in whole milliseconds from a whole-millisecond clock, which
                 // would wake up to a millisecond late at every tick of a crossing; the
                 // last fraction is slept precisely instead.
-                std::this_thread::sleep_for(std::chrono::microseconds(std::int64_t(left * 1000.0) + 1));
+                std::this_thread::sleep_for(std::chrono::microseconds(left));
                 continue;
             }
             // Sleeps in the window system's connection until an event or (never
             // after) the deadline.
-            if (!SDL_WaitEventTimeout(&event, int(std::min(left, double(INT_MAX)))))
+            if (!SDL_WaitEventTimeout(&event, int(std::min<std::int64_t>(left / 1000, INT_MAX))))
                 continue; // the deadline is near or past: the clock decides
         } else if (!SDL_WaitEvent(&event)) {
             // The connection to the window system is gone: nothing more can come.
@@ -288,14 +286,20 @@ TEvent TSdlBackend::WaitEvent(std::optional<std::int64_t> deadlineMs)
     }
 }
 
-void TSdlBackend::SetCapture(bool on)
+void TSdlBackend::RunLoop(ILoop& loop)
+{
+    while (!loop.Ended())
+        loop.Step(WaitEvent(loop.NextDeadlineUs()));
+}
+
+void TSdlBackend::SetMouseCapture(bool on)
 {
     // X11 already holds the pointer for the window while a button is down; a
     // failure here (no focus) loses nothing.
     SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
 }
 
-void TSdlBackend::ShowError(std::string_view titleUtf8, std::string_view textUtf8)
+void TSdlBackend::ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8)
 {
     const std::string title(titleUtf8);
     const std::string text(textUtf8);
@@ -305,7 +309,7 @@ void TSdlBackend::ShowError(std::string_view titleUtf8, std::string_view textUtf
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
 }
 
-void TSdlBackend::DestroyWindow()
+void TSdlBackend::DisposeWindow()
 {
     if (window_)
         SDL_DestroyWindow(window_);

@@ -28,16 +28,20 @@ public:
     TSdlBackend(const TSdlBackend&) = delete;
     TSdlBackend& operator=(const TSdlBackend&) = delete;
 
-    void CreateWindow(const TWindowSpec& spec) override;
-    void ShowWindow(const IClientPicture& client) override;
+    void OpenWindow(const TWindowSpec& spec) override;
+    void RevealWindow(const IClientPicture& client) override;
     void Present(const IClientPicture& client) override;
-    std::int64_t NowMs() override;
-    TEvent WaitEvent(std::optional<std::int64_t> deadlineMs) override;
-    void SetCapture(bool on) override;
-    void ShowError(std::string_view titleUtf8, std::string_view textUtf8) override;
-    void DestroyWindow() override;
+    std::int64_t NowUs() override;
+    // Waits in SDL for each event or deadline and steps the loop, until it ends.
+    void RunLoop(ILoop& loop) override;
+    void SetMouseCapture(bool on) override;
+    void ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8) override;
+    void DisposeWindow() override;
 
 private:
+    // The next event, or TEventKind::None once the deadline (on the NowUs()
+    // clock) has come; with no deadline it waits for an event only.
+    TEvent WaitEvent(std::optional<std::int64_t> deadlineUs);
     // The event of ours that an SDL event stands for, if any.
     std::optional<TEvent> Translate(const SDL_Event& event);
     // Writes `client` into the window's framebuffer and sends what changed
@@ -47,8 +51,6 @@ private:
     void CentredPosition(int& x, int& y) const;
     void SetIcon();
 
-    // Milliseconds since the backend started, with their fraction.
-    double PreciseMs() const;
 
     SDL_Window* window_ = nullptr;
     std::uint64_t clockStart_ = 0;

@@ -19,8 +19,6 @@
 
 #include <windows.h>
 #include <windowsx.h>
-// windows.h turns these names into the A/W variants; the seam means its own.
-#undef CreateWindow
 
 #include <algorithm>
 #include <deque>
@@ -45,16 +43,20 @@ public:
     TWin32Backend();
     ~TWin32Backend() override;
 
-    void CreateWindow(const TWindowSpec& spec) override;
-    void ShowWindow(const IClientPicture& client) override;
+    void OpenWindow(const TWindowSpec& spec) override;
+    void RevealWindow(const IClientPicture& client) override;
     void Present(const IClientPicture& client) override;
-    std::int64_t NowMs() override;
-    TEvent WaitEvent(std::optional<std::int64_t> deadlineMs) override;
-    void SetCapture(bool on) override;
-    void ShowError(std::string_view titleUtf8, std::string_view textUtf8) override;
-    void DestroyWindow() override;
+    std::int64_t NowUs() override;
+    // Waits for each message or deadline and steps the loop, until it ends.
+    void RunLoop(ILoop& loop) override;
+    void SetMouseCapture(bool on) override;
+    void ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8) override;
+    void DisposeWindow() override;
 
 private:
+    // The next event, or TEventKind::None once the deadline (on the NowUs()
+    // clock) has come; with no deadline it waits for a message only.
+    TEvent WaitEvent(std::optional<std::int64_t> deadlineUs);
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
@@ -85,10 +87,10 @@ TWin32Backend::TWin32Backend()
 
 TWin32Backend::~TWin32Backend()
 {
-    DestroyWindow();
+    DisposeWindow();
 }
 
-void TWin32Backend::CreateWindow(const TWindowSpec& spec)
+void TWin32Backend::OpenWindow(const TWindowSpec& spec)
 {
     if (hwnd_)
         throw EInvalidOperation("The window exists already");
@@ -152,7 +154,7 @@ SIZE TWin32Backend::FrameSize(UINT dpi) const
     return SIZE{frame.right - frame.left, frame.bottom - frame.top};
 }
 
-void TWin32Backend::ShowWindow(const IClientPicture& client)
+void TWin32Backend::RevealWindow(const IClientPicture& client)
 {
     client.ComposeInto(raster_);
     if (!hwnd_)
@@ -168,7 +170,7 @@ void TWin32Backend::ShowWindow(const IClientPicture& client)
         SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     positioned_ = true;
-    ::ShowWindow(hwnd_, SW_SHOWNORMAL);
+    ShowWindow(hwnd_, SW_SHOWNORMAL);
     UpdateWindow(hwnd_);
 }
 
@@ -179,14 +181,14 @@ void TWin32Backend::Present(const IClientPicture& client)
         InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-std::int64_t TWin32Backend::NowMs()
+std::int64_t TWin32Backend::NowUs()
 {
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
     // Split so that the product cannot overflow after a long uptime.
     const std::int64_t whole = counter.QuadPart / frequency_.QuadPart;
     const std::int64_t rest = counter.QuadPart % frequency_.QuadPart;
-    return whole * 1000 + rest * 1000 / frequency_.QuadPart;
+    return whole * 1000000 + rest * 1000000 / frequency_.QuadPart;
 }
 
 void TWin32Backend::PumpMessages()
@@ -202,7 +204,7 @@ void TWin32Backend::PumpMessages()
     }
 }
 
-TEvent TWin32Backend::WaitEvent(std::optional<std::int64_t> deadlineMs)
+TEvent TWin32Backend::WaitEvent(std::optional<std::int64_t> deadlineUs)
 {
     for (;;) {
         PumpMessages();
@@ -212,38 +214,45 @@ TEvent TWin32Backend::WaitEvent(std::optional<std::int64_t> deadlineMs)
             return event;
         }
         DWORD timeout = INFINITE;
-        if (deadlineMs) {
-            const std::int64_t left = *deadlineMs - NowMs();
+        if (deadlineUs) {
+            const std::int64_t left = *deadlineUs - NowUs();
             if (left <= 0)
-                return TEvent{TEventKind::Timeout};
-            timeout = DWORD(std::min<std::int64_t>(left, 0x7FFFFFFF));
+                return TEvent{};
+            // Whole milliseconds, rounded up: never woken before the deadline.
+            timeout = DWORD(std::min<std::int64_t>((left + 999) / 1000, 0x7FFFFFFF));
         }
         // Sleeps until a message arrives (one already waiting counts too) or the time is up.
         MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 }
 
-void TWin32Backend::SetCapture(bool on)
+void TWin32Backend::RunLoop(ILoop& loop)
+{
+    while (!loop.Ended())
+        loop.Step(WaitEvent(loop.NextDeadlineUs()));
+}
+
+void TWin32Backend::SetMouseCapture(bool on)
 {
     if (!hwnd_)
         return;
     if (on)
-        ::SetCapture(hwnd_);
+        SetCapture(hwnd_);
     else if (GetCapture() == hwnd_)
         ReleaseCapture();
 }
 
-void TWin32Backend::ShowError(std::string_view titleUtf8, std::string_view textUtf8)
+void TWin32Backend::ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8)
 {
     const std::wstring title = Widen(titleUtf8);
     const std::wstring text = Widen(textUtf8);
     MessageBoxW(hwnd_, text.c_str(), title.c_str(), MB_ICONERROR | MB_OK);
 }
 
-void TWin32Backend::DestroyWindow()
+void TWin32Backend::DisposeWindow()
 {
     if (hwnd_)
-        ::DestroyWindow(hwnd_); // WM_DESTROY forgets the handle
+        DestroyWindow(hwnd_); // WM_DESTROY forgets the handle
     hwnd_ = nullptr;
     if (classRegistered_) {
         UnregisterClassW(kClassName, instance_);

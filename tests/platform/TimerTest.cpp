@@ -23,7 +23,7 @@ protected:
     TTimer& Timer() { return *form_->Timer; }
     TNotifyEvent Counter(std::vector<std::int64_t>& at)
     {
-        return TNotifyEvent{[&at](TObject*) { at.push_back(Application->Now()); }, &at, {}};
+        return TNotifyEvent{[&at](TObject*) { at.push_back(Application->NowMs()); }, &at, {}};
     }
 
     std::unique_ptr<TApplication> application_;
@@ -45,7 +45,7 @@ protected:
     void Tick() override
     {
         ++Ticks;
-        Calls.push_back("Tick@" + std::to_string(Application->Now()));
+        Calls.push_back("Tick@" + std::to_string(Application->NowMs()));
     }
     void Finish() override { Calls.push_back("Finish"); }
 };
@@ -57,7 +57,7 @@ TEST_F(TimerTest, RaisesEventsOnlyWhileOnWithAnIntervalAndAHandler)
     std::vector<std::int64_t> at;
     // On by default with a second's interval, but without a handler: nothing, and no deadline to wake for.
     EXPECT_TRUE(Timer().Enabled());
-    EXPECT_FALSE(Application->NextDeadline().has_value());
+    EXPECT_FALSE(Application->NextDeadlineUs().has_value());
     Headless().Advance(5000);
     Timer().SetOnTimer(Counter(at));
     Headless().Advance(2500);
@@ -89,6 +89,47 @@ TEST_F(TimerTest, OffAndOnStartsAFreshIntervalAndTheSameValueChangesNothing)
     // Several intervals in one advance each raise their event in turn.
     Headless().Advance(1000);
     EXPECT_EQ(at.size(), 12u);
+}
+
+TEST_F(TimerTest, NoEventComesBeforeItsWholeIntervalOnAClockThatStepsByFractionsOfAMillisecond)
+{
+    std::vector<std::int64_t> startedUs, firedUs;
+    Timer().SetInterval(50);
+    Timer().SetOnTimer(TNotifyEvent{[&firedUs](TObject*) { firedUs.push_back(Application->NowUs()); }, &firedUs, {}});
+    for (int round = 0; round < 40; ++round) {
+        // Switched on at an odd fraction of a millisecond, then the clock creeps on in 0.3 ms steps.
+        Headless().AdvanceUs(137 + round * 71);
+        Timer().SetEnabled(false);
+        Timer().SetEnabled(true);
+        startedUs.push_back(Application->NowUs());
+        const std::size_t before = firedUs.size();
+        while (firedUs.size() == before)
+            Headless().AdvanceUs(300);
+        EXPECT_GE(firedUs.back() - startedUs.back(), 50000) << "round " << round;
+        EXPECT_LT(firedUs.back() - startedUs.back(), 50300) << "round " << round;
+    }
+}
+
+TEST_F(TimerTest, AHostThatOwnsTheLoopStepsItAtTheDeadlineItIsGiven)
+{
+    // As a browser does: nothing blocks; the host asks for the next deadline and calls in when it has come.
+    std::vector<std::int64_t> at;
+    Timer().SetInterval(40);
+    Timer().SetOnTimer(Counter(at));
+    const auto deadline = Application->NextDeadlineUs();
+    ASSERT_TRUE(deadline.has_value());
+    EXPECT_EQ(*deadline, Application->NowUs() + 40000);
+    ILoop& loop = *Application;
+    loop.Step(TEvent{}); // too early: nothing fires
+    EXPECT_TRUE(at.empty());
+    Headless().AdvanceUs(*deadline - Application->NowUs() - 1);
+    loop.Step(TEvent{});
+    EXPECT_TRUE(at.empty()) << "one microsecond early";
+    Headless().AdvanceUs(1);
+    EXPECT_EQ(at, (std::vector<std::int64_t>{40}));
+    EXPECT_EQ(*loop.NextDeadlineUs(), 80000);
+    Headless().Close();
+    EXPECT_TRUE(loop.Ended());
 }
 
 TEST_F(TimerTest, AStepperTicksForEverWithTheBaseContinues)
@@ -132,7 +173,7 @@ TEST_F(TimerTest, ASecondStepperTakesTheTimerAndTheFirstStopsWhereItIs)
     second.reset();
     Headless().Advance(100);
     EXPECT_EQ(first->Ticks, 2);
-    EXPECT_FALSE(Application->NextDeadline().has_value());
+    EXPECT_FALSE(Application->NextDeadlineUs().has_value());
 }
 
 TEST_F(TimerTest, AnErrorInATickIsReportedAndStopsThatStepperForGood)

@@ -263,7 +263,7 @@ protected:
                 what = "click " + std::to_string(x) + "," + std::to_string(y);
                 ClickAt(x, y);
                 if (const Zone* z = ZoneAt(x, y))
-                    m.Apply(z->Cmd, z->Which, Application->Now());
+                    m.Apply(z->Cmd, z->Which, Application->NowMs());
             } else if (kind < 50) {
                 auto [x, y] = anyPoint();
                 auto [x2, y2] = anyPoint();
@@ -273,22 +273,22 @@ protected:
                 Screen().Release(x2, y2);
                 const Zone* z = ZoneAt(x, y);
                 if (z && x2 >= z->X && y2 >= z->Y && x2 < z->X + z->W && y2 < z->Y + z->H)
-                    m.Apply(z->Cmd, z->Which, Application->Now());
+                    m.Apply(z->Cmd, z->Which, Application->NowMs());
             } else if (kind < 56) {
                 auto [x, y] = anyPoint();
                 what = "double click " + std::to_string(x) + "," + std::to_string(y);
                 Screen().DoubleClick(x, y);
                 if (const Zone* z = ZoneAt(x, y))
-                    m.Apply(z->Cmd, z->Which, Application->Now());
+                    m.Apply(z->Cmd, z->Which, Application->NowMs());
             } else if (kind < 59) {
                 what = "restart";
                 Screen().Click(600, 460);
-                m.Apply(Restart, None, Application->Now());
+                m.Apply(Restart, None, Application->NowMs());
             } else {
                 const int ms = pick(0, 9) == 0 ? 0 : pick(0, 3) == 0 ? 50 * pick(1, 40) : pick(1, 700);
                 what = "advance " + std::to_string(ms);
                 Screen().Advance(ms);
-                m.RunUntil(Application->Now());
+                m.RunUntil(Application->NowMs());
             }
             log << i << ": " << what << "\n";
             if (wasCrossing && !m.Crossing && m.Dock != Nowhere) {

@@ -130,7 +130,7 @@ TEST_F(GameTest, ReleasingASceneDuringACrossingStopsIt)
     Screen().Advance(5 * 50);
     hand.reset();
     EXPECT_FALSE(Form1->Timer1->Enabled());
-    EXPECT_FALSE(Application->NextDeadline().has_value());
+    EXPECT_FALSE(Application->NextDeadlineUs().has_value());
     Screen().Advance(2000);
     EXPECT_TRUE(Screen().MessageBoxes().empty());
 }

@@ -220,7 +220,7 @@ TEST_F(Game, ADoubleClickOnAFerrymanStartsOneCrossing)
     EXPECT_EQ(Lavy()->GetLodka(), CurrentScene->GetLodka());
     Screen().Advance(5000);
     EXPECT_EQ(Lavy()->GetLodka(), CurrentScene->GetLodka());
-    EXPECT_FALSE(Application->NextDeadline().has_value()) << "nothing is left ticking";
+    EXPECT_FALSE(Application->NextDeadlineUs().has_value()) << "nothing is left ticking";
 }
 
 TEST_F(Game, CommandsDuringACrossing)
@@ -278,7 +278,7 @@ TEST_F(Game, ANewGameDuringACrossingStopsItAndShowsAtOnce)
     ExpectPicture(TSceneState{}, false, "the new game, at once");
     Screen().Advance(3000);
     ExpectPicture(TSceneState{}, false, "nothing of the old crossing comes back");
-    EXPECT_FALSE(Application->NextDeadline().has_value());
+    EXPECT_FALSE(Application->NextDeadlineUs().has_value());
     // After a lost game as well.
     Click(kPravyVlk);
     Click(kPravyChod);
