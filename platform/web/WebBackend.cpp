@@ -1,0 +1,209 @@
+// The web backend's canvas, loop callbacks and error dialog, over the page's script (page.js).
+#include "platform/web/WebBackend.h"
+
+#include <emscripten.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+std::unique_ptr<IBackend> CreateBackend()
+{
+    return std::make_unique<TWebBackend>();
+}
+
+namespace {
+
+TWebBackend* gBackend = nullptr;
+
+// The page's side; each call goes to the object page.js sets up on Module.
+EM_JS(void, ZarnoPageOpen, (const char* caption, int width, int height), {
+    Module.zarnoPage.open(UTF8ToString(caption), width, height);
+});
+EM_JS(void, ZarnoPagePut, (const void* rgba, int width, int top, int rows), {
+    Module.zarnoPage.put(HEAPU8.buffer, rgba, width, top, rows);
+});
+EM_JS(void, ZarnoPageReveal, (), {
+    Module.zarnoPage.reveal();
+});
+EM_JS(void, ZarnoPageSchedule, (double delayMs), {
+    Module.zarnoPage.schedule(delayMs);
+});
+EM_JS(void, ZarnoPageCapture, (int on), {
+    Module.zarnoPage.capture(on !== 0);
+});
+EM_JS(void, ZarnoPageError, (const char* title, const char* text), {
+    Module.zarnoPage.error(UTF8ToString(title), UTF8ToString(text));
+});
+EM_JS(void, ZarnoPageClose, (), {
+    Module.zarnoPage.close();
+});
+
+// 0x00RRGGBB (bytes B, G, R, 0) to the canvas's R, G, B, A bytes.
+inline std::uint32_t ToRgba(TColor c)
+{
+    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+} // namespace
+
+// The page calls these from its event handlers and its timeout.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void zarno_input(int kind, int x, int y, int button, int doubleClick)
+{
+    if (!gBackend)
+        return;
+    TEvent event;
+    switch (kind) {
+    case 1: event.Kind = TEventKind::MouseDown; break;
+    case 2: event.Kind = TEventKind::MouseUp; break;
+    case 3: event.Kind = TEventKind::Expose; break;
+    case 4: event.Kind = TEventKind::Close; break;
+    default: return;
+    }
+    event.X = x;
+    event.Y = y;
+    event.Button = button == 1 ? TMouseButton::Middle : button == 2 ? TMouseButton::Right : TMouseButton::Left;
+    event.DoubleClick = doubleClick != 0;
+    gBackend->Input(event);
+}
+
+EMSCRIPTEN_KEEPALIVE void zarno_timeout()
+{
+    if (gBackend)
+        gBackend->Timeout();
+}
+
+} // extern "C"
+
+TWebBackend::TWebBackend()
+{
+    gBackend = this;
+}
+
+TWebBackend::~TWebBackend()
+{
+    if (gBackend == this)
+        gBackend = nullptr;
+}
+
+void TWebBackend::OpenWindow(const TWindowSpec& spec)
+{
+    width_ = spec.ClientWidth;
+    height_ = spec.ClientHeight;
+    rgba_.assign(std::size_t(width_) * std::size_t(height_), 0);
+    row_.assign(std::size_t(width_), 0);
+    presented_ = false;
+    ZarnoPageOpen(spec.CaptionUtf8.c_str(), width_, height_);
+}
+
+void TWebBackend::RevealWindow(const IClientPicture& client)
+{
+    Present(client);
+    ZarnoPageReveal();
+}
+
+void TWebBackend::Present(const IClientPicture& client)
+{
+    if (client.Width() != width_ || client.Height() != height_ || width_ <= 0)
+        return;
+    // Only the band of rows that changed goes to the canvas: during a
+    // crossing that is the boat's strip, not the whole picture.
+    int first = height_;
+    int last = -1;
+    for (int y = 0; y < height_; ++y) {
+        client.ComposeRow(y, row_.data());
+        std::uint32_t* out = rgba_.data() + std::size_t(y) * std::size_t(width_);
+        bool changed = false;
+        for (int x = 0; x < width_; ++x) {
+            const std::uint32_t p = ToRgba(row_[std::size_t(x)]);
+            if (out[x] != p) {
+                out[x] = p;
+                changed = true;
+            }
+        }
+        if (changed) {
+            first = y < first ? y : first;
+            last = y;
+        }
+    }
+    if (!presented_) {
+        first = 0;
+        last = height_ - 1;
+        presented_ = true;
+    }
+    if (last >= first)
+        ZarnoPagePut(rgba_.data() + std::size_t(first) * std::size_t(width_), width_, first, last - first + 1);
+}
+
+std::int64_t TWebBackend::NowUs()
+{
+    return std::int64_t(std::floor(emscripten_get_now() * 1000.0));
+}
+
+void TWebBackend::RunLoop(ILoop& loop)
+{
+    // The page owns the loop: it calls Input and Timeout, and this returns at once.
+    loop_ = &loop;
+    Schedule();
+}
+
+void TWebBackend::Input(const TEvent& event)
+{
+    if (!loop_ || loop_->Ended())
+        return;
+    loop_->Step(event);
+    Schedule();
+}
+
+void TWebBackend::Timeout()
+{
+    if (!loop_ || loop_->Ended())
+        return;
+    // A browser may run a timeout a little before its time on this clock:
+    // the step waits for the deadline itself.
+    const auto deadline = loop_->NextDeadlineUs();
+    if (deadline && *deadline > NowUs()) {
+        Schedule();
+        return;
+    }
+    loop_->Step(TEvent{});
+    Schedule();
+}
+
+void TWebBackend::Schedule()
+{
+    if (!loop_ || loop_->Ended()) {
+        ZarnoPageSchedule(-1.0);
+        if (loop_)
+            ZarnoPageClose();
+        return;
+    }
+    const auto deadline = loop_->NextDeadlineUs();
+    if (!deadline) {
+        ZarnoPageSchedule(-1.0);
+        return;
+    }
+    const double delayUs = double(*deadline - NowUs());
+    ZarnoPageSchedule(delayUs > 0 ? delayUs / 1000.0 : 0.0);
+}
+
+void TWebBackend::SetMouseCapture(bool on)
+{
+    ZarnoPageCapture(on ? 1 : 0);
+}
+
+void TWebBackend::ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8)
+{
+    // The page's dialog is modal for the page, not for this call: the game
+    // goes on at once, and the dialog keeps input away from it until OK.
+    ZarnoPageError(std::string(titleUtf8).c_str(), std::string(textUtf8).c_str());
+}
+
+void TWebBackend::DisposeWindow()
+{
+    if (width_ > 0)
+        ZarnoPageClose();
+    width_ = height_ = 0;
+}

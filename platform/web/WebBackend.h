@@ -1,0 +1,49 @@
+// The web backend: the game in a browser page, on a 2D canvas, built with Emscripten.
+//
+// Implements: the caption as the page's title, presenting the client raster
+// on the page's canvas (putImageData of the rows that changed), revealing the
+// canvas with its first picture, the loop driven by the page (its pointer
+// events and one timeout at the next deadline call ILoop::Step; nothing runs
+// in between), presses and releases of mouse, touch and pen in client
+// coordinates with the double-click flag, pointer capture, and the error box
+// as a modal dialog of the page. The page's side is platform/web/page.js.
+// Does not implement: the window's frame, border icons, opacity or position
+// (the page centres the picture itself), more than one window.
+#pragma once
+
+#include "platform/Backend.h"
+
+#include <cstdint>
+#include <vector>
+
+class TWebBackend : public IBackend {
+public:
+    TWebBackend();
+    ~TWebBackend() override;
+    TWebBackend(const TWebBackend&) = delete;
+    TWebBackend& operator=(const TWebBackend&) = delete;
+
+    void OpenWindow(const TWindowSpec& spec) override;
+    void RevealWindow(const IClientPicture& client) override;
+    void Present(const IClientPicture& client) override;
+    std::int64_t NowUs() override;
+    void RunLoop(ILoop& loop) override;
+    void SetMouseCapture(bool on) override;
+    void ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8) override;
+    void DisposeWindow() override;
+
+    // The page's callbacks: an input event, and the timeout at the deadline.
+    void Input(const TEvent& event);
+    void Timeout();
+
+private:
+    // Asks the page for one timeout at the loop's next deadline, or none.
+    void Schedule();
+
+    ILoop* loop_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> rgba_; // the canvas's pixels as the page has them (RGBA bytes)
+    std::vector<TColor> row_;
+    bool presented_ = false;
+};

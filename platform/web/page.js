@@ -1,0 +1,171 @@
+// The page's side of the web backend (WebBackend.cpp): the canvas, pointer
+// input in client coordinates, one timeout at the loop's next deadline, the
+// live region and the error dialog. The build puts this script before the
+// module's own code, in the one script the page loads.
+Module.zarnoPage = (function () {
+    "use strict";
+    // A second press is a double click within this time and this many pixels
+    // of the first, as on the desktops; the third press starts anew.
+    const DOUBLE_CLICK_MS = 500;
+    const DOUBLE_CLICK_SLOP = 2;
+    const PRESS = 1, RELEASE = 2, EXPOSE = 3;
+    // Where a press that the browser took back is released: over no zone.
+    const NOWHERE = -100000;
+
+    const canvas = document.getElementById("zarno");
+    const context = canvas.getContext("2d", { alpha: false });
+    const said = document.getElementById("zarno-said");
+    const dialog = document.getElementById("zarno-error");
+    const dialogTitle = document.getElementById("zarno-error-title");
+    const dialogText = document.getElementById("zarno-error-text");
+    const dialogOk = document.getElementById("zarno-error-ok");
+
+    let width = canvas.width;
+    let height = canvas.height;
+    let timer = null;
+    let timeoutDue = false; // the deadline came while the dialog was open
+    let pointer = null;     // the pointer whose press the game has, until its release
+    let lastPress = null;
+    const errors = [];
+
+    function input(kind, x, y, button, doubleClick) {
+        Module["_zarno_input"](kind, x, y, button, doubleClick ? 1 : 0);
+    }
+
+    function timeout() {
+        Module["_zarno_timeout"]();
+    }
+
+    // The client point under an event: the canvas may be drawn smaller than the picture.
+    function clientPoint(event) {
+        const r = canvas.getBoundingClientRect();
+        return [Math.floor((event.clientX - r.left) * width / r.width),
+                Math.floor((event.clientY - r.top) * height / r.height)];
+    }
+
+    // Mouse, touch and pen alike; only one pointer plays at a time.
+    canvas.addEventListener("pointerdown", (event) => {
+        event.preventDefault();
+        canvas.focus({ preventScroll: true });
+        if (!event.isPrimary || pointer !== null || dialog.open)
+            return;
+        const [x, y] = clientPoint(event);
+        const doubleClick = lastPress !== null && !lastPress.doubleClick && lastPress.button === event.button &&
+            event.timeStamp - lastPress.time <= DOUBLE_CLICK_MS &&
+            Math.abs(x - lastPress.x) <= DOUBLE_CLICK_SLOP && Math.abs(y - lastPress.y) <= DOUBLE_CLICK_SLOP;
+        lastPress = { time: event.timeStamp, x: x, y: y, button: event.button, doubleClick: doubleClick };
+        pointer = event.pointerId;
+        input(PRESS, x, y, event.button, doubleClick);
+    });
+    canvas.addEventListener("pointerup", (event) => {
+        if (event.pointerId !== pointer)
+            return;
+        event.preventDefault();
+        const [x, y] = clientPoint(event);
+        input(RELEASE, x, y, event.button, false);
+        pointer = null;
+    });
+    canvas.addEventListener("pointercancel", (event) => {
+        if (event.pointerId !== pointer)
+            return;
+        input(RELEASE, NOWHERE, NOWHERE, 0, false);
+        pointer = null;
+    });
+    canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+    // A canvas whose pixels the browser dropped gets the whole picture again.
+    canvas.addEventListener("contextrestored", () => input(EXPOSE, 0, 0, 0, false));
+
+    // Crisp where each picture pixel covers a whole number of device pixels.
+    function fit() {
+        const r = canvas.getBoundingClientRect();
+        const factor = r.width * window.devicePixelRatio / canvas.width;
+        canvas.classList.toggle("crisp", factor >= 1 && Math.abs(factor - Math.round(factor)) < 0.001);
+    }
+    window.addEventListener("resize", fit);
+
+    function showError() {
+        if (dialog.open || errors.length === 0)
+            return;
+        const [title, text] = errors.shift();
+        dialogTitle.textContent = title;
+        dialogText.textContent = text;
+        dialog.showModal();
+        dialogOk.focus();
+    }
+    dialogOk.addEventListener("click", () => dialog.close());
+    dialog.addEventListener("close", () => {
+        if (errors.length > 0) {
+            showError();
+            return;
+        }
+        canvas.focus({ preventScroll: true });
+        // The game waited while the dialog was open, as behind a desktop's modal box.
+        if (timeoutDue) {
+            timeoutDue = false;
+            timeout();
+        }
+    });
+
+    Module["onAbort"] = (what) => {
+        errors.push(["Zarno", "The game stopped: " + what]);
+        showError();
+    };
+
+    return {
+        open(caption, clientWidth, clientHeight) {
+            document.title = caption;
+            width = clientWidth;
+            height = clientHeight;
+            canvas.width = clientWidth;
+            canvas.height = clientHeight;
+        },
+        put(buffer, address, rowWidth, top, rows) {
+            const pixels = new Uint8ClampedArray(buffer, address, rowWidth * rows * 4);
+            context.putImageData(new ImageData(pixels, rowWidth, rows), 0, top);
+        },
+        reveal() {
+            canvas.classList.remove("waiting");
+            fit();
+        },
+        schedule(delayMs) {
+            if (timer !== null)
+                clearTimeout(timer);
+            timer = null;
+            timeoutDue = false;
+            if (delayMs < 0)
+                return;
+            timer = setTimeout(() => {
+                timer = null;
+                if (dialog.open)
+                    timeoutDue = true;
+                else
+                    timeout();
+            }, Math.ceil(delayMs));
+        },
+        capture(on) {
+            if (pointer === null)
+                return;
+            try {
+                if (on)
+                    canvas.setPointerCapture(pointer);
+                else if (canvas.hasPointerCapture(pointer))
+                    canvas.releasePointerCapture(pointer);
+            } catch (e) {
+                // The pointer is already gone: there is nothing to hold.
+            }
+        },
+        announce(text) {
+            said.textContent = text;
+        },
+        error(title, text) {
+            errors.push([title, text]);
+            showError();
+        },
+        close() {
+            if (timer !== null)
+                clearTimeout(timer);
+            timer = null;
+            canvas.classList.add("waiting");
+        },
+    };
+})();

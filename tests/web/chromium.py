@@ -1,0 +1,304 @@
+"""A headless Chromium driven over the DevTools protocol, and a static server for the page.
+
+The browser is Debian's chromium with a fresh profile, spoken to through
+--remote-debugging-pipe (no port, nothing but the pipe); the server is
+Python's own on 127.0.0.1, serving a site folder under a subpath. Both are
+started and stopped by the test that uses them.
+"""
+
+import base64
+import functools
+import gzip
+import http.server
+import itertools
+import json
+import os
+import queue
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+import numpy as np
+
+CHROMIUM = os.environ.get("ZARNO_CHROMIUM", "/usr/bin/chromium")
+
+# Kept on every page before its own scripts run: counts the callbacks of
+# timeouts, intervals and animation frames, and the policy violations.
+INSTRUMENT = r"""
+(() => {
+    const counts = { timeouts: 0, intervals: 0, frames: 0, violations: [] };
+    window.__zarnoCounts = counts;
+    const setTimeout0 = window.setTimeout, setInterval0 = window.setInterval, raf0 = window.requestAnimationFrame;
+    window.setTimeout = function (f, ...rest) { return setTimeout0.call(window, function () { counts.timeouts++; return f.apply(this, arguments); }, ...rest); };
+    window.setInterval = function (f, ...rest) { return setInterval0.call(window, function () { counts.intervals++; return f.apply(this, arguments); }, ...rest); };
+    window.requestAnimationFrame = function (f) { return raf0.call(window, function (t) { counts.frames++; return f(t); }); };
+    document.addEventListener("securitypolicyviolation", (e) => counts.violations.push(e.violatedDirective + " " + e.blockedURI));
+})();
+"""
+
+
+class ProtocolError(Exception):
+    pass
+
+
+class Browser:
+    """One headless Chromium; `page()` opens a tab to drive."""
+
+    def __init__(self):
+        self.profile = tempfile.mkdtemp(prefix="zarno-chromium-")
+        args = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--disable-extensions", "--disable-default-apps", "--mute-audio", "--hide-scrollbars",
+                f"--user-data-dir={self.profile}", "--remote-debugging-pipe"]
+        if os.geteuid() == 0:
+            args.append("--no-sandbox")
+        args.append("about:blank")
+        to_child, self._out = os.pipe()
+        self._in, from_child = os.pipe()
+
+        def pipes():
+            os.dup2(to_child, 3)
+            os.dup2(from_child, 4)
+
+        self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, preexec_fn=pipes, close_fds=False)
+        os.close(to_child)
+        os.close(from_child)
+        self._ids = itertools.count(1)
+        self._lock = threading.Lock()
+        self._waiting = {}
+        self.events = queue.Queue()
+        self._sessions = {}
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        buffer = b""
+        with os.fdopen(self._in, "rb", buffering=0) as pipe:
+            while True:
+                chunk = pipe.read(1 << 20)
+                if not chunk:
+                    break
+                buffer += chunk
+                while b"\0" in buffer:
+                    raw, buffer = buffer.split(b"\0", 1)
+                    message = json.loads(raw)
+                    if "id" in message:
+                        with self._lock:
+                            slot = self._waiting.pop(message["id"], None)
+                        if slot:
+                            slot.put(message)
+                    else:
+                        session = self._sessions.get(message.get("sessionId"))
+                        if session:
+                            session.on_event(message["method"], message.get("params", {}))
+        with self._lock:
+            for slot in self._waiting.values():
+                slot.put({"error": {"message": "the browser went away"}})
+
+    def send(self, method, params=None, session=None, timeout=30):
+        ident = next(self._ids)
+        message = {"id": ident, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        slot = queue.Queue()
+        with self._lock:
+            self._waiting[ident] = slot
+        os.write(self._out, json.dumps(message).encode() + b"\0")
+        try:
+            answer = slot.get(timeout=timeout)
+        except queue.Empty:
+            raise ProtocolError(f"{method}: no answer in {timeout} s") from None
+        if "error" in answer:
+            raise ProtocolError(f"{method}: {answer['error'].get('message')}")
+        return answer.get("result", {})
+
+    def page(self, width=1024, height=768, scale=1, touch=False):
+        target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+        session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        page = Page(self, session)
+        self._sessions[session] = page
+        page.setup(width, height, scale, touch)
+        return page
+
+    def close(self):
+        if self.proc.poll() is None:
+            try:
+                self.send("Browser.close", timeout=5)
+            except (ProtocolError, OSError):
+                pass
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        try:
+            os.close(self._out)
+        except OSError:
+            pass
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class Page:
+    def __init__(self, browser, session):
+        self.browser = browser
+        self.session = session
+        self.console_errors = []
+        self.loaded = threading.Event()
+
+    def on_event(self, method, params):
+        if method == "Runtime.exceptionThrown":
+            details = params["exceptionDetails"]
+            self.console_errors.append(details.get("exception", {}).get("description") or details.get("text"))
+        elif method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "warning", "assert"):
+            self.console_errors.append(" ".join(str(a.get("value", a.get("description"))) for a in params["args"]))
+        elif method == "Log.entryAdded" and params["entry"]["level"] in ("error", "warning"):
+            self.console_errors.append(params["entry"]["text"])
+        elif method == "Page.loadEventFired":
+            self.loaded.set()
+
+    def send(self, method, params=None, timeout=30):
+        return self.browser.send(method, params, self.session, timeout)
+
+    def setup(self, width, height, scale, touch):
+        for domain in ("Page", "Runtime", "Log"):
+            self.send(f"{domain}.enable")
+        self.send("Page.addScriptToEvaluateOnNewDocument", {"source": INSTRUMENT})
+        self.send("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": touch})
+        if touch:
+            self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+
+    def navigate(self, url):
+        self.loaded.clear()
+        result = self.send("Page.navigate", {"url": url})
+        if result.get("errorText"):
+            raise ProtocolError(f"navigating to {url}: {result['errorText']}")
+        if not self.loaded.wait(30):
+            raise ProtocolError(f"{url} did not load")
+
+    def evaluate(self, expression, await_promise=False, timeout=30):
+        result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
+                                                "awaitPromise": await_promise}, timeout)
+        if "exceptionDetails" in result:
+            raise ProtocolError(f"{expression[:60]}: {result['exceptionDetails'].get('exception', {}).get('description')}")
+        return result["result"].get("value")
+
+    def wait_for(self, expression, timeout=20):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if self.evaluate(expression):
+                return True
+            time.sleep(0.02)
+        return False
+
+    def canvas_pixels(self, selector="#zarno"):
+        """The canvas's backing store as rows x columns x RGB, read back from the page."""
+        value = self.evaluate(f"""(() => {{
+            const c = document.querySelector({json.dumps(selector)});
+            const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+            let s = "";
+            for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+            return [c.width, c.height, btoa(s)];
+        }})()""")
+        w, h, data = value
+        rgba = np.frombuffer(base64.b64decode(data), dtype=np.uint8).reshape(h, w, 4)
+        return rgba[:, :, :3].copy()
+
+    def canvas_box(self, selector="#zarno"):
+        """The canvas's place in the viewport (CSS pixels) and its backing store's size."""
+        return self.evaluate(f"""(() => {{
+            const c = document.querySelector({json.dumps(selector)});
+            const r = c.getBoundingClientRect();
+            return {{ left: r.left, top: r.top, width: r.width, height: r.height, pixelsW: c.width, pixelsH: c.height }};
+        }})()""")
+
+    def mouse(self, kind, x, y, click_count=1, button="left"):
+        self.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": button,
+                                               "buttons": 1 if kind == "mousePressed" else 0,
+                                               "clickCount": click_count, "pointerType": "mouse"})
+
+    def touch(self, kind, points):
+        self.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": [{"x": x, "y": y} for x, y in points]})
+
+    def key(self, key, code, key_code, text=None):
+        down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code,
+                "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code}
+        if text:
+            down["text"] = text
+        self.send("Input.dispatchKeyEvent", down)
+        self.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "code": code,
+                                             "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code})
+
+
+class _Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript", ".ico": "image/vnd.microsoft.icon"}
+
+    def __init__(self, *args, sites=None, log=None, **kwargs):
+        self.sites = sites
+        self.log = log
+        super().__init__(*args, **kwargs)
+
+    def translate_path(self, path):
+        path = path.split("?", 1)[0].split("#", 1)[0]
+        for prefix, folder in self.sites.items():
+            if path.startswith(prefix):
+                return os.path.join(folder, os.path.normpath("/" + path[len(prefix):]).lstrip("/"))
+        return os.path.join(tempfile.gettempdir(), "zarno-nothing-here")
+
+    def send_head(self):
+        # As a static server sends it: compressed when the browser takes gzip.
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, "index.html")
+        if not os.path.isfile(path) or "gzip" not in self.headers.get("Accept-Encoding", ""):
+            return super().send_head()
+        with open(path, "rb") as f:
+            body = gzip.compress(f.read(), 9)
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        if self.log is not None:
+            self.log.append((self.path, len(body)))
+        import io
+        return io.BytesIO(body)
+
+    def log_message(self, *args):
+        pass
+
+
+class StaticServer:
+    """Serves {url prefix: folder} on 127.0.0.1 at a free port, in a thread of this process."""
+
+    def __init__(self, sites):
+        self.log = []
+        handler = functools.partial(_Handler, sites=sites, log=self.log)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, path):
+        return f"http://127.0.0.1:{self.port}{path}"
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
