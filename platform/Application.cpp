@@ -82,6 +82,14 @@ void TApplication::PresentIfNeeded()
         return;
     mainForm_->MarkPainted();
     backend_->Present(TFormPicture(*mainForm_));
+    std::vector<std::string> texts = mainForm_->ShownTexts();
+    if (texts != shownTexts_) {
+        shownTexts_ = std::move(texts);
+        std::vector<std::string> utf8;
+        for (const std::string& t : shownTexts_)
+            utf8.push_back(Cp1250ToUtf8(t));
+        backend_->TextsShown(utf8);
+    }
 }
 
 void TApplication::Dispatch(const TEvent& event)

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TWindowSpec {
     std::string CaptionUtf8;
@@ -112,6 +113,10 @@ public:
     // whose host calls in later (a test, a browser's callbacks) keeps `loop`
     // and returns at once.
     virtual void RunLoop(ILoop& loop) = 0;
+    // The lines of text the client area shows, each time they change (an
+    // empty list once none is left), for a screen reader. A backend that has
+    // no way to pass them on ignores them.
+    virtual void TextsShown(const std::vector<std::string>& linesUtf8) { (void)linesUtf8; }
     // Keeps mouse events coming to the window while a button is held.
     virtual void SetMouseCapture(bool on) = 0;
     // The modal error box: error icon, OK button. Texts in UTF-8.

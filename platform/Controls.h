@@ -71,6 +71,7 @@ public:
     explicit TImage(TComponent* Owner);
 
     TBitmap& Picture() { return picture_; }
+    const TBitmap& Picture() const { return picture_; }
     TCanvas* Canvas();
     bool AutoSize = false;
     bool Transparent = false;

@@ -54,6 +54,8 @@ public:
     // each control in creation order.
     void PaintClient(TPixels& client) const;
     bool NeedsPaint() const { return dirty_; }
+    // The lines of text the form's images show now, in component order (Windows-1250).
+    std::vector<std::string> ShownTexts() const;
     void MarkPainted() { dirty_ = false; }
     void MarkDirty() { dirty_ = true; }
 
@@ -158,6 +160,7 @@ private:
     std::unique_ptr<IBackend> backend_;
     TForm* mainForm_ = nullptr;
     std::vector<TTimer*> timers_;
+    std::vector<std::string> shownTexts_;
     bool shown_ = false;
     bool terminated_ = false;
 };

@@ -162,6 +162,10 @@ void TCanvas::Draw(int x, int y, TBitmap& bitmap)
     const int y1 = std::min(src.Height(), target_.Height() - y);
     if (x0 >= x1 || y0 >= y1)
         return;
+    if (!bitmap.Transparent && !texts_.empty())
+        std::erase_if(texts_, [&](const TShownText& t) {
+            return t.Left >= x + x0 && t.Top >= y + y0 && t.Right <= x + x1 && t.Bottom <= y + y1;
+        });
     if (bitmap.Transparent) {
         for (int sy = y0; sy < y1; ++sy)
             bitmap.CopyRow(sy, x0, x1, target_.Row(sy + y) + x, true);
@@ -193,6 +197,9 @@ int TCanvas::TextHeight(std::string_view) const
 void TCanvas::TextOut(int x, int y, std::string_view textCp1250)
 {
     TFontFace& face = TFontFace::Default();
+    TShownText shown{std::string(textCp1250), x, y, x + TextWidth(textCp1250), y + face.CellHeight(Font.Height)};
+    std::erase(texts_, shown);
+    texts_.push_back(std::move(shown));
     if (Brush.Style == TBrushStyle::bsSolid) {
         const int w = TextWidth(textCp1250);
         const int h = face.CellHeight(Font.Height);

@@ -64,6 +64,8 @@ public:
 
     // The canvas that draws on this bitmap; it makes the bitmap's pixels its own first.
     TCanvas* Canvas();
+    // The canvas if one was asked for, without making one.
+    const TCanvas* ExistingCanvas() const { return canvas_.get(); }
 
     const TPictureData* Data() const { return shared_.get(); }
     const TPixels& Pixels() const;
@@ -112,6 +114,16 @@ public:
     int TextWidth(std::string_view textCp1250) const;
     int TextHeight(std::string_view textCp1250) const;
 
+    // A line of text the canvas shows, and the cell it was written in.
+    struct TShownText {
+        std::string TextCp1250;
+        int Left, Top, Right, Bottom;
+        bool operator==(const TShownText&) const = default;
+    };
+    // The lines of text on the canvas now, in the order written: a line stays
+    // until an opaque picture is drawn over the whole of its cell.
+    const std::vector<TShownText>& Texts() const { return texts_; }
+
     TColor Pixel(int x, int y) const;
     int Width() const { return target_.Width(); }
     int Height() const { return target_.Height(); }
@@ -122,6 +134,7 @@ private:
 
     TPixels& target_;
     std::function<void()> onChange_;
+    std::vector<TShownText> texts_;
 };
 
 // The picture cache behind LoadFromResourceName: decoded on first use. Cleared

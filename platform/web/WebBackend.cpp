@@ -32,6 +32,9 @@ EM_JS(void, ZarnoPageSchedule, (double delayMs), {
 EM_JS(void, ZarnoPageCapture, (int on), {
     Module.zarnoPage.capture(on !== 0);
 });
+EM_JS(void, ZarnoPageAnnounce, (const char* text), {
+    Module.zarnoPage.announce(UTF8ToString(text));
+});
 EM_JS(void, ZarnoPageError, (const char* title, const char* text), {
     Module.zarnoPage.error(UTF8ToString(title), UTF8ToString(text));
 });
@@ -153,6 +156,8 @@ void TWebBackend::Input(const TEvent& event)
 {
     if (!loop_ || loop_->Ended())
         return;
+    if (event.Kind == TEventKind::Expose)
+        presented_ = false; // the canvas lost its pixels: the next present sends them all
     loop_->Step(event);
     Schedule();
 }
@@ -187,6 +192,14 @@ void TWebBackend::Schedule()
     }
     const double delayUs = double(*deadline - NowUs());
     ZarnoPageSchedule(delayUs > 0 ? delayUs / 1000.0 : 0.0);
+}
+
+void TWebBackend::TextsShown(const std::vector<std::string>& linesUtf8)
+{
+    std::string text;
+    for (const std::string& line : linesUtf8)
+        text += (text.empty() ? "" : "\n") + line;
+    ZarnoPageAnnounce(text.c_str());
 }
 
 void TWebBackend::SetMouseCapture(bool on)

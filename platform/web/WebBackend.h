@@ -5,7 +5,8 @@
 // canvas with its first picture, the loop driven by the page (its pointer
 // events and one timeout at the next deadline call ILoop::Step; nothing runs
 // in between), presses and releases of mouse, touch and pen in client
-// coordinates with the double-click flag, pointer capture, and the error box
+// coordinates with the double-click flag, pointer capture, the texts the
+// picture shows in a polite live region for screen readers, and the error box
 // as a modal dialog of the page. The page's side is platform/web/page.js.
 // Does not implement: the window's frame, border icons, opacity or position
 // (the page centres the picture itself), more than one window.
@@ -14,6 +15,7 @@
 #include "platform/Backend.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TWebBackend : public IBackend {
@@ -28,6 +30,7 @@ public:
     void Present(const IClientPicture& client) override;
     std::int64_t NowUs() override;
     void RunLoop(ILoop& loop) override;
+    void TextsShown(const std::vector<std::string>& linesUtf8) override;
     void SetMouseCapture(bool on) override;
     void ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8) override;
     void DisposeWindow() override;

@@ -75,10 +75,17 @@ Module.zarnoPage = (function () {
     // A canvas whose pixels the browser dropped gets the whole picture again.
     canvas.addEventListener("contextrestored", () => input(EXPOSE, 0, 0, 0, false));
 
-    // Crisp where each picture pixel covers a whole number of device pixels.
+    // The picture's corner on a whole device pixel (centring may leave it on a
+    // half), and crisp where each picture pixel covers whole device pixels.
     function fit() {
+        canvas.style.transform = "";
         const r = canvas.getBoundingClientRect();
-        const factor = r.width * window.devicePixelRatio / canvas.width;
+        const ratio = window.devicePixelRatio;
+        const dx = (Math.round(r.left * ratio) - r.left * ratio) / ratio;
+        const dy = (Math.round(r.top * ratio) - r.top * ratio) / ratio;
+        if (dx !== 0 || dy !== 0)
+            canvas.style.transform = "translate(" + dx + "px, " + dy + "px)";
+        const factor = r.width * ratio / canvas.width;
         canvas.classList.toggle("crisp", factor >= 1 && Math.abs(factor - Math.round(factor)) < 0.001);
     }
     window.addEventListener("resize", fit);

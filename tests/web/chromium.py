@@ -31,7 +31,10 @@ INSTRUMENT = r"""
     const counts = { timeouts: 0, intervals: 0, frames: 0, violations: [] };
     window.__zarnoCounts = counts;
     const setTimeout0 = window.setTimeout, setInterval0 = window.setInterval, raf0 = window.requestAnimationFrame;
-    window.setTimeout = function (f, ...rest) { return setTimeout0.call(window, function () { counts.timeouts++; return f.apply(this, arguments); }, ...rest); };
+    window.setTimeout = function (f, ...rest) {
+        if (typeof f !== "function") return setTimeout0.call(window, f, ...rest);
+        return setTimeout0.call(window, function () { counts.timeouts++; return f.apply(this, arguments); }, ...rest);
+    };
     window.setInterval = function (f, ...rest) { return setInterval0.call(window, function () { counts.intervals++; return f.apply(this, arguments); }, ...rest); };
     window.requestAnimationFrame = function (f) { return raf0.call(window, function (t) { counts.frames++; return f(t); }); };
     document.addEventListener("securitypolicyviolation", (e) => counts.violations.push(e.violatedDirective + " " + e.blockedURI));

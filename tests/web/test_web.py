@@ -1,0 +1,406 @@
+#!/usr/bin/python3
+"""Tests of the game's page in a real headless Chromium.
+
+Each test starts a static server on 127.0.0.1 that serves the built site
+under a subpath, and its own Chromium; it plays through the page's own input
+(mouse, touch, keys) and compares the canvas, read back from the page,
+exactly with the picture composed from the committed BMPs, as the end-to-end
+tests of the desktop window do.
+
+Usage: test_web.py --site DIR --site-novlk DIR --resources DIR [unittest names...]
+"""
+
+import argparse
+import os
+import re
+import sys
+import tempfile
+import time
+import unittest
+
+import numpy as np
+from PIL import Image
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+from chromium import Browser, StaticServer  # noqa: E402
+from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
+
+ARGS = argparse.Namespace(site=None, site_novlk=None, resources=None)
+SUBPATH = "/hry/zarno/"      # the page works from any subpath of any static server
+CROSSING = 6.0               # the longest wait for a crossing (it takes 1.5 s)
+STILL = 1.0                  # how long a picture must stay unchanged when a click should do nothing
+CLICK_GAP = 0.6              # clicks near one point further apart than a double click
+START = State()
+
+
+def zone_points(form):
+    """A client point inside each click zone of the window definition, by component name.
+
+    The point is the one nearest to the zone's centre that no later (upper) zone covers.
+    """
+    rects = []
+    with open(form, encoding="utf-8") as f:
+        text = f.read()
+    for name, body in re.findall(r"object (\w+): TImage\n(.*?)\n\s*end", text, re.S):
+        values = dict(re.findall(r"(\w+) = (-?\d+)\n", body + "\n"))
+        if "OnClick" in body:
+            rects.append((name, *(int(values[k]) for k in ("Left", "Top", "Width", "Height"))))
+    points = {}
+    for i, (name, left, top, width, height) in enumerate(rects):
+        cx, cy = left + width // 2, top + height // 2
+        free = [(x, y) for y in range(top, top + height) for x in range(left, left + width)
+                if not any(l <= x < l + w and t <= y < t + h for _, l, t, w, h in rects[i + 1:])]
+        points[name] = min(free, key=lambda p: (p[0] - cx) ** 2 + (p[1] - cy) ** 2)
+    return points
+
+
+class PageCase(unittest.TestCase):
+    viewport = (1024, 768)
+    scale = 1
+    touch = False
+    site = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.zones = zone_points(os.path.join(ARGS.resources, "Unit1.form"))
+
+    def setUp(self):
+        self.server = StaticServer({SUBPATH: self.site or ARGS.site})
+        self.addCleanup(self.server.close)
+        self.browser = Browser()
+        self.addCleanup(self.browser.close)
+        self.composer = Composer(ARGS.resources)
+        self.band = self.composer.band_mask()
+        self.last_click = 0.0
+
+    def open(self, shown=True):
+        page = self.browser.page(*self.viewport, scale=self.scale, touch=self.touch)
+        page.navigate(self.server.url(SUBPATH))
+        if shown:
+            self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"),
+                            f"the picture never showed: {page.console_errors}")
+        self.page = page
+        return page
+
+    # --- input at client points
+
+    def at(self, point):
+        """The viewport point (CSS pixels) over the middle of client pixel `point`."""
+        box = self.page.canvas_box()
+        return (box["left"] + (point[0] + 0.5) * box["width"] / CLIENT_W,
+                box["top"] + (point[1] + 0.5) * box["height"] / CLIENT_H)
+
+    def press(self, point, count=1):
+        self.page.mouse("mousePressed", *self.at(point), click_count=count)
+
+    def release(self, point, count=1):
+        self.page.mouse("mouseReleased", *self.at(point), click_count=count)
+
+    def click(self, point):
+        if isinstance(point, str):
+            point = self.zones[point]
+        wait = self.last_click + CLICK_GAP - time.monotonic()
+        if wait > 0:
+            time.sleep(wait)
+        if self.touch:
+            self.page.touch("touchStart", [self.at(point)])
+            self.page.touch("touchEnd", [])
+        else:
+            self.press(point)
+            self.release(point)
+        self.last_click = time.monotonic()
+
+    # --- pictures
+
+    def keep(self, picture, what):
+        name = f"zarno-web-{self.id().split('.')[-1]}-{what}.png".replace(" ", "_").replace("/", "_")
+        path = os.path.join(tempfile.gettempdir(), name)
+        Image.fromarray(picture).save(path)
+        return path
+
+    def expect(self, state, what, timeout=CROSSING):
+        expected = self.composer.client(state)
+        end = time.monotonic() + timeout
+        while True:
+            picture = self.page.canvas_pixels()
+            wrong = differences(picture, expected, state.message, self.band)
+            if not wrong:
+                return picture
+            if time.monotonic() > end:
+                self.fail(f"{what}: {wrong} (screenshot {self.keep(picture, what)})")
+            time.sleep(0.03)
+
+    def expect_still(self, state, what, duration=STILL):
+        self.expect(state, what)
+        expected = self.composer.client(state)
+        end = time.monotonic() + duration
+        while time.monotonic() < end:
+            picture = self.page.canvas_pixels()
+            wrong = differences(picture, expected, state.message, self.band)
+            if wrong:
+                self.fail(f"{what}: the picture changed: {wrong} (screenshot {self.keep(picture, what)})")
+            time.sleep(0.1)
+
+    def play(self, steps):
+        for what, point, state, still in steps:
+            self.click(point)
+            (self.expect_still if still else self.expect)(state, what)
+
+    def winning_steps(self):
+        """The clicks of a whole winning game, each with the state it leads to."""
+        s = START
+        steps = []
+
+        def step(what, zone, still=False, **changes):
+            nonlocal s
+            s = s.copy(**changes)
+            steps.append((what, zone, s, still))
+
+        step("goat into the boat", "PravyKozaImg", right={"vlk", "kapusta"}, cargo="koza")
+        step("goat across", "PravyChodImg", boat="left", left={"koza"}, cargo=None)
+        step("back empty", "LavyChodImg", boat="right")
+        step("wolf into the boat", "PravyVlkImg", right={"kapusta"}, cargo="vlk")
+        step("wolf across", "PravyChodImg", boat="left", left={"koza", "vlk"}, cargo=None)
+        step("goat into the boat on the left", "LavyKozaImg", left={"vlk"}, cargo="koza")
+        step("goat back", "LavyChodImg", boat="right", right={"kapusta", "koza"}, cargo=None)
+        step("cabbage into the boat", "PravyKapImg", right={"koza"}, cargo="kapusta")
+        step("cabbage across", "PravyChodImg", boat="left", left={"vlk", "kapusta"}, cargo=None)
+        step("back empty again", "LavyChodImg", boat="right")
+        step("goat into the boat again", "PravyKozaImg", right=set(), cargo="koza")
+        step("goat across: success", "PravyChodImg", boat="left", left={"vlk", "koza", "kapusta"}, cargo=None,
+             message=True)
+        step("ferryman after the end", "LavyChodImg", still=True)
+        step("goat after the end", "LavyKozaImg", still=True)
+        return steps
+
+    def said(self):
+        return self.page.evaluate("document.getElementById('zarno-said').textContent")
+
+
+class PageTest(PageCase):
+    def test_first_picture_and_the_page(self):
+        page = self.open()
+        self.expect(START, "first picture", timeout=1.0)
+        self.assertEqual(page.evaluate("document.title"), "ZARNO")
+        # Centred, on whole pixels, at 1:1.
+        box = page.canvas_box()
+        self.assertEqual((box["width"], box["height"], box["pixelsW"], box["pixelsH"]), (633, 478, 633, 478))
+        self.assertLessEqual(abs(box["left"] + 633 / 2 - 1024 / 2), 0.5)
+        self.assertLessEqual(abs(box["top"] + 478 / 2 - 768 / 2), 0.5)
+        self.assertEqual((box["left"] % 1, box["top"] % 1), (0, 0))
+        # The icon as favicon; the canvas named for a reader; the live region polite.
+        icon = page.evaluate("fetch(document.querySelector('link[rel=icon]').href).then(r => r.arrayBuffer())"
+                             ".then(b => Array.from(new Uint8Array(b)))", await_promise=True)
+        with open(os.path.join(ARGS.resources, "zarno.ico"), "rb") as f:
+            self.assertEqual(bytes(icon), f.read())
+        self.assertTrue(page.evaluate("document.getElementById('zarno').getAttribute('aria-label')"))
+        self.assertEqual(page.evaluate("document.getElementById('zarno-said').getAttribute('aria-live')"), "polite")
+        # Only files of the site were asked for, all from the subpath.
+        self.assertTrue(all(path.startswith(SUBPATH) for path, _ in self.server.log), self.server.log)
+
+    def test_policy_holds_and_nothing_complains(self):
+        page = self.open()
+        policy = page.evaluate("document.querySelector('meta[http-equiv=Content-Security-Policy]').content")
+        directives = dict(d.strip().split(" ", 1) for d in policy.split(";") if d.strip())
+        script = directives["script-src"].split()
+        self.assertNotIn("'unsafe-inline'", script)
+        self.assertNotIn("'unsafe-eval'", script)
+        self.assertEqual(directives["default-src"], "'none'")
+        # The game ran under it without a complaint.
+        self.click("PravyKozaImg")
+        self.expect(START.copy(right={"vlk", "kapusta"}, cargo="koza"), "goat into the boat")
+        self.assertEqual(page.evaluate("window.__zarnoCounts.violations"), [])
+        self.assertEqual(page.console_errors, [])
+        # And it is in force: the page's own inline code and code from a string are refused.
+        page.evaluate("""(() => {
+            const s = document.createElement("script");
+            s.textContent = "window.inlineRan = true";
+            document.head.appendChild(s);
+            setTimeout("window.stringRan = true", 0);
+        })()""")
+        self.assertTrue(page.wait_for("window.__zarnoCounts.violations.length >= 2"))
+        time.sleep(0.2)
+        self.assertEqual(page.evaluate("[!!window.inlineRan, !!window.stringRan]"), [False, False])
+        self.assertEqual(sorted(v.split()[0] for v in page.evaluate("window.__zarnoCounts.violations")),
+                         ["script-src", "script-src-elem"])
+
+
+class GameTest(PageCase):
+    def test_winning_game(self):
+        self.open()
+        self.expect(START, "first picture")
+        self.play(self.winning_steps())
+        self.assertEqual(self.said(), "NÁKLAD SA PODARILO PREVIEZŤ")
+
+    def test_eating_ends_the_game(self):
+        self.open()
+        self.expect(START, "first picture")
+        self.assertEqual(self.said(), "")
+        self.click("PravyVlkImg")
+        self.expect(START.copy(right={"koza", "kapusta"}, cargo="vlk"), "wolf into the boat")
+        self.click("PravyChodImg")
+        over = START.copy(right={"koza"}, left={"vlk"}, boat="left", cargo=None, message=True)
+        self.expect(over, "wolf across, goat ate the cabbage")
+        self.assertEqual(self.said(), "!!! KOZA ZOŽRALA KAPUSTU !!!")
+        self.play([("ferryman after the end", "LavyChodImg", over, True),
+                   ("restart after the end", "ZnovuImage", START, False)])
+        self.assertEqual(self.said(), "")
+
+    def test_restart_on_its_whole_rectangle(self):
+        self.open()
+        self.expect(START, "first picture")
+        moved = START.copy(right={"vlk", "kapusta"}, left={"koza"}, boat="left")
+        # The whole 66 x 33 rectangle restarts, its white corners included.
+        for point in [(564, 442), (629, 442), (564, 474), (629, 474)]:
+            with self.subTest(point=point):
+                self.play([("goat into the boat", "PravyKozaImg", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False),
+                           ("goat across", "PravyChodImg", moved, False),
+                           (f"restart at {point}", point, START, False)])
+
+
+class ClickTest(PageCase):
+    def test_overlapping_zones(self):
+        self.open()
+        self.expect(START, "first picture")
+        goat = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        cabbage = START.copy(right={"vlk", "koza"}, cargo="kapusta")
+        self.play([
+            ("goat into the boat", "PravyKozaImg", goat, False),
+            ("(400,230) unloads", (400, 230), START, True),
+            ("hat loads the cabbage", (430, 238), cabbage, True),
+            ("(416,260) unloads", (416, 260), START, True),
+            ("(430,180) loads the wolf", (430, 180), START.copy(right={"koza", "kapusta"}, cargo="vlk"), False),
+        ])
+
+    def test_drag_from_one_zone_to_another_does_nothing(self):
+        self.open()
+        self.expect(START, "first picture")
+        goat, wolf = self.zones["PravyKozaImg"], self.zones["PravyVlkImg"]
+        for press, release in [(goat, wolf), (goat, (600, 100)), ((600, 100), goat),
+                               (self.zones["PravyChodImg"], (400, 230))]:
+            with self.subTest(press=press, release=release):
+                time.sleep(CLICK_GAP)
+                self.press(press)
+                self.page.mouse("mouseMoved", *self.at(release))
+                self.release(release)
+                self.expect_still(START, f"press {press} release {release}")
+        # Outside the canvas too: the capture keeps the release coming to the game.
+        time.sleep(CLICK_GAP)
+        self.press(goat)
+        self.page.mouse("mouseMoved", 2, 2)
+        self.page.mouse("mouseReleased", 2, 2)
+        self.expect_still(START, "released outside the page's picture")
+        # A press and release at two points of one zone are a click.
+        time.sleep(CLICK_GAP)
+        self.press(goat)
+        self.release((goat[0] + 20, goat[1] + 20))
+        self.expect(START.copy(right={"vlk", "kapusta"}, cargo="koza"), "press and release in the goat's zone")
+
+    def test_double_click(self):
+        self.open()
+        self.expect(START, "first picture")
+        # A double click on the ferryman crosses once.
+        chod = self.zones["PravyChodImg"]
+        self.press(chod, 1)
+        self.release(chod, 1)
+        self.press(chod, 2)
+        self.release(chod, 2)
+        self.expect(START.copy(boat="left"), "one crossing")
+        self.expect_still(START.copy(boat="left"), "no second crossing", duration=2.0)
+        # The second press of a double click does not count: (400,224) unloads,
+        # (400,223) just above it would load the cabbage.
+        self.last_click = time.monotonic()
+        self.play([("restart", "ZnovuImage", START, False),
+                   ("goat into the boat", "PravyKozaImg", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False)])
+        time.sleep(CLICK_GAP)
+        self.press((400, 224), 1)
+        self.release((400, 224), 1)
+        self.press((400, 223), 2)
+        self.release((400, 223), 2)
+        self.expect_still(START, "double click: unloaded, and no cabbage loaded")
+
+
+class PhoneTest(PageCase):
+    viewport = (390, 844)
+    scale = 3
+    touch = True
+
+    def test_taps_play_a_whole_game_on_a_small_screen(self):
+        page = self.open()
+        box = page.canvas_box()
+        # Scaled down to the viewport's width, proportions kept, centred.
+        self.assertAlmostEqual(box["width"], 390, delta=0.5)
+        self.assertAlmostEqual(box["height"], 390 * 478 / 633, delta=1)
+        self.assertLessEqual(abs(box["top"] + box["height"] / 2 - 844 / 2), 1)
+        self.expect(START, "first picture")
+        self.play(self.winning_steps())
+        # The page does not move or zoom under the game.
+        self.assertEqual(page.evaluate("[window.scrollX, window.scrollY, window.visualViewport.scale]"), [0, 0, 1])
+        # Sideways too: the height limits the picture then.
+        page.send("Emulation.setDeviceMetricsOverride", {"width": 844, "height": 390, "deviceScaleFactor": 3,
+                                                         "mobile": True})
+        time.sleep(0.3)
+        box = page.canvas_box()
+        self.assertAlmostEqual(box["height"], 390, delta=0.5)
+        self.assertAlmostEqual(box["width"], 390 * 633 / 478, delta=1)
+        self.last_click = time.monotonic()
+        self.play([("restart sideways", "ZnovuImage", START, False),
+                   ("goat into the boat sideways", "PravyKozaImg", START.copy(right={"vlk", "kapusta"}, cargo="koza"),
+                    False)])
+
+
+class ErrorTest(PageCase):
+    def test_error_dialog_and_the_game_goes_on(self):
+        self.site = ARGS.site_novlk
+        self.server.close()
+        self.server = StaticServer({SUBPATH: self.site})
+        page = self.open(shown=False)
+        for what in ("the show event", "a click"):
+            with self.subTest(what):
+                self.assertTrue(page.wait_for("document.getElementById('zarno-error').open"), f"no dialog after {what}")
+                self.assertEqual(page.evaluate("document.getElementById('zarno-error-title').textContent"), "Zarno")
+                self.assertEqual(page.evaluate("document.getElementById('zarno-error-text').textContent"),
+                                 "Resource vlk not found.")
+                self.assertTrue(page.evaluate("!!document.querySelector('#zarno-error .sign')"))
+                # OK closes it, and the game goes on: a click repaints, which fails again.
+                page.evaluate("document.getElementById('zarno-error-ok').click()")
+                self.assertTrue(page.wait_for("!document.getElementById('zarno-error').open"))
+                self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
+                if what == "the show event":
+                    self.click("PravyKozaImg")
+        self.assertEqual(page.console_errors, [])
+
+
+class IdleTest(PageCase):
+    def idle_callbacks(self, seconds=10.0):
+        before = self.page.evaluate("window.__zarnoCounts")
+        time.sleep(seconds)
+        after = self.page.evaluate("window.__zarnoCounts")
+        return {k: after[k] - before[k] for k in ("timeouts", "intervals", "frames")}
+
+    def test_nothing_runs_while_idle(self):
+        self.open()
+        self.expect(START, "first picture")
+        self.assertEqual(self.idle_callbacks(), {"timeouts": 0, "intervals": 0, "frames": 0}, "after the start")
+        # A crossing runs on timeouts, and they stop with it.
+        counts = self.page.evaluate("window.__zarnoCounts.timeouts")
+        self.click("PravyChodImg")
+        self.expect(START.copy(boat="left"), "crossing")
+        self.assertGreaterEqual(self.page.evaluate("window.__zarnoCounts.timeouts") - counts, 30)
+        self.assertEqual(self.idle_callbacks(), {"timeouts": 0, "intervals": 0, "frames": 0}, "after a crossing")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--site-novlk", required=True)
+    parser.add_argument("--resources", required=True)
+    args, rest = parser.parse_known_args()
+    ARGS.site, ARGS.site_novlk, ARGS.resources = args.site, args.site_novlk, args.resources
+    unittest.main(argv=[sys.argv[0], "-v", *rest])
+
+
+if __name__ == "__main__":
+    main()
