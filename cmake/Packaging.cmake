@@ -1,5 +1,6 @@
 # Packages of the game, made by CPack from what `cmake --install` installs:
-# on Windows a zip holding zarno.exe, elsewhere a Debian package.
+# on Windows a zip holding zarno.exe, for the web a zip of the site, elsewhere
+# a Debian package.
 #
 #   cmake --build <build> --target package
 set(CPACK_PACKAGE_NAME zarno)
@@ -10,7 +11,13 @@ set(CPACK_PACKAGE_DESCRIPTION "The river-crossing puzzle of the wolf, the goat a
 set(CPACK_PACKAGE_CONTACT "Zarno maintainers <maintainers@zarno.invalid>")
 set(CPACK_STRIP_FILES ON)
 
-if(WIN32)
+if(ZARNO_BACKEND STREQUAL "web")
+    # The site as one folder-less zip: unpack it onto any static host.
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME zarno-${PROJECT_VERSION}-web)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+    set(CPACK_STRIP_FILES OFF)
+elseif(WIN32)
     # One folder-less zip: unpack anywhere and run zarno.exe.
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME zarno-${PROJECT_VERSION}-windows-x64)
