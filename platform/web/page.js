@@ -23,6 +23,7 @@ Module.zarnoPage = (function () {
     let width = canvas.width;
     let height = canvas.height;
     let timer = null;
+    let soon = false;       // a message is on its way for the last fraction of a millisecond
     let timeoutDue = false; // the deadline came while the dialog was open
     let pointer = null;     // the pointer whose press the game has, until its release
     let lastPress = null;
@@ -34,6 +35,25 @@ Module.zarnoPage = (function () {
 
     function timeout() {
         Module["_zarno_timeout"]();
+    }
+
+    // A timeout comes a millisecond or so after its time, which would make a
+    // crossing of thirty ticks 30 ms long; so it is set for the whole
+    // milliseconds before the deadline only, and the fraction left is waited
+    // for with messages to the page itself, which no timer clamps.
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+        if (soon) {
+            soon = false;
+            due();
+        }
+    };
+
+    function due() {
+        if (dialog.open)
+            timeoutDue = true;
+        else
+            timeout();
     }
 
     // The client point under an event: the canvas may be drawn smaller than the picture.
@@ -138,16 +158,19 @@ Module.zarnoPage = (function () {
             if (timer !== null)
                 clearTimeout(timer);
             timer = null;
+            soon = false;
             timeoutDue = false;
             if (delayMs < 0)
                 return;
+            if (delayMs < 1) {
+                soon = true;
+                channel.port2.postMessage(null);
+                return;
+            }
             timer = setTimeout(() => {
                 timer = null;
-                if (dialog.open)
-                    timeoutDue = true;
-                else
-                    timeout();
-            }, Math.ceil(delayMs));
+                due();
+            }, Math.floor(delayMs));
         },
         capture(on) {
             if (pointer === null)
@@ -172,6 +195,7 @@ Module.zarnoPage = (function () {
             if (timer !== null)
                 clearTimeout(timer);
             timer = null;
+            soon = false;
             canvas.classList.add("waiting");
         },
     };

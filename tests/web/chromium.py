@@ -10,6 +10,7 @@ import base64
 import functools
 import gzip
 import http.server
+import io
 import itertools
 import json
 import os
@@ -121,7 +122,7 @@ class Browser:
     def page(self, width=1024, height=768, scale=1, touch=False):
         target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
         session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
-        page = Page(self, session)
+        page = Page(self, session, target)
         self._sessions[session] = page
         page.setup(width, height, scale, touch)
         return page
@@ -151,9 +152,10 @@ class Browser:
 
 
 class Page:
-    def __init__(self, browser, session):
+    def __init__(self, browser, session, target):
         self.browser = browser
         self.session = session
+        self.target = target
         self.console_errors = []
         self.loaded = threading.Event()
 
@@ -170,6 +172,9 @@ class Page:
 
     def send(self, method, params=None, timeout=30):
         return self.browser.send(method, params, self.session, timeout)
+
+    def close(self):
+        self.browser.send("Target.closeTarget", {"targetId": self.target})
 
     def setup(self, width, height, scale, touch):
         for domain in ("Page", "Runtime", "Log"):
@@ -242,6 +247,17 @@ class Page:
                                              "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code})
 
 
+@functools.lru_cache(maxsize=64)
+def _compressed_at(path, mtime_ns):
+    with open(path, "rb") as f:
+        return gzip.compress(f.read(), 9)
+
+
+def _compressed(path):
+    # Compressed once, as a static server keeps its .gz files beside the originals.
+    return _compressed_at(path, os.stat(path).st_mtime_ns)
+
+
 class _Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".js": "text/javascript", ".ico": "image/vnd.microsoft.icon"}
@@ -265,8 +281,7 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
             path = os.path.join(path, "index.html")
         if not os.path.isfile(path) or "gzip" not in self.headers.get("Accept-Encoding", ""):
             return super().send_head()
-        with open(path, "rb") as f:
-            body = gzip.compress(f.read(), 9)
+        body = _compressed(path)
         self.send_response(200)
         self.send_header("Content-Type", self.guess_type(path))
         self.send_header("Content-Encoding", "gzip")
@@ -275,7 +290,6 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         self.end_headers()
         if self.log is not None:
             self.log.append((self.path, len(body)))
-        import io
         return io.BytesIO(body)
 
     def log_message(self, *args):

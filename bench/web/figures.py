@@ -1,0 +1,196 @@
+#!/usr/bin/python3
+"""Figures of the game's page in a headless Chromium: bytes, first frame, present, crossing.
+
+    bench/web/figures.py [--site build/web/site] [--loads 9] [--crossings 5]
+
+Builds nothing: run it after the web build (bench/web/run.sh builds and runs it).
+- bytes: every file the page asks for, gzip-compressed as the static server
+  sends it, at a device pixel ratio of 1 and of 2;
+- first frame: from navigation start to the first picture drawn on the canvas,
+  median of several loads each with an empty cache, beside a bare page that
+  draws a 633 x 478 PNG of the same picture on a canvas the same way;
+- present: the time of the page's putImageData of a changed frame, and of the
+  whole timeout callback that repaints and presents it, during crossings;
+- crossing: from the release of the click on the ferryman to the docked frame.
+"""
+
+import argparse
+import json
+import os
+import statistics
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "..", "..")
+sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+from chromium import Browser, StaticServer  # noqa: E402
+from compose import Composer, State  # noqa: E402
+from PIL import Image  # noqa: E402
+
+# Records when the canvas first got a picture, every putImageData with its
+# duration, and the releases of the pointer.
+PROBE = r"""
+(() => {
+    const probe = { first: null, puts: [], releases: [] };
+    window.__zarnoProbe = probe;
+    const put0 = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function () {
+        const t0 = performance.now();
+        const r = put0.apply(this, arguments);
+        const t1 = performance.now();
+        if (probe.first === null) probe.first = t1;
+        probe.puts.push([t0, t1 - t0, arguments[0].height]);
+        return r;
+    };
+    const draw0 = CanvasRenderingContext2D.prototype.drawImage;
+    CanvasRenderingContext2D.prototype.drawImage = function () {
+        const r = draw0.apply(this, arguments);
+        if (probe.first === null) probe.first = performance.now();
+        return r;
+    };
+    window.addEventListener("pointerup", () => probe.releases.push(performance.now()), true);
+})();
+"""
+
+BARE_HTML = """<!DOCTYPE html>
+<html><head><meta charset="utf-8">
+<meta http-equiv="Content-Security-Policy" content="default-src 'none'; script-src 'self'; img-src 'self'; style-src 'self'">
+<title>bare</title><link rel="stylesheet" href="bare.css"><script src="bare.js" defer></script></head>
+<body><canvas id="zarno" width="633" height="478"></canvas></body></html>
+"""
+BARE_CSS = "html,body{margin:0;height:100%;overflow:hidden}body{display:flex;align-items:center;justify-content:center}"
+BARE_JS = """const c = document.getElementById("zarno"), x = c.getContext("2d", { alpha: false }), i = new Image();
+i.onload = () => x.drawImage(i, 0, 0); i.src = "first.png";
+"""
+
+
+def bare_site(folder):
+    with open(os.path.join(folder, "index.html"), "w") as f:
+        f.write(BARE_HTML)
+    with open(os.path.join(folder, "bare.css"), "w") as f:
+        f.write(BARE_CSS)
+    with open(os.path.join(folder, "bare.js"), "w") as f:
+        f.write(BARE_JS)
+    Image.fromarray(Composer(os.path.join(ROOT, "resources")).client(State())).save(
+        os.path.join(folder, "first.png"), optimize=True)
+
+
+def open_page(browser, server, path, scale=1):
+    page = browser.page(1024, 768, scale=scale)
+    page.send("Network.enable")
+    page.send("Network.setCacheDisabled", {"cacheDisabled": True})
+    page.send("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
+    page.navigate(server.url(path))
+    if not page.wait_for("window.__zarnoProbe && window.__zarnoProbe.first !== null", 30):
+        raise RuntimeError(f"{path}: no picture")
+    return page
+
+
+def transferred(browser, server, scale):
+    del server.log[:]
+    page = open_page(browser, server, "/zarno/", scale)
+    time.sleep(0.5)
+    page.close()
+    return list(server.log)
+
+
+def first_frame(browser, server, path):
+    page = open_page(browser, server, path)
+    first = page.evaluate("window.__zarnoProbe.first")
+    page.close()
+    return first
+
+
+def crossings(browser, server, count):
+    page = open_page(browser, server, "/zarno/")
+    box = page.canvas_box()
+    # The ferryman of the right bank and of the left, from the window definition.
+    from test_web import zone_points
+    zones = zone_points(os.path.join(ROOT, "resources", "Unit1.form"))
+    wrap = """(() => {
+        const steps = [];
+        window.__zarnoSteps = steps;
+        const tick0 = Module["_zarno_timeout"];
+        Module["_zarno_timeout"] = function () {
+            const puts = window.__zarnoProbe.puts.length;
+            const t0 = performance.now();
+            const r = tick0.apply(this, arguments);
+            const t1 = performance.now();
+            if (window.__zarnoProbe.puts.length > puts) steps.push(t1 - t0);  // the ticks that presented
+            return r;
+        };
+    })()"""
+    results = []
+    for i in range(count):
+        if i == 1:
+            # After the first crossing the module's export is bound for good, and can be wrapped.
+            page.evaluate(wrap)
+        zone = zones["PravyChodImg" if i % 2 == 0 else "LavyChodImg"]
+        x, y = box["left"] + zone[0] + 0.5, box["top"] + zone[1] + 0.5
+        page.evaluate("window.__zarnoProbe.puts.length = 0; window.__zarnoProbe.releases.length = 0")
+        page.mouse("mousePressed", x, y)
+        page.mouse("mouseReleased", x, y)
+        time.sleep(2.2)
+        probe = page.evaluate("window.__zarnoProbe")
+        release = probe["releases"][0]
+        puts = probe["puts"]
+        results.append({"crossing_ms": puts[-1][0] + puts[-1][1] - release, "frames": len(puts),
+                        "put_ms": [p[1] for p in puts], "rows": [p[2] for p in puts]})
+        time.sleep(0.7)
+    steps = page.evaluate("window.__zarnoSteps") or []
+    return results, steps
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--site", default=os.path.join(ROOT, "build", "web", "site"))
+    parser.add_argument("--loads", type=int, default=9)
+    parser.add_argument("--crossings", type=int, default=6)
+    parser.add_argument("--json", help="also write the figures here")
+    args = parser.parse_args()
+    bare = tempfile.mkdtemp(prefix="zarno-bare-")
+    bare_site(bare)
+    figures = {}
+    with StaticServer({"/zarno/": args.site, "/bare/": bare}) as server, Browser() as browser:
+        for scale in (1, 2):
+            log = transferred(browser, server, scale)
+            figures[f"bytes_at_{scale}"] = log
+        game, plain = [], []
+        for _ in range(args.loads):  # alternate, so both see the same machine load
+            game.append(first_frame(browser, server, "/zarno/"))
+            plain.append(first_frame(browser, server, "/bare/"))
+        figures["first_frame_ms"] = game
+        figures["bare_first_frame_ms"] = plain
+        results, steps = crossings(browser, server, args.crossings)
+        figures["crossings"] = results
+        figures["steps_ms"] = steps
+    print("Bytes transferred (gzip, as the server sent them):")
+    for scale in (1, 2):
+        log = figures[f"bytes_at_{scale}"]
+        print(f"  at a device pixel ratio of {scale}: {sum(n for _, n in log)} bytes in all")
+        for path, n in log:
+            print(f"    {path:28} {n:8}")
+    g, b = statistics.median(figures["first_frame_ms"]), statistics.median(figures["bare_first_frame_ms"])
+    print(f"First frame after navigation start, median of {args.loads}: game {g:.1f} ms, bare PNG page {b:.1f} ms, "
+          f"ratio {g / b:.2f}")
+    print(f"  game loads: {sorted(round(t, 1) for t in figures['first_frame_ms'])}")
+    print(f"  bare loads: {sorted(round(t, 1) for t in figures['bare_first_frame_ms'])}")
+    puts = [ms for r in results for ms, rows in zip(r["put_ms"], r["rows"]) if rows < 478]
+    print(f"putImageData of a crossing frame ({len(puts)} frames, rows {min(r for c in results for r in c['rows'])}-"
+          f"{max(r for c in results for r in c['rows'])}): median {statistics.median(puts):.3f} ms, "
+          f"mean {statistics.mean(puts):.3f} ms, max {max(puts):.3f} ms")
+    print(f"Whole timeout callback (repaint, compose, present; {len(steps)} ticks): median "
+          f"{statistics.median(steps):.3f} ms, mean {statistics.mean(steps):.3f} ms, max {max(steps):.3f} ms")
+    cross = [r["crossing_ms"] for r in results]
+    print(f"Crossing, release to docked frame ({len(cross)}): {', '.join(f'{c:.1f}' for c in cross)} ms; "
+          f"median {statistics.median(cross):.1f} ms, frames {[r['frames'] for r in results]}")
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(figures, f, indent=1)
+
+
+if __name__ == "__main__":
+    main()
