@@ -28,6 +28,7 @@ public:
     void RunLoop(ILoop& loop) override { loop_ = &loop; }
     void SetMouseCapture(bool on) override { captured_ = on; }
     void ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8) override;
+    void TextsShown(const std::vector<std::string>& linesUtf8) override { texts_ = linesUtf8; }
     void DisposeWindow() override
     {
         created_ = false;
@@ -44,6 +45,8 @@ public:
     const TPixels& FirstFrame() const { return firstFrame_; }
     bool Captured() const { return captured_; }
     const std::vector<TRecordedMessageBox>& MessageBoxes() const { return boxes_; }
+    // The lines of text the window last said it shows.
+    const std::vector<std::string>& TextsShown() const { return texts_; }
     void ClearMessageBoxes() { boxes_.clear(); }
 
     // Input, each a step of the loop, handled before returning; an error when the loop is not running.
@@ -70,6 +73,7 @@ private:
     std::int64_t now_ = 0;
     ILoop* loop_ = nullptr;
     std::vector<TRecordedMessageBox> boxes_;
+    std::vector<std::string> texts_;
 };
 
 // The backend of the running application, when it is the headless one.

@@ -153,6 +153,28 @@ TEST_F(Game, LeavingTwoPiecesAloneEndsTheGameWithTheirMessage)
     }
 }
 
+TEST_F(Game, TheMessagesOnThePictureReachTheBackendAsText)
+{
+    using Lines = std::vector<std::string>;
+    for (auto [load, said] : {std::pair{kPravyVlk, "!!! KOZA ZO\u017dRALA KAPUSTU !!!"},
+                              std::pair{kPravyKap, "!!! VLK ZO\u017dRAL KOZU !!!"}}) {
+        Click(kZnovu);
+        EXPECT_EQ(Screen().TextsShown(), Lines{});
+        Click(load);
+        Click(kPravyChod);
+        WaitCrossing();
+        EXPECT_EQ(Screen().TextsShown(), Lines{said});
+    }
+    Click(kZnovu);
+    EXPECT_EQ(Screen().TextsShown(), Lines{}) << "the new game shows no message";
+    for (Point p : {kPravyKoza, kPravyChod, kLavyChod, kPravyVlk, kPravyChod, kLavyKoza, kLavyChod, kPravyKap,
+                    kPravyChod, kLavyChod, kPravyKoza, kPravyChod}) {
+        Click(p);
+        WaitCrossing();
+    }
+    EXPECT_EQ(Screen().TextsShown(), Lines{"N\u00c1KLAD SA PODARILO PREVIEZ\u0164"});
+}
+
 TEST_F(Game, CrossingWithAnEmptyBoatLeavingAllThreeEatsNothing)
 {
     Click(kPravyChod);
