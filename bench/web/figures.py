@@ -144,20 +144,63 @@ def crossings(browser, server, count):
     return results, steps
 
 
+def present_profile(browser, server, count):
+    """Sampled time of presenting, inclusive, per presented frame, in a build that keeps function names."""
+    page = open_page(browser, server, "/named/")
+    box = page.canvas_box()
+    from test_web import zone_points
+    zones = zone_points(os.path.join(ROOT, "resources", "Unit1.form"))
+    page.send("Profiler.enable")
+    page.send("Profiler.setSamplingInterval", {"interval": 25})
+    page.evaluate("window.__zarnoProbe.puts.length = 0")
+    page.send("Profiler.start")
+    for i in range(count):
+        x, y = zones["PravyChodImg" if i % 2 == 0 else "LavyChodImg"]
+        page.mouse("mousePressed", box["left"] + x + 0.5, box["top"] + y + 0.5)
+        page.mouse("mouseReleased", box["left"] + x + 0.5, box["top"] + y + 0.5)
+        time.sleep(2.0)
+    profile = page.send("Profiler.stop")["profile"]
+    frames = len(page.evaluate("window.__zarnoProbe.puts"))
+    nodes = {n["id"]: n for n in profile["nodes"]}
+    samples = {}
+    for node in profile["samples"]:
+        samples[node] = samples.get(node, 0) + 1
+    deltas = profile["timeDeltas"]
+    sample_us = statistics.mean(deltas[1:]) if len(deltas) > 1 else 25
+
+    def inclusive(node_id):
+        node = nodes[node_id]
+        return samples.get(node_id, 0) + sum(inclusive(c) for c in node.get("children", []))
+
+    def total(name):
+        return sum(inclusive(i) for i, n in nodes.items() if n["callFrame"]["functionName"].startswith(name))
+
+    step = total("zarno_timeout")
+    present = total("TWebBackend::Present")
+    page.close()
+    return {"frames": frames, "sample_us": sample_us,
+            "present_ms": present * sample_us / 1000 / frames, "step_ms": step * sample_us / 1000 / frames}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--site", default=os.path.join(ROOT, "build", "web", "site"))
     parser.add_argument("--loads", type=int, default=9)
     parser.add_argument("--crossings", type=int, default=6)
+    parser.add_argument("--named-site", help="the same site built with function names (--profiling-funcs), "
+                        "for the sampled time of presenting")
     parser.add_argument("--json", help="also write the figures here")
     args = parser.parse_args()
     bare = tempfile.mkdtemp(prefix="zarno-bare-")
     bare_site(bare)
     figures = {}
-    with StaticServer({"/zarno/": args.site, "/bare/": bare}) as server, Browser() as browser:
+    sites = {"/zarno/": args.site, "/bare/": bare}
+    if args.named_site:
+        sites["/named/"] = args.named_site
+    with StaticServer(sites) as server, Browser() as browser:
         for scale in (1, 2):
-            log = transferred(browser, server, scale)
-            figures[f"bytes_at_{scale}"] = log
+            with Browser() as fresh:  # no favicon or anything else kept from an earlier load
+                figures[f"bytes_at_{scale}"] = transferred(fresh, server, scale)
         game, plain = [], []
         for _ in range(args.loads):  # alternate, so both see the same machine load
             game.append(first_frame(browser, server, "/zarno/"))
@@ -167,6 +210,8 @@ def main():
         results, steps = crossings(browser, server, args.crossings)
         figures["crossings"] = results
         figures["steps_ms"] = steps
+        if args.named_site:
+            figures["profile"] = present_profile(browser, server, args.crossings)
     print("Bytes transferred (gzip, as the server sent them):")
     for scale in (1, 2):
         log = figures[f"bytes_at_{scale}"]
@@ -184,6 +229,10 @@ def main():
           f"mean {statistics.mean(puts):.3f} ms, max {max(puts):.3f} ms")
     print(f"Whole timeout callback (repaint, compose, present; {len(steps)} ticks): median "
           f"{statistics.median(steps):.3f} ms, mean {statistics.mean(steps):.3f} ms, max {max(steps):.3f} ms")
+    if "profile" in figures:
+        f = figures["profile"]
+        print(f"Sampled ({f['sample_us']:.0f} us) over {f['frames']} crossing frames, per frame: present "
+              f"(compose, compare, convert, putImageData) {f['present_ms']:.3f} ms; whole tick {f['step_ms']:.3f} ms")
     cross = [r["crossing_ms"] for r in results]
     print(f"Crossing, release to docked frame ({len(cross)}): {', '.join(f'{c:.1f}' for c in cross)} ms; "
           f"median {statistics.median(cross):.1f} ms, frames {[r['frames'] for r in results]}")

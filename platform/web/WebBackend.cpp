@@ -96,6 +96,7 @@ void TWebBackend::OpenWindow(const TWindowSpec& spec)
     width_ = spec.ClientWidth;
     height_ = spec.ClientHeight;
     rgba_.assign(std::size_t(width_) * std::size_t(height_), 0);
+    shown_.assign(std::size_t(width_) * std::size_t(height_), 0);
     row_.assign(std::size_t(width_), 0);
     presented_ = false;
     ZarnoPageOpen(spec.CaptionUtf8.c_str(), width_, height_);
@@ -111,31 +112,28 @@ void TWebBackend::Present(const IClientPicture& client)
 {
     if (client.Width() != width_ || client.Height() != height_ || width_ <= 0)
         return;
-    // Only the band of rows that changed goes to the canvas: during a
-    // crossing that is the boat's strip, not the whole picture.
+    // Only the band of rows that changed is converted and goes to the
+    // canvas: during a crossing that is the boat's strip, not the whole picture.
+    const std::size_t w = std::size_t(width_);
     int first = height_;
     int last = -1;
     for (int y = 0; y < height_; ++y) {
+        TColor* shown = shown_.data() + std::size_t(y) * w;
         client.ComposeRow(y, row_.data());
-        std::uint32_t* out = rgba_.data() + std::size_t(y) * std::size_t(width_);
-        bool changed = false;
-        for (int x = 0; x < width_; ++x) {
-            const std::uint32_t p = ToRgba(row_[std::size_t(x)]);
-            if (out[x] != p) {
-                out[x] = p;
-                changed = true;
-            }
-        }
-        if (changed) {
-            first = y < first ? y : first;
-            last = y;
-        }
+        // Compared word by word, which the compiler vectorises (memcmp goes byte by byte here).
+        TColor differs = presented_ ? 0 : 1;
+        for (std::size_t x = 0; x < w; ++x)
+            differs |= row_[x] ^ shown[x];
+        if (!differs)
+            continue;
+        std::memcpy(shown, row_.data(), w * sizeof(TColor));
+        std::uint32_t* out = rgba_.data() + std::size_t(y) * w;
+        for (std::size_t x = 0; x < w; ++x)
+            out[x] = ToRgba(row_[x]);
+        first = y < first ? y : first;
+        last = y;
     }
-    if (!presented_) {
-        first = 0;
-        last = height_ - 1;
-        presented_ = true;
-    }
+    presented_ = true;
     if (last >= first)
         ZarnoPagePut(rgba_.data() + std::size_t(first) * std::size_t(width_), width_, first, last - first + 1);
 }

@@ -46,7 +46,8 @@ private:
     ILoop* loop_ = nullptr;
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint32_t> rgba_; // the canvas's pixels as the page has them (RGBA bytes)
+    std::vector<TColor> shown_;       // the client area the canvas shows
+    std::vector<std::uint32_t> rgba_; // the same as the canvas has it (R, G, B, A bytes)
     std::vector<TColor> row_;
     bool presented_ = false;
 };
