@@ -32,6 +32,7 @@ exactly its 1x box times s.
 """
 
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -73,6 +74,22 @@ def rsvg(svg_path, width, height):
                         "-f", "png", "-o", png, svg_path], check=True)
         with Image.open(png) as im:
             return np.array(im.convert("RGBA"))
+
+
+def render_source(name, s):
+    """Render resources/art/NAME.svg at s times its size.  Elements with
+    class="dense-only" are drawn only for s > 1: there they restore what
+    the 1x pixel grid joins on its own (like hints in a font)."""
+    with open(os.path.join(ART, name + ".svg"), encoding="utf-8") as f:
+        svg = f.read()
+    if s == 1:
+        svg = re.sub(r'\s*<path class="dense-only"[^>]*/>', "", svg)
+    w, h = (int(v) for v in re.search(r'<svg[^>]* width="(\d+)" height="(\d+)"', svg).groups())
+    with tempfile.TemporaryDirectory() as tmp:
+        p = os.path.join(tmp, name + ".svg")
+        with open(p, "w", encoding="utf-8") as f:
+            f.write(svg)
+        return rsvg(p, w * s, h * s)
 
 
 def bmp_bytes(rgb):
@@ -231,11 +248,11 @@ def render_znovu(s=1):
 def render_all(s=1):
     """The six pictures painted at s times the 1x size."""
     out = {}
-    out["pozadie"] = flatten(rsvg(os.path.join(ART, "pozadie.svg"), 640 * s, 480 * s))
+    out["pozadie"] = flatten(render_source("pozadie", s))
     for name, w, h in SPRITES:
         x0, y0, x1, y1 = FIGURE_BOUNDS[name]
         box = (s * x0, s * y0, s * x1 + s - 1, s * y1 + s - 1)
-        out[name] = snap_sprite(rsvg(os.path.join(ART, name + ".svg"), w * s, h * s), s, box)
+        out[name] = snap_sprite(render_source(name, s), s, box)
     out["znovu"] = render_znovu(s)
     return out
 
