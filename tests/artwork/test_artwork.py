@@ -267,6 +267,19 @@ class FormatTest(DensityCase):
                     self.assertEqual(head, (w * s, h * s, 8, 2, 0, 0, 0))
                     self.assertEqual(picture(name, s).shape, (h * s, w * s, 3))
 
+    def test_dense_pictures_are_painted_not_enlarged(self):
+        # Painted from the sources at that size, the s x s pixels standing
+        # for one 1x figure pixel mostly differ from it (edges, gradients);
+        # the 1x picture enlarged would copy it everywhere.  The wolf's
+        # flat shading copies most: about 60 %.
+        for s in DENSITIES[1:]:
+            for name, (w, h) in PICTURES.items():
+                with self.subTest(picture=file_name(name, s)):
+                    one = picture(name).astype(int)
+                    blocks = picture(name, s).astype(int).reshape(h, s, w, s, 3)
+                    copies = (blocks == one[:, None, :, None, :]).all(axis=(1, 3, 4))
+                    self.assertLess(copies[~is_white(picture(name))].mean(), 0.75)
+
     def test_lower_left_pixel_is_white(self):
         def check(s):
             for name in SPRITES + ["znovu"]:
