@@ -351,6 +351,21 @@ class PhoneTest(PageCase):
                     False)])
 
 
+class DenseScreenTest(PageCase):
+    scale = 2
+
+    def test_picture_whole_and_crisp_at_twice_the_density(self):
+        page = self.open()
+        box = page.canvas_box()
+        self.assertEqual((box["width"], box["height"]), (633, 478))
+        # Each picture pixel covers whole device pixels, unsmoothed, from a corner on a device pixel.
+        self.assertEqual(page.evaluate("getComputedStyle(document.getElementById('zarno')).imageRendering"),
+                         "pixelated")
+        self.assertEqual(((box["left"] * 2) % 1, (box["top"] * 2) % 1), (0, 0))
+        self.expect(START, "first picture")
+        self.play(self.winning_steps()[:2])
+
+
 class ErrorTest(PageCase):
     def test_error_dialog_and_the_game_goes_on(self):
         self.site = ARGS.site_novlk
