@@ -106,10 +106,10 @@ class GameCase(unittest.TestCase):
                              f"the {w} x {h} window at {(x, y)}, not {expected}, on {width} x {height}")
         toplevel = server.toplevel(window)
         geometry = toplevel.get_geometry()
-        mapped, moves = server.moves_after_map(toplevel)
-        self.assertTrue(mapped, "no map of the window was seen")
-        self.assertEqual([m for m in moves if m != (geometry.x, geometry.y)], [],
-                         f"the window moved after it was shown, to {(geometry.x, geometry.y)} at last")
+        at_map, moves = server.placements(toplevel)
+        self.assertEqual(at_map, (geometry.x, geometry.y),
+                         f"the window showed at {at_map}, then moved to {(geometry.x, geometry.y)}")
+        self.assertEqual([m for m in moves if m != at_map], [], "the window moved after it was shown")
         return x, y
 
     def click(self, app, point):

@@ -217,20 +217,22 @@ class XServer:
                 return window
             window = parent
 
-    def moves_after_map(self, window):
-        """The positions a top-level window was moved to after it was first mapped, from the notices so far."""
+    def placements(self, window):
+        """Where a top-level window stood when it was first mapped (None if it was not), and
+        the positions it was moved to afterwards, from the root's notices so far."""
         while self.conn.pending_events():
             self.notices.append(self.conn.next_event())
-        moves = []
-        mapped = False
+        position, at_map, moves = None, None, []
         for event in self.notices:
             if getattr(event, "window", None) != window:
                 continue
-            if event.type == X.MapNotify:
-                mapped = True
-            elif event.type == X.ConfigureNotify and mapped:
-                moves.append((event.x, event.y))
-        return mapped, moves
+            if event.type == X.MapNotify and at_map is None:
+                at_map = position
+            elif event.type in (X.CreateNotify, X.ConfigureNotify, X.ReparentNotify):
+                position = (event.x, event.y)
+                if at_map is not None:
+                    moves.append(position)
+        return at_map, moves
 
     def grab(self, window, x, y, width, height):
         """Pixels of a window's rectangle as an array (height, width, 3) of RGB bytes."""
