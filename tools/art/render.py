@@ -11,7 +11,8 @@ there (for looking at the result; not committed).
 Writes, in resources/:
   pozadie.bmp (640x480), lodka.bmp (91x90), vlk.bmp, koza.bmp,
   kapusta.bmp (81x79), znovu.bmp (66x33), zarno.ico (the boat, 91x90) and
-  icons/hicolor/<N>x<N>/apps/zarno.png for N in 48, 64, 128, 256.
+  icons/hicolor/<N>x<N>/apps/zarno.png for N in 48, 64, 128, 256;
+  and, through icons.py, the icon at the sizes desktops ask for.
 
 The output is a pure function of the sources: no timestamps, fixed order,
 so rendering twice gives the same bytes.
@@ -252,6 +253,8 @@ def previews(pics, where):
 def main(argv):
     pics = render_all()
     save_all(pics)
+    import icons  # the icon at every size, after zarno.ico it starts from
+    icons.save_all(ico_bytes(pics["lodka"]))
     if len(argv) >= 3 and argv[1] == "--preview":
         previews(pics, argv[2])
 
