@@ -27,6 +27,9 @@ if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME zarno-${PROJECT_VERSION}-windows-x64)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    # The release link strips zarno.exe already; strip again, binutils would
+    # write a time stamp into its PE header.
+    set(CPACK_STRIP_FILES OFF)
 else()
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
