@@ -27,9 +27,11 @@ if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME zarno-${PROJECT_VERSION}-windows-x64)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-    # The release link strips zarno.exe already; strip again, binutils would
-    # write a time stamp into its PE header.
-    set(CPACK_STRIP_FILES OFF)
+    # A Release link strips zarno.exe itself; binutils' strip would write a
+    # time stamp into its PE header, so it runs only on the other builds.
+    if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+        set(CPACK_STRIP_FILES OFF)
+    endif()
 else()
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
