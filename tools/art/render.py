@@ -253,8 +253,8 @@ def previews(pics, where):
 def main(argv):
     pics = render_all()
     save_all(pics)
-    import icons  # the icon at every size, after zarno.ico it starts from
-    icons.save_all(ico_bytes(pics["lodka"]))
+    import icons  # here, not above: icons.py takes its helpers from this module
+    icons.save_all(ico_bytes(pics["lodka"]))  # zarno.ico's image leads the Windows icon
     if len(argv) >= 3 and argv[1] == "--preview":
         previews(pics, argv[2])
 
