@@ -4,6 +4,7 @@
 set(ZARNO_PLATFORM_SOURCES
     ${ZARNO_ROOT}/platform/System.cpp
     ${ZARNO_ROOT}/platform/Pixels.cpp
+    ${ZARNO_ROOT}/platform/PixelKernels.cpp
     ${ZARNO_ROOT}/platform/Resources.cpp
     ${ZARNO_ROOT}/platform/Bmp.cpp
     ${ZARNO_ROOT}/platform/Text.cpp
