@@ -97,8 +97,8 @@ License: Expat
 Comment: SPDX-License-Identifier: MIT. The code and the artwork.
 
 Files: DejaVuSans.ttf
-Comment: The typeface DejaVu Sans, from Debian's fonts-dejavu-core, carried
- inside /usr/games/zarno.
+Comment: The typeface DejaVu Sans, from Debian's fonts-dejavu-core, cut down
+ to the characters of Windows-1250 and carried inside /usr/games/zarno.
 ${font}
 
 License: Expat
