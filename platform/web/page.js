@@ -85,12 +85,16 @@ Module.zarnoPage = (function () {
         input(RELEASE, x, y, event.button, false);
         pointer = null;
     });
-    canvas.addEventListener("pointercancel", (event) => {
+    // A press the browser took back (a cancelled touch, the capture lost
+    // without a release) ends over no zone, so the next press counts.
+    function abandon(event) {
         if (event.pointerId !== pointer)
             return;
         input(RELEASE, NOWHERE, NOWHERE, 0, false);
         pointer = null;
-    });
+    }
+    canvas.addEventListener("pointercancel", abandon);
+    canvas.addEventListener("lostpointercapture", abandon);
     canvas.addEventListener("contextmenu", (event) => event.preventDefault());
     // A canvas whose pixels the browser dropped gets the whole picture again.
     canvas.addEventListener("contextrestored", () => input(EXPOSE, 0, 0, 0, false));

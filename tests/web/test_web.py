@@ -335,6 +335,11 @@ class PhoneTest(PageCase):
         self.assertAlmostEqual(box["height"], 390 * 478 / 633, delta=1)
         self.assertLessEqual(abs(box["top"] + box["height"] / 2 - 844 / 2), 1)
         self.expect(START, "first picture")
+        # A touch the browser cancels is no tap, and the next tap counts.
+        self.page.touch("touchStart", [self.at(self.zones["PravyKozaImg"])])
+        self.page.touch("touchCancel", [])
+        self.expect_still(START, "a cancelled touch")
+        self.last_click = time.monotonic()
         self.play(self.winning_steps())
         # The page does not move or zoom under the game.
         self.assertEqual(page.evaluate("[window.scrollX, window.scrollY, window.visualViewport.scale]"), [0, 0, 1])
