@@ -164,8 +164,8 @@ void TWebBackend::Timeout()
 {
     if (!loop_ || loop_->Ended())
         return;
-    // A browser may run a timeout a little before its time on this clock:
-    // the step waits for the deadline itself.
+    // The page asks for the timeout a little early (see page.js); before the
+    // deadline on this clock, the rest is waited for again.
     const auto deadline = loop_->NextDeadlineUs();
     if (deadline && *deadline > NowUs()) {
         Schedule();
@@ -177,15 +177,9 @@ void TWebBackend::Timeout()
 
 void TWebBackend::Schedule()
 {
-    if (!loop_ || loop_->Ended()) {
-        ZarnoPageSchedule(-1.0);
-        if (loop_)
-            ZarnoPageClose();
-        return;
-    }
-    const auto deadline = loop_->NextDeadlineUs();
+    const auto deadline = loop_ && !loop_->Ended() ? loop_->NextDeadlineUs() : std::nullopt;
     if (!deadline) {
-        ZarnoPageSchedule(-1.0);
+        ZarnoPageSchedule(-1.0); // no timer runs: nothing is to happen until an event
         return;
     }
     const double delayUs = double(*deadline - NowUs());
