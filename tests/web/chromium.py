@@ -26,10 +26,11 @@ import numpy as np
 CHROMIUM = os.environ.get("ZARNO_CHROMIUM", "/usr/bin/chromium")
 
 # Kept on every page before its own scripts run: counts the callbacks of
-# timeouts, intervals and animation frames, and the policy violations.
+# timeouts, intervals and animation frames, the messages posted to ports, and
+# the policy violations.
 INSTRUMENT = r"""
 (() => {
-    const counts = { timeouts: 0, intervals: 0, frames: 0, violations: [] };
+    const counts = { timeouts: 0, intervals: 0, frames: 0, messages: 0, violations: [] };
     window.__zarnoCounts = counts;
     const setTimeout0 = window.setTimeout, setInterval0 = window.setInterval, raf0 = window.requestAnimationFrame;
     window.setTimeout = function (f, ...rest) {
@@ -37,6 +38,8 @@ INSTRUMENT = r"""
         return setTimeout0.call(window, function () { counts.timeouts++; return f.apply(this, arguments); }, ...rest);
     };
     window.setInterval = function (f, ...rest) { return setInterval0.call(window, function () { counts.intervals++; return f.apply(this, arguments); }, ...rest); };
+    const post0 = MessagePort.prototype.postMessage;
+    MessagePort.prototype.postMessage = function () { counts.messages++; return post0.apply(this, arguments); };
     window.requestAnimationFrame = function (f) { return raf0.call(window, function (t) { counts.frames++; return f(t); }); };
     document.addEventListener("securitypolicyviolation", (e) => counts.violations.push(e.violatedDirective + " " + e.blockedURI));
 })();

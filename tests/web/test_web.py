@@ -398,18 +398,19 @@ class IdleTest(PageCase):
         before = self.page.evaluate("window.__zarnoCounts")
         time.sleep(seconds)
         after = self.page.evaluate("window.__zarnoCounts")
-        return {k: after[k] - before[k] for k in ("timeouts", "intervals", "frames")}
+        return {k: after[k] - before[k] for k in ("timeouts", "intervals", "frames", "messages")}
 
     def test_nothing_runs_while_idle(self):
         self.open()
         self.expect(START, "first picture")
-        self.assertEqual(self.idle_callbacks(), {"timeouts": 0, "intervals": 0, "frames": 0}, "after the start")
+        nothing = {"timeouts": 0, "intervals": 0, "frames": 0, "messages": 0}
+        self.assertEqual(self.idle_callbacks(), nothing, "after the start")
         # A crossing runs on timeouts, and they stop with it.
         counts = self.page.evaluate("window.__zarnoCounts.timeouts")
         self.click("PravyChodImg")
         self.expect(START.copy(boat="left"), "crossing")
         self.assertGreaterEqual(self.page.evaluate("window.__zarnoCounts.timeouts") - counts, 30)
-        self.assertEqual(self.idle_callbacks(), {"timeouts": 0, "intervals": 0, "frames": 0}, "after a crossing")
+        self.assertEqual(self.idle_callbacks(), nothing, "after a crossing")
 
 
 def main():
