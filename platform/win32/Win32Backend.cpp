@@ -7,18 +7,25 @@
 // client origin on WM_PAINT; mouse presses and releases of all three buttons,
 // with the second press of a double click flagged (CS_DBLCLKS); mouse capture
 // between press and release; a wait for the next message or the deadline that
-// never spins; the error box (MessageBoxW, error icon, OK); a monotonic
-// millisecond clock from the performance counter.
+// never spins and never ends early, finished to a fraction of a millisecond,
+// with the system timer's period at 1 ms only while a timer runs; the loop
+// stepped from a system timer while the system runs a message loop of its own
+// (moving the window by its title bar, the system menu, a held title-bar
+// button); the error box (MessageBoxW, error icon, OK), owned by the main
+// window once that is visible; a monotonic microsecond clock from the
+// performance counter.
 // Does not implement: keyboard input, resizing the raster with the window, or
 // scaling for screen density: the manifest declares the program per-monitor
 // DPI-aware, so Windows shows the raster one to one, and a window moved to a
 // screen of another density keeps its client size in pixels.
 #include "platform/Backend.h"
 
+#include "platform/Placement.h"
 #include "platform/System.h"
 
 #include <windows.h>
 #include <windowsx.h>
+#include <timeapi.h>
 
 #include <algorithm>
 #include <deque>
@@ -27,6 +34,20 @@
 namespace {
 
 constexpr wchar_t kClassName[] = L"ZarnoWindow";
+
+// The system timer that steps the loop while the system runs its own message loop.
+constexpr UINT_PTR kSystemLoopTimer = 1;
+// The shortest interval of a system timer (USER_TIMER_MINIMUM): one asked for less waits this long.
+constexpr std::int64_t kShortestSystemTimerUs = 10000;
+// The last stretch before a deadline, slept without waiting for messages: a
+// message wait can end up to a millisecond after its timeout (a whole period
+// of the system timer on Windows, a rounding in Wine's server), a plain sleep
+// given in 100 ns units ends within the period on Windows, and to the
+// microsecond in Wine.
+constexpr std::int64_t kFinishUs = 2000;
+
+// ntdll's sleep in 100 ns units (negative: relative); Sleep takes whole milliseconds.
+using TDelayExecution = LONG(NTAPI*)(BOOLEAN alertable, LARGE_INTEGER* interval);
 
 std::wstring Widen(std::string_view utf8)
 {
@@ -54,9 +75,24 @@ public:
     void DisposeWindow() override;
 
 private:
-    // The next event, or TEventKind::None once the deadline (on the NowUs()
-    // clock) has come; with no deadline it waits for a message only.
-    TEvent WaitEvent(std::optional<std::int64_t> deadlineUs);
+    // The next event, or TEventKind::None once the loop's next deadline (on the
+    // NowUs() clock) has come; with no deadline it waits for a message only.
+    TEvent WaitEvent();
+    // Steps the loop, unless a step runs already: a handler that shows the
+    // error box is inside the box's message loop, and whatever that loop
+    // dispatches to us must not start a step within the step.
+    void StepLoop(const TEvent& event);
+    // Sleeps `us` microseconds as precisely as the system can, messages aside.
+    void SleepPrecisely(std::int64_t us);
+    // Keeps the system timer's period at 1 ms while `on` (a timer runs), and
+    // gives it back when not.
+    void HoldFinePeriod(bool on);
+    // While the system runs a message loop of its own, our wait does not run:
+    // a system timer at the next deadline steps the loop from there instead.
+    void EnterSystemLoop();
+    void LeaveSystemLoop();
+    // Steps what is queued and what is due, then sets the system timer for the next deadline.
+    void ServeSystemLoop();
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
@@ -78,16 +114,24 @@ private:
     TPixels raster_;
     std::deque<TEvent> events_;
     LARGE_INTEGER frequency_{};
+    TDelayExecution delayExecution_ = nullptr;
+    ILoop* loop_ = nullptr; // while RunLoop runs
+    bool stepping_ = false;
+    int systemLoops_ = 0;   // the system's own message loops we are inside of
+    bool finePeriod_ = false;
 };
 
 TWin32Backend::TWin32Backend()
 {
     QueryPerformanceFrequency(&frequency_);
+    delayExecution_ = reinterpret_cast<TDelayExecution>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDelayExecution")));
 }
 
 TWin32Backend::~TWin32Backend()
 {
     DisposeWindow();
+    HoldFinePeriod(false);
 }
 
 void TWin32Backend::OpenWindow(const TWindowSpec& spec)
@@ -161,13 +205,14 @@ void TWin32Backend::RevealWindow(const IClientPicture& client)
         return;
     if (spec_.CenterOnDesktop && !positioned_) {
         // The desktop is all screens together, as the toolkit's desktop centring means it.
+        // Its corner is that of the virtual screen, left of or above the main
+        // screen's when another screen stands there.
         RECT window;
         GetWindowRect(hwnd_, &window);
-        const int width = window.right - window.left;
-        const int height = window.bottom - window.top;
-        const int left = std::max(0, (GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2);
-        const int top = std::max(0, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2);
-        SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const TScreenRect desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                                  GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+        const TScreenPoint at = CentredOnDesktop(desktop, window.right - window.left, window.bottom - window.top);
+        SetWindowPos(hwnd_, nullptr, at.X, at.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     positioned_ = true;
     ShowWindow(hwnd_, SW_SHOWNORMAL);
@@ -204,7 +249,7 @@ void TWin32Backend::PumpMessages()
     }
 }
 
-TEvent TWin32Backend::WaitEvent(std::optional<std::int64_t> deadlineUs)
+TEvent TWin32Backend::WaitEvent()
 {
     for (;;) {
         PumpMessages();
@@ -213,23 +258,129 @@ TEvent TWin32Backend::WaitEvent(std::optional<std::int64_t> deadlineUs)
             events_.pop_front();
             return event;
         }
+        // Asked again each time: a message just dispatched may have run the
+        // system's own loop, which stepped the loop meanwhile.
+        if (loop_->Ended())
+            return TEvent{};
+        const std::optional<std::int64_t> deadline = loop_->NextDeadlineUs();
+        HoldFinePeriod(deadline.has_value());
         DWORD timeout = INFINITE;
-        if (deadlineUs) {
-            const std::int64_t left = *deadlineUs - NowUs();
+        if (deadline) {
+            const std::int64_t left = *deadline - NowUs();
             if (left <= 0)
                 return TEvent{};
-            // Whole milliseconds, rounded up: never woken before the deadline.
-            timeout = DWORD(std::min<std::int64_t>((left + 999) / 1000, 0x7FFFFFFF));
+            if (left <= kFinishUs + 1000) {
+                // The last stretch, precisely; the timer is due the moment it
+                // ends, and what came meanwhile waits for the next pass.
+                for (std::int64_t rest = left; rest > 0; rest = *deadline - NowUs())
+                    SleepPrecisely(rest);
+                return TEvent{};
+            }
+            // Whole milliseconds that end the last stretch before the deadline.
+            timeout = DWORD(std::min<std::int64_t>((left - kFinishUs) / 1000, 0x7FFFFFFF));
         }
         // Sleeps until a message arrives (one already waiting counts too) or the time is up.
         MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 }
 
+void TWin32Backend::SleepPrecisely(std::int64_t us)
+{
+    if (us <= 0)
+        return;
+    if (delayExecution_) {
+        LARGE_INTEGER interval;
+        interval.QuadPart = -us * 10;
+        delayExecution_(FALSE, &interval);
+    } else {
+        Sleep(DWORD((us + 999) / 1000));
+    }
+}
+
+void TWin32Backend::HoldFinePeriod(bool on)
+{
+    // A wait's timeout is kept only to the period of the system timer, 15.6 ms
+    // unless a program asks for less; a 50 ms interval would then last up to
+    // 62.5 ms. The period is asked for only while a timer runs, so that an idle
+    // game leaves the system's power saving alone.
+    if (on == finePeriod_)
+        return;
+    if (on)
+        finePeriod_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+    else {
+        timeEndPeriod(1);
+        finePeriod_ = false;
+    }
+}
+
+void TWin32Backend::StepLoop(const TEvent& event)
+{
+    if (!loop_ || stepping_)
+        return;
+    stepping_ = true;
+    struct TDone {
+        bool& flag;
+        ~TDone() { flag = false; }
+    } done{stepping_};
+    loop_->Step(event);
+}
+
 void TWin32Backend::RunLoop(ILoop& loop)
 {
+    loop_ = &loop;
+    struct TDone {
+        TWin32Backend& self;
+        ~TDone()
+        {
+            self.loop_ = nullptr;
+            self.HoldFinePeriod(false);
+        }
+    } done{*this};
     while (!loop.Ended())
-        loop.Step(WaitEvent(loop.NextDeadlineUs()));
+        StepLoop(WaitEvent());
+}
+
+void TWin32Backend::EnterSystemLoop()
+{
+    if (systemLoops_++ == 0)
+        ServeSystemLoop();
+}
+
+void TWin32Backend::LeaveSystemLoop()
+{
+    if (systemLoops_ > 0 && --systemLoops_ == 0 && hwnd_)
+        KillTimer(hwnd_, kSystemLoopTimer);
+}
+
+void TWin32Backend::ServeSystemLoop()
+{
+    while (hwnd_) {
+        if (systemLoops_ == 0 || !loop_ || stepping_ || loop_->Ended()) {
+            KillTimer(hwnd_, kSystemLoopTimer);
+            return;
+        }
+        if (!events_.empty()) {
+            // What the system's loop dispatched to us comes first, in its order.
+            const TEvent event = events_.front();
+            events_.pop_front();
+            StepLoop(event);
+            continue;
+        }
+        const std::optional<std::int64_t> deadline = loop_->NextDeadlineUs();
+        HoldFinePeriod(deadline.has_value());
+        if (!deadline) {
+            KillTimer(hwnd_, kSystemLoopTimer);
+            return;
+        }
+        const std::int64_t left = *deadline - NowUs();
+        if (left > kShortestSystemTimerUs + kFinishUs) {
+            // The system timer comes back here before the deadline; the last stretch is slept then.
+            SetTimer(hwnd_, kSystemLoopTimer, UINT((left - kFinishUs) / 1000), nullptr);
+            return;
+        }
+        SleepPrecisely(left);
+        StepLoop(TEvent{});
+    }
 }
 
 void TWin32Backend::SetMouseCapture(bool on)
@@ -246,7 +397,11 @@ void TWin32Backend::ShowErrorBox(std::string_view titleUtf8, std::string_view te
 {
     const std::wstring title = Widen(titleUtf8);
     const std::wstring text = Widen(textUtf8);
-    MessageBoxW(hwnd_, text.c_str(), title.c_str(), MB_ICONERROR | MB_OK);
+    // Owned by the main window once it is visible; before (an error at the show
+    // event) a box of its own, with its own taskbar button, which keeps the
+    // thread's other windows disabled while it is up.
+    const HWND owner = hwnd_ && IsWindowVisible(hwnd_) ? hwnd_ : nullptr;
+    MessageBoxW(owner, text.c_str(), title.c_str(), MB_ICONERROR | MB_OK | (owner ? 0 : MB_TASKMODAL));
 }
 
 void TWin32Backend::DisposeWindow()
@@ -314,6 +469,31 @@ LRESULT TWin32Backend::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_MBUTTONUP:
         Mouse(TEventKind::MouseUp, TMouseButton::Middle, lParam);
+        return 0;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_SYSCOMMAND: {
+        // DefWindowProc runs the system's own message loop for these while the
+        // button is held or the menu is open: moving by the title bar, a
+        // title-bar button pressed, the system menu.
+        EnterSystemLoop();
+        const HWND hwnd = hwnd_;
+        const LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
+        LeaveSystemLoop();
+        return result;
+    }
+    case WM_ENTERSIZEMOVE:
+    case WM_ENTERMENULOOP:
+        EnterSystemLoop();
+        return 0;
+    case WM_EXITSIZEMOVE:
+    case WM_EXITMENULOOP:
+        LeaveSystemLoop();
+        return 0;
+    case WM_TIMER:
+        if (wParam != kSystemLoopTimer)
+            break;
+        ServeSystemLoop();
         return 0;
     case WM_DPICHANGED: {
         // Moved to a screen of another density: the frame follows it, the client area stays as it is.

@@ -8,7 +8,11 @@ the client area at the start and after every step of a whole winning game, an
 eating, the restart, the click rules and the icon; and what only the Windows
 program has: its window's styles and place as Windows sees them (asked by a
 small probe run in the same Wine session), the error box of a program whose
-wolf picture is missing, and a clean end when the window is closed.
+wolf picture is missing, and a clean end when the window is closed; the
+crossing's timing, frame by frame as the X server receives the frames (its
+damage events carry the server's millisecond time), also while the title bar
+is held down and the system runs its own message loop; and, through Wine's
+call trace, when the program asks for a finer system timer period.
 
 Wine runs in a prefix of its own under the build directory, without a window
 manager (so Wine draws the window's frame itself, and the client area lies at
@@ -17,10 +21,12 @@ programs by their ids, Wine's by `wineserver -k` of that prefix.
 Prints one line per check and closes with "N passed, N failed".
 """
 
+import hashlib
 import os
 import shutil
 import subprocess
 import sys
+import threading
 import time
 import traceback
 
@@ -33,6 +39,9 @@ from PIL import Image  # noqa: E402
 
 from compose import PIECES, Composer, State, differences  # noqa: E402
 from xdriver import App, DriverError, XServer  # noqa: E402
+from Xlib import X  # noqa: E402
+from Xlib import display as xdisplay  # noqa: E402
+from Xlib.ext import damage  # noqa: E402
 
 CAPTION = "ZARNO"
 BOX_TITLE = "Zarno"
@@ -142,13 +151,13 @@ def build_probe(work):
 class Game:
     """zarno.exe (or a variant) running under Wine, driven through its client area."""
 
-    def __init__(self, server, wine, probe, exe, results):
+    def __init__(self, server, wine, probe, exe, results, env=None):
         self.server, self.wine, self.probe, self.results = server, wine, probe, results
         self.composer = Composer(os.path.join(SOURCE, "resources"))
         self.band = self.composer.band_mask()
         self.last_click = 0.0
         started = time.monotonic()
-        self.app = App(server, [wine.loader, exe], CAPTION, CLIENT, env=wine.env, timeout=30)
+        self.app = App(server, [wine.loader, exe], CAPTION, CLIENT, env=env or wine.env, timeout=30)
         self.start_seconds = time.monotonic() - started
         self.facts = probe.ask("window", CAPTION)
         left, top, _, _ = (int(v) for v in self.facts["window_rect"].split(","))
@@ -207,6 +216,12 @@ class Game:
             detail += "; seen " + self.results.save(name, picture)
         return self.results.check(name, not detail, detail)
 
+    def title_bar_point(self):
+        """A root point in the middle of the title bar, which Wine draws itself."""
+        geometry = self.app.window.get_geometry()
+        wx, wy = self.server.position(self.app.window)
+        return wx + geometry.width // 2, wy + self.app.client_offset[1] // 2
+
     def close(self):
         """Closes the window as its close box does; returns the program's exit status, or None."""
         self.probe.ask("close", CAPTION)
@@ -219,6 +234,70 @@ class Game:
 
     def stop(self):
         self.app.close()
+
+
+class Frames:
+    """The client area's pictures as the X server receives them, each with the server's time.
+
+    A connection of its own asks for the damage events of the game's X window;
+    a thread grabs the client area after each batch of them and keeps the
+    server's time (milliseconds of CLOCK_MONOTONIC in Xvfb, the clock of
+    time.monotonic()) whenever the picture changed. Those times are the
+    frames' arrival, a steady few milliseconds after the ticks that made them.
+    """
+
+    def __init__(self, server, game):
+        self.conn = xdisplay.Display(server.name)
+        self.conn.damage_query_version()
+        self.window = self.conn.create_resource_object("window", game.app.window.id)
+        self.box = (*game.app.client_offset, *CLIENT)
+        self.window.damage_create(damage.DamageReportRawRectangles)
+        self.damage_event = self.conn.query_extension(damage.extname).first_event + damage.DamageNotifyCode
+        self.conn.sync()
+        self.frames = []  # (server ms, digest of the picture)
+        self.lock = threading.Lock()
+        self.stopping = False
+        self.last = self._digest()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _digest(self):
+        image = self.window.get_image(*self.box, X.ZPixmap, 0xFFFFFFFF)
+        return hashlib.sha1(image.data).digest()
+
+    def _run(self):
+        while not self.stopping:
+            stamp = None
+            while self.conn.pending_events():
+                event = self.conn.next_event()
+                if event.type == self.damage_event and stamp is None:
+                    stamp = event.timestamp
+            if stamp is None:
+                time.sleep(0.001)
+                continue
+            digest = self._digest()
+            if digest != self.last:
+                self.last = digest
+                with self.lock:
+                    self.frames.append((stamp, digest))
+
+    def since(self, ms):
+        with self.lock:
+            return [stamp for stamp, _ in self.frames if stamp >= ms]
+
+    def close(self):
+        self.stopping = True
+        self.thread.join(timeout=5)
+        self.conn.close()
+
+
+def now_ms():
+    return int(time.monotonic() * 1000)
+
+
+def loaded():
+    """Whether the machine is visibly busy: a load above half its cores."""
+    return os.getloadavg()[0] > (os.cpu_count() or 1) / 2
 
 
 START = State()
@@ -283,6 +362,108 @@ def check_idle(game, results):
     time.sleep(2.0)
     used = game.app.cpu_seconds() - before
     results.check("an idle game uses no CPU", used < 0.2, f"{used:.2f} s of CPU in 2 s")
+
+
+def check_crossing_timing(game, results):
+    """Ticks 1 to 30 of a crossing are 29 intervals of 50 ms: none early, none late."""
+    def crossing(point, then):
+        frames = Frames(game.server, game)
+        try:
+            game._gap()
+            clicked = now_ms()
+            game.app.click(*point)
+            game.last_click = time.monotonic()
+            game.expect(f"timing: the crossing arrives ({then.boat})", then)
+            time.sleep(0.2)
+            return frames.since(clicked), clicked, loaded()
+        finally:
+            frames.close()
+
+    there = boat_at(START, "left")
+    measured = [crossing(RIGHT_FERRYMAN, there), crossing(LEFT_FERRYMAN, START)]
+    spans = []
+    for ticks, clicked, busy in measured:
+        gaps = [b - a for a, b in zip(ticks, ticks[1:])]
+        span = (ticks[-1] - ticks[0]) / 1000 if len(ticks) == 30 else None
+        spans.append(span)
+        print(f"info: crossing frames {len(ticks)}, first {ticks[0] - clicked if ticks else '-'} ms after the click, "
+              f"ticks 1 to 30 in {span} s, gaps {min(gaps, default=0)}-{max(gaps, default=0)} ms"
+              + (" (machine loaded)" if busy else ""))
+    # The second crossing is taken only when the first was measured on a visibly busy machine.
+    span = spans[0]
+    if not (span and 1.440 <= span <= 1.460) and measured[0][2]:
+        span = spans[1]
+    results.check("timing: a crossing shows 30 frames, ticks 1 to 30 in 1.450 s +- 0.010", span and 1.440 <= span <= 1.460,
+                  f"spans {spans}")
+
+
+def check_title_bar_hold(game, results):
+    """A crossing goes on while the title bar is held down (the system's own move loop runs)."""
+    frames = Frames(game.server, game)
+    try:
+        where = game.server.position(game.app.window)
+        game._gap()
+        clicked = now_ms()
+        game.app.click(*RIGHT_FERRYMAN)
+        time.sleep(0.05)
+        game.server.move_to(*game.title_bar_point())
+        game.server.button(True)
+        pressed = now_ms()
+        time.sleep(0.4)
+        first = game.app.screenshot()
+        time.sleep(0.4)
+        second = game.app.screenshot()
+        time.sleep(2.0 - (now_ms() - pressed) / 1000)
+        held = frames.since(pressed)
+        game.server.button(False)
+        released = now_ms()
+        game.last_click = time.monotonic()
+        arrived = boat_at(START, "left")
+        game.expect("title bar held: the crossing arrives", arrived, timeout=3)
+        ticks = frames.since(clicked)
+        during = [t for t in held if t < released]
+        results.check("title bar held: the boat moves while it is held (two pictures 0.4 s apart differ)",
+                      bool(np.any(first != second)))
+        results.check("title bar held: 30 frames, 25 or more of them while it is held",
+                      len(ticks) == 30 and len(during) >= 25, f"{len(ticks)} frames, {len(during)} while held")
+        docked = (ticks[-1] - clicked) / 1000 if ticks else None
+        print(f"info: title bar held {(released - pressed) / 1000:.2f} s; docked frame {docked} s after the click")
+        results.check("title bar held: the docked frame 1.50 s +- 0.05 after the click",
+                      docked is not None and abs(docked - 1.50) <= 0.05, f"{docked} s")
+        results.check("title bar held: the window stays where it was", game.server.position(game.app.window) == where)
+    finally:
+        frames.close()
+    game.click(LEFT_FERRYMAN)
+    game.expect("title bar held: the crossing back", START)
+
+
+def check_timer_period(server, wine, probe, exe, results):
+    """The finer system timer period is asked for while a crossing runs, and given back: an idle game holds none.
+
+    Wine's call trace (relay) of the two winmm functions shows each call."""
+    wine.run(wine.loader, "reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/t", "REG_SZ",
+             "/d", "winmm.timeBeginPeriod;winmm.timeEndPeriod", "/f")
+    game = Game(server, wine, probe, exe, results, env=dict(wine.env, WINEDEBUG="+relay"))
+
+    def calls():
+        trace = game.app.stderr_text()
+        return (trace.count("Call winmm.timeBeginPeriod(00000001)"), trace.count("Call winmm.timeEndPeriod(00000001)"))
+
+    try:
+        game.expect("timer period: the first picture", START, timeout=5)
+        time.sleep(1.0)
+        at_rest = calls()
+        game.click(RIGHT_FERRYMAN)
+        time.sleep(0.7)
+        crossing = calls()
+        game.expect("timer period: the crossing arrives", boat_at(START, "left"))
+        time.sleep(0.5)
+        after = calls()
+        results.check("timer period: an idle game asks for none, a crossing asks once and gives it back after",
+                      at_rest == (0, 0) and crossing == (1, 0) and after == (1, 1),
+                      f"(begin, end) calls: at rest {at_rest}, during the crossing {crossing}, after it {after}")
+    finally:
+        game.close()
 
 
 def play_winning_game(game):
@@ -395,8 +576,10 @@ def check_error_box(server, wine, probe, exe, results):
                           "vlk" in text and text.endswith("."), repr(text))
             results.check(f"error box {when}: an OK button only", facts.get("ok_button") == "1"
                           and facts.get("cancel_button") == "0", str(facts))
-            results.check(f"error box {when}: owned by the game's window", facts.get("owner") == CAPTION,
-                          repr(facts.get("owner")))
+            # Before the window is shown, the box stands on its own (with a taskbar button of its own).
+            owner = "" if when == "at the start" else CAPTION
+            results.check(f"error box {when}: owned by " + ("the game's window" if owner else "no window"),
+                          facts.get("owner") == owner, repr(facts.get("owner")))
             # Wine's error icon is a red disc with a white cross; the warning icon is yellow, the others blue.
             red = yellow = 0
             if facts.get("icon") == "1" and "icon_rect" in facts:
@@ -453,6 +636,8 @@ def run_game(server, wine, probe, exe, results):
         game.expect("the first picture", START, timeout=5)
         check_window(game, results)
         check_idle(game, results)
+        check_crossing_timing(game, results)
+        check_title_bar_hold(game, results)
         play_winning_game(game)
         check_success_message(game, results)
         check_eating(game)
@@ -506,6 +691,7 @@ def main(argv):
         probe = Probe(wine, probe_exe, server.name)
         guarded(results, "the game", lambda: run_game(server, wine, probe, exe, results))
         guarded(results, "the error box", lambda: check_error_box(server, wine, probe, novlk, results))
+        guarded(results, "the timer period", lambda: check_timer_period(server, wine, probe, exe, results))
     finally:
         wine.kill()
         if server:
