@@ -9,7 +9,7 @@
 // between press and release; a wait for the next message or the deadline that
 // never spins and never ends early, finished to a fraction of a millisecond,
 // with the system timer's period at 1 ms only while a timer runs; the loop
-// stepped from a system timer while the system runs a message loop of its own
+// stepped from a thread-pool timer while the system runs a message loop of its own
 // (moving the window by its title bar, the system menu, a held title-bar
 // button); the error box (MessageBoxW, error icon, OK), owned by the main
 // window once that is visible; a monotonic microsecond clock from the
@@ -35,19 +35,26 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"ZarnoWindow";
 
-// The system timer that steps the loop while the system runs its own message loop.
-constexpr UINT_PTR kSystemLoopTimer = 1;
-// The shortest interval of a system timer (USER_TIMER_MINIMUM): one asked for less waits this long.
-constexpr std::int64_t kShortestSystemTimerUs = 10000;
+// Sent to the window when the loop is to be stepped while the system runs its own message loop.
+constexpr UINT kServeSystemLoop = WM_APP + 1;
 // The last stretch before a deadline, slept without waiting for messages: a
-// message wait can end up to a millisecond after its timeout (a whole period
-// of the system timer on Windows, a rounding in Wine's server), a plain sleep
-// given in 100 ns units ends within the period on Windows, and to the
-// microsecond in Wine.
-constexpr std::int64_t kFinishUs = 2000;
+// message wait can end a millisecond or two after its timeout (a whole period
+// of the system timer on Windows, a rounding in Wine's server, more on a busy
+// machine), a plain sleep given in 100 ns units ends within the period on
+// Windows, and a fraction of a millisecond late in Wine.
+constexpr std::int64_t kFinishUs = 3000;
 
 // ntdll's sleep in 100 ns units (negative: relative); Sleep takes whole milliseconds.
 using TDelayExecution = LONG(NTAPI*)(BOOLEAN alertable, LARGE_INTEGER* interval);
+
+// The system's own loops do not all dispatch timer messages (the one that
+// tracks a held title-bar button takes mouse messages only), but every one
+// handles a message sent from another thread. So a timer of the system's
+// thread pool sends the window one, and the window's thread does the work.
+VOID CALLBACK SystemLoopTimerDue(PVOID window, BOOLEAN)
+{
+    SendNotifyMessageW(static_cast<HWND>(window), kServeSystemLoop, 0, 0);
+}
 
 std::wstring Widen(std::string_view utf8)
 {
@@ -88,11 +95,14 @@ private:
     // gives it back when not.
     void HoldFinePeriod(bool on);
     // While the system runs a message loop of its own, our wait does not run:
-    // a system timer at the next deadline steps the loop from there instead.
+    // a timer at the next deadline steps the loop from there instead.
     void EnterSystemLoop();
     void LeaveSystemLoop();
-    // Steps what is queued and what is due, then sets the system timer for the next deadline.
+    // Steps what is queued and what is due, then sets the timer for the next deadline.
     void ServeSystemLoop();
+    void ArmSystemLoopTimer(DWORD milliseconds);
+    // Waits for a callback that runs when `wait`.
+    void DisarmSystemLoopTimer(bool wait = false);
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
@@ -118,6 +128,7 @@ private:
     ILoop* loop_ = nullptr; // while RunLoop runs
     bool stepping_ = false;
     int systemLoops_ = 0;   // the system's own message loops we are inside of
+    HANDLE systemLoopTimer_ = nullptr;
     bool finePeriod_ = false;
 };
 
@@ -222,8 +233,12 @@ void TWin32Backend::RevealWindow(const IClientPicture& client)
 void TWin32Backend::Present(const IClientPicture& client)
 {
     client.ComposeInto(raster_);
-    if (hwnd_)
-        InvalidateRect(hwnd_, nullptr, FALSE);
+    if (!hwnd_)
+        return;
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    // Painted now rather than when the queue runs dry: the system's loop that
+    // tracks a held title-bar button takes mouse messages only.
+    UpdateWindow(hwnd_);
 }
 
 std::int64_t TWin32Backend::NowUs()
@@ -348,17 +363,32 @@ void TWin32Backend::EnterSystemLoop()
 
 void TWin32Backend::LeaveSystemLoop()
 {
-    if (systemLoops_ > 0 && --systemLoops_ == 0 && hwnd_)
-        KillTimer(hwnd_, kSystemLoopTimer);
+    if (systemLoops_ > 0 && --systemLoops_ == 0)
+        DisarmSystemLoopTimer();
+}
+
+void TWin32Backend::ArmSystemLoopTimer(DWORD milliseconds)
+{
+    DisarmSystemLoopTimer();
+    if (!CreateTimerQueueTimer(&systemLoopTimer_, nullptr, &SystemLoopTimerDue, hwnd_, milliseconds, 0,
+                               WT_EXECUTEINTIMERTHREAD | WT_EXECUTEONLYONCE))
+        systemLoopTimer_ = nullptr;
+}
+
+void TWin32Backend::DisarmSystemLoopTimer(bool wait)
+{
+    if (!systemLoopTimer_)
+        return;
+    DeleteTimerQueueTimer(nullptr, systemLoopTimer_, wait ? INVALID_HANDLE_VALUE : nullptr);
+    systemLoopTimer_ = nullptr;
 }
 
 void TWin32Backend::ServeSystemLoop()
 {
+    DisarmSystemLoopTimer();
     while (hwnd_) {
-        if (systemLoops_ == 0 || !loop_ || stepping_ || loop_->Ended()) {
-            KillTimer(hwnd_, kSystemLoopTimer);
+        if (systemLoops_ == 0 || !loop_ || stepping_ || loop_->Ended())
             return;
-        }
         if (!events_.empty()) {
             // What the system's loop dispatched to us comes first, in its order.
             const TEvent event = events_.front();
@@ -368,17 +398,16 @@ void TWin32Backend::ServeSystemLoop()
         }
         const std::optional<std::int64_t> deadline = loop_->NextDeadlineUs();
         HoldFinePeriod(deadline.has_value());
-        if (!deadline) {
-            KillTimer(hwnd_, kSystemLoopTimer);
+        if (!deadline)
             return;
-        }
         const std::int64_t left = *deadline - NowUs();
-        if (left > kShortestSystemTimerUs + kFinishUs) {
-            // The system timer comes back here before the deadline; the last stretch is slept then.
-            SetTimer(hwnd_, kSystemLoopTimer, UINT((left - kFinishUs) / 1000), nullptr);
+        if (left > kFinishUs + 1000) {
+            // The timer comes back here before the deadline; the last stretch is slept then.
+            ArmSystemLoopTimer(DWORD((left - kFinishUs) / 1000));
             return;
         }
-        SleepPrecisely(left);
+        for (std::int64_t rest = left; rest > 0; rest = *deadline - NowUs())
+            SleepPrecisely(rest);
         StepLoop(TEvent{});
     }
 }
@@ -406,6 +435,7 @@ void TWin32Backend::ShowErrorBox(std::string_view titleUtf8, std::string_view te
 
 void TWin32Backend::DisposeWindow()
 {
+    DisarmSystemLoopTimer(true);
     if (hwnd_)
         DestroyWindow(hwnd_); // WM_DESTROY forgets the handle
     hwnd_ = nullptr;
@@ -490,9 +520,7 @@ LRESULT TWin32Backend::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_EXITMENULOOP:
         LeaveSystemLoop();
         return 0;
-    case WM_TIMER:
-        if (wParam != kSystemLoopTimer)
-            break;
+    case kServeSystemLoop:
         ServeSystemLoop();
         return 0;
     case WM_DPICHANGED: {

@@ -397,8 +397,10 @@ def check_crossing_timing(game, results):
                   f"spans {spans}")
 
 
-def check_title_bar_hold(game, results):
-    """A crossing goes on while the title bar is held down (the system's own move loop runs)."""
+def check_system_loops(game, results):
+    """A crossing goes on while the system runs a message loop of its own: the title bar or the
+    close box held down, the system menu open."""
+    # The title bar held for 2 s: the whole crossing comes to its end meanwhile.
     frames = Frames(game.server, game)
     try:
         where = game.server.position(game.app.window)
@@ -433,8 +435,40 @@ def check_title_bar_hold(game, results):
         results.check("title bar held: the window stays where it was", game.server.position(game.app.window) == where)
     finally:
         frames.close()
-    game.click(LEFT_FERRYMAN)
-    game.expect("title bar held: the crossing back", START)
+
+    # The close box held (and let go elsewhere, so the window stays), the system menu opened by its icon.
+    geometry = game.app.window.get_geometry()
+    wx, wy = game.server.position(game.app.window)
+    corner = game.app.client_offset[1] // 2
+    state = arrived
+    for name, point, let_go in [
+        ("close box held", (wx + geometry.width - corner, wy + corner),
+         lambda: (game.server.move_to(*game.app.root_point(300, 100)), game.server.button(False))),
+        ("system menu open", (wx + corner, wy + corner), lambda: game.server.key("Escape")),
+    ]:
+        frames = Frames(game.server, game)
+        try:
+            game._gap()
+            game.app.click(*(LEFT_FERRYMAN if state.boat == "left" else RIGHT_FERRYMAN))
+            time.sleep(0.05)
+            game.server.move_to(*point)
+            game.server.button(True)
+            if name == "system menu open":
+                game.server.button(False)
+            opened = now_ms()
+            time.sleep(1.0)
+            during = len(frames.since(opened))
+            let_go()
+            game.last_click = time.monotonic()
+        finally:
+            frames.close()
+        state = boat_at(state, "right" if state.boat == "left" else "left")
+        results.check(f"{name}: the boat moves meanwhile (15 or more frames in 1 s)", during >= 15, f"{during} frames")
+        game.expect(f"{name}: the crossing arrives", state, timeout=3)
+    results.check("the window is still open", game.app.alive())
+    if state != START:
+        game.click(LEFT_FERRYMAN)
+        game.expect("back at the start", START)
 
 
 def check_timer_period(server, wine, probe, exe, results):
@@ -637,7 +671,7 @@ def run_game(server, wine, probe, exe, results):
         check_window(game, results)
         check_idle(game, results)
         check_crossing_timing(game, results)
-        check_title_bar_hold(game, results)
+        check_system_loops(game, results)
         play_winning_game(game)
         check_success_message(game, results)
         check_eating(game)
