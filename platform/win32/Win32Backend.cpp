@@ -101,7 +101,7 @@ private:
     // Steps what is queued and what is due, then sets the timer for the next deadline.
     void ServeSystemLoop();
     void ArmSystemLoopTimer(DWORD milliseconds);
-    // Waits for a callback that runs when `wait`.
+    // Stops that timer; with `wait`, also waits for its callback if that is running.
     void DisarmSystemLoopTimer(bool wait = false);
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);

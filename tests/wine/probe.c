@@ -63,6 +63,7 @@ static int Window(HWND hwnd)
     printf("client_size=%ldx%ld\n", client.right - client.left, client.bottom - client.top);
     printf("window_rect=%ld,%ld,%ld,%ld\n", window.left, window.top, window.right, window.bottom);
     printf("client_origin=%ld,%ld\n", origin.x, origin.y);
+    printf("desktop_origin=%d,%d\n", GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN));
     printf("desktop_size=%dx%d\n", GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
 
     wchar_t text[256];

@@ -333,8 +333,9 @@ def check_window(game, results):
                   ", ".join(f"{k} is {seen}, not {want}" for k, (seen, want) in wrong.items()))
 
     left, top, right, bottom = (int(v) for v in facts["window_rect"].split(","))
+    dx, dy = (int(v) for v in facts["desktop_origin"].split(","))
     dw, dh = (int(v) for v in facts["desktop_size"].split("x"))
-    want = (max(0, (dw - (right - left)) // 2), max(0, (dh - (bottom - top)) // 2))
+    want = (dx + max(0, (dw - (right - left)) // 2), dy + max(0, (dh - (bottom - top)) // 2))
     results.check("window centred on the desktop", (left, top) == want, f"at {(left, top)}, expected {want}")
     geometry = game.app.window.get_geometry()
     xpos = game.server.position(game.app.window)
