@@ -9,10 +9,12 @@ eating, the restart, the click rules and the icon; and what only the Windows
 program has: its window's styles and place as Windows sees them (asked by a
 small probe run in the same Wine session), the error box of a program whose
 wolf picture is missing, and a clean end when the window is closed; the
-crossing's timing, frame by frame as the X server receives the frames (its
-damage events carry the server's millisecond time), also while the title bar
-is held down and the system runs its own message loop; and, through Wine's
-call trace, when the program asks for a finer system timer period.
+crossing's frames as the X server receives them (its damage events carry the
+server's millisecond time), also while the system runs a message loop of its
+own (the title bar or the close box held down, the system menu open); the
+backend's own timer schedule, printed by a probe program with a timer and no
+work; and, through Wine's call trace, when the program asks for a finer
+system timer period.
 
 Wine runs in a prefix of its own under the build directory, without a window
 manager (so Wine draws the window's frame itself, and the client area lies at
