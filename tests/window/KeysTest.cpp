@@ -239,13 +239,20 @@ TEST_F(Keys, ThePointerIsTheHandOverAZoneWhoseClickWouldChangeTheGame)
         std::vector<Press> Keys; // from a new game
         const char* Shapes;      // for each point above: H the hand, . the arrow
     } states[] = {
-        // points:                                                          right      left   Zn Im overlaps
-        {"the start", {}, /*                                                   WGCF0 WGCF0 */ "HHHH....H.H....H"},
-        {"the goat in the boat", {{'2'}}, /*                                                */ "...HH...H.H.HH.."},
-        {"a crossing", {{'2'}, {Vk::Space, false, 500}}, /*                                  */ "..........H....."},
-        {"the goat across", {{'2'}, {Vk::Space, false, kCrossing}}, /*                       */ "...H..H.H.H...H."},
+        // The points in order: the right bank's wolf, goat, cabbage, ferryman and cargo place, the left
+        // bank's likewise, the restart picture, the drawing image alone, then the four overlaps.
+        {"the start", {}, "HHHH....H.H....H"},
+        {"the goat in the boat", {{'2'}}, "...HH...H.H.HH.."},
+        {"a crossing", {{'2'}, {Vk::Space, false, 500}}, "..........H....."},
+        {"the goat across", {{'2'}, {Vk::Space, false, kCrossing}}, "...H..H.H.H...H."},
         {"the goat in the boat on the left", {{'2'}, {Vk::Space, false, kCrossing}, {'2'}}, "...H....HHH....."},
-        {"the game is over", {{'1'}, {Vk::Space, false, kCrossing}}, /*                      */ "..........H....."},
+        {"the wolf and the goat across",
+         {{'2'}, {Vk::Space, false, kCrossing}, {Vk::Space, false, kCrossing}, {'1'}, {Vk::Space, false, kCrossing}},
+         "...H.HH.H.H...H."},
+        {"the cabbage and the goat across",
+         {{'2'}, {Vk::Space, false, kCrossing}, {Vk::Space, false, kCrossing}, {'3'}, {Vk::Space, false, kCrossing}},
+         "...H..HHH.H...H."},
+        {"the game is over", {{'1'}, {Vk::Space, false, kCrossing}}, "..........H....."},
     };
     for (const State& s : states) {
         NewGame();
