@@ -6,15 +6,17 @@
 // from the module's resources); the client raster presented unscaled at the
 // client origin on WM_PAINT; mouse presses and releases of all three buttons,
 // with the second press of a double click flagged (CS_DBLCLKS); mouse capture
-// between press and release; a wait for the next message or the deadline that
+// between press and release; key presses (WM_KEYDOWN, virtual-key codes, the
+// repeat bit); pointer motion while tracking is on; the arrow and hand
+// pointers (WM_SETCURSOR); a wait for the next message or the deadline that
 // never spins and never ends early, finished to a fraction of a millisecond,
 // with the system timer's period at 1 ms only while a timer runs; the loop
 // stepped from a thread-pool timer while the system runs a message loop of its own
 // (moving the window by its title bar, the system menu, a held title-bar
-// button); the error box (MessageBoxW, error icon, OK), owned by the main
-// window once that is visible; a monotonic microsecond clock from the
-// performance counter.
-// Does not implement: keyboard input, resizing the raster with the window, or
+// button); the message boxes (MessageBoxW, error or information icon, OK),
+// owned by the main window once that is visible; a monotonic microsecond
+// clock from the performance counter.
+// Does not implement: key releases, text input, resizing the raster with the window, or
 // scaling for screen density: the manifest declares the program per-monitor
 // DPI-aware, so Windows shows the raster one to one, and a window moved to a
 // screen of another density keeps its client size in pixels.
@@ -78,7 +80,9 @@ public:
     // Waits for each message or deadline and steps the loop, until it ends.
     void RunLoop(ILoop& loop) override;
     void SetMouseCapture(bool on) override;
-    void ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8) override;
+    void SetPointerTracking(bool on) override { tracking_ = on; }
+    void SetPointerShape(TPointerShape shape) override;
+    void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
     void DisposeWindow() override;
 
 private:
@@ -109,6 +113,8 @@ private:
     // The outer size of the window whose client area is the one its settings give, at the given density (0: the system's).
     SIZE FrameSize(UINT dpi) const;
     void Mouse(TEventKind kind, TMouseButton button, LPARAM lParam, bool doubleClick = false);
+    void MouseMove(LPARAM lParam);
+    void KeyDown(WPARAM wParam, LPARAM lParam);
     // Dispatches the waiting messages until one of them queued an event, or none is left.
     void PumpMessages();
 
@@ -118,6 +124,8 @@ private:
     HICON smallIcon_ = nullptr;
     bool classRegistered_ = false;
     bool positioned_ = false;
+    bool tracking_ = false;
+    HCURSOR cursor_ = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     DWORD style_ = 0;
     DWORD exStyle_ = 0;
     TWindowSpec spec_;
@@ -422,7 +430,18 @@ void TWin32Backend::SetMouseCapture(bool on)
         ReleaseCapture();
 }
 
-void TWin32Backend::ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8)
+void TWin32Backend::SetPointerShape(TPointerShape shape)
+{
+    cursor_ = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(shape == TPointerShape::Hand ? IDC_HAND : IDC_ARROW));
+    // Windows asks for the shape again (WM_SETCURSOR) only when the pointer
+    // moves; a pointer standing over the client area gets the new one now.
+    POINT at;
+    if (hwnd_ && GetCursorPos(&at) && WindowFromPoint(at) == hwnd_ &&
+        SendMessageW(hwnd_, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)) == HTCLIENT)
+        SetCursor(cursor_);
+}
+
+void TWin32Backend::ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8)
 {
     const std::wstring title = Widen(titleUtf8);
     const std::wstring text = Widen(textUtf8);
@@ -430,7 +449,8 @@ void TWin32Backend::ShowErrorBox(std::string_view titleUtf8, std::string_view te
     // event) a box of its own, with its own taskbar button, which keeps the
     // thread's other windows disabled while it is up.
     const HWND owner = hwnd_ && IsWindowVisible(hwnd_) ? hwnd_ : nullptr;
-    MessageBoxW(owner, text.c_str(), title.c_str(), MB_ICONERROR | MB_OK | (owner ? 0 : MB_TASKMODAL));
+    const UINT icon = kind == TMessageKind::Error ? MB_ICONERROR : MB_ICONINFORMATION;
+    MessageBoxW(owner, text.c_str(), title.c_str(), icon | MB_OK | (owner ? 0 : MB_TASKMODAL));
 }
 
 void TWin32Backend::DisposeWindow()
@@ -523,6 +543,18 @@ LRESULT TWin32Backend::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case kServeSystemLoop:
         ServeSystemLoop();
         return 0;
+    case WM_MOUSEMOVE:
+        MouseMove(lParam);
+        return 0;
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT) {
+            SetCursor(cursor_);
+            return TRUE;
+        }
+        break; // the frame's own pointers
+    case WM_KEYDOWN:
+        KeyDown(wParam, lParam);
+        return 0;
     case WM_DPICHANGED: {
         // Moved to a screen of another density: the frame follows it, the client area stays as it is.
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
@@ -569,6 +601,37 @@ void TWin32Backend::Mouse(TEventKind kind, TMouseButton button, LPARAM lParam, b
 {
     // Signed: while the mouse is captured it may lie left of or above the client area.
     events_.push_back({kind, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), button, doubleClick});
+}
+
+void TWin32Backend::MouseMove(LPARAM lParam)
+{
+    if (!tracking_)
+        return;
+    // Only where the pointer has come to matters: a motion not yet handed on is replaced.
+    const TEvent moved{TEventKind::MouseMove, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    if (!events_.empty() && events_.back().Kind == TEventKind::MouseMove)
+        events_.back() = moved;
+    else
+        events_.push_back(moved);
+}
+
+void TWin32Backend::KeyDown(WPARAM wParam, LPARAM lParam)
+{
+    int key = int(wParam);
+    // With Num Lock off the keypad's digits come as Insert, End, Down and so
+    // on, told from the keys of their own by the extended-key bit; they are
+    // the keypad's digits all the same.
+    if (!(lParam & (1 << 24))) {
+        static const int kKeypad[] = {VK_INSERT, VK_END, VK_DOWN, VK_NEXT, VK_LEFT, VK_CLEAR, VK_RIGHT, VK_HOME, VK_UP,
+                                      VK_PRIOR};
+        for (int digit = 0; digit < 10; ++digit)
+            if (key == kKeypad[digit])
+                key = Vk::Numpad0 + digit;
+    }
+    TEvent event{TEventKind::KeyDown};
+    event.Key = key;
+    event.Repeat = (lParam & (1 << 30)) != 0; // the key was down before this message
+    events_.push_back(event);
 }
 
 } // namespace

@@ -305,6 +305,29 @@ TEST_F(ClickRules, AnErrorInAHandlerIsReportedAndTheLoopGoesOn)
     EXPECT_EQ(form_->Lower, 1);
 }
 
+TEST_F(ClickRules, KeysReachOnKeyDownWithTheirRepeatFlagAndAnErrorThereIsReported)
+{
+    std::vector<std::pair<int, bool>> keys;
+    form_->OnKeyDown = TKeyEvent{[&keys](TObject*, int key, bool repeat) {
+                                     if (key == Vk::F1)
+                                         throw Exception("The key broke");
+                                     keys.emplace_back(key, repeat);
+                                 },
+                                 nullptr, {}};
+    Headless().Key('2');
+    Headless().Key('2', true);
+    Headless().Key(Vk::F1);
+    ASSERT_EQ(Headless().MessageBoxes().size(), 1u);
+    EXPECT_EQ(Headless().MessageBoxes()[0].Text, "The key broke.");
+    EXPECT_EQ(Headless().MessageBoxes()[0].Kind, TMessageKind::Error);
+    Headless().Key(Vk::Space);
+    const std::vector<std::pair<int, bool>> expected = {{'2', false}, {'2', true}, {Vk::Space, false}};
+    EXPECT_EQ(keys, expected);
+    // Clicks go on as before.
+    Headless().Click(20, 20);
+    EXPECT_EQ(form_->Lower, 1);
+}
+
 TEST(ErrorReport, AFullStopIsAddedOnlyWhereTheTextLacksOne)
 {
     TApplication application;

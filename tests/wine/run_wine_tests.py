@@ -131,8 +131,8 @@ class Probe:
     def __init__(self, wine, exe, display):
         self.wine, self.exe, self.display = wine, exe, display
 
-    def ask(self, question, caption):
-        out = self.wine.run(self.wine.loader, self.exe, question, caption, display=self.display).stdout
+    def ask(self, question, caption, *more):
+        out = self.wine.run(self.wine.loader, self.exe, question, caption, *more, display=self.display).stdout
         facts = {}
         for line in out.splitlines():
             key, sep, value = line.partition("=")
@@ -616,6 +616,148 @@ def check_click_rules(game):
     game.expect("click rules: restart", START, timeout=5)
 
 
+HELP = ("Prevez vlka, kozu a kapustu z pravého brehu na ľavý. Loďka odvezie naraz len jeden náklad. Ak zostane koza "
+        "s kapustou na brehu bez prevozníka, koza zožerie kapustu; ak zostane vlk s kozou, vlk zožerie kozu.\n\n"
+        "Myš: klikni na náklad na brehu, kde stojí loďka, a naloží sa; klikni na miesto v loďke a vyloží sa; klikni "
+        "na prevozníka a loďka sa preplaví. Znovu začne novú hru.\n\n"
+        "Klávesy: 1 vlk, 2 koza, 3 kapusta, 0 vyložiť, medzerník alebo Enter preplaviť, F2 alebo N nová hra, F1 táto "
+        "pomoc.")
+
+# Windows virtual-key codes.
+VK_BACK, VK_RETURN, VK_SPACE, VK_NUMPAD0, VK_F1, VK_F2 = 0x08, 0x0D, 0x20, 0x60, 0x70, 0x71
+
+
+def zone_middles():
+    """The middle of each component's rectangle, as the window definition gives it: {name: (x, y)}."""
+    zones, name, box = {}, None, {}
+    with open(os.path.join(SOURCE, "resources", "Unit1.form"), encoding="cp1250") as f:
+        for line in f:
+            words = line.split()
+            if words[:1] == ["object"]:
+                name, box = words[1].rstrip(":"), {}
+            elif len(words) == 3 and words[1] == "=" and words[0] in ("Left", "Top", "Width", "Height"):
+                box[words[0]] = int(words[2])
+            elif words == ["end"] and name and len(box) == 4:
+                zones[name] = (box["Left"] + box["Width"] // 2, box["Top"] + box["Height"] // 2)
+                name = None
+    return zones
+
+
+def press_key(game, code, repeat=False):
+    game.probe.ask("key", CAPTION, hex(code), *(["repeat"] if repeat else []))
+
+
+def play_with_keys(game):
+    """A whole winning game with keys only, from the first picture; a repeat and the keys after the end do nothing."""
+    s = START
+    steps = [
+        ("2 loads the goat", ord("2"), lambda s: load(s, "koza")),
+        ("Space crosses with the goat", VK_SPACE, lambda s: boat_at(s, "left")),
+        ("Enter crosses back", VK_RETURN, lambda s: boat_at(s, "right")),
+        ("keypad 1 loads the wolf", VK_NUMPAD0 + 1, lambda s: load(s, "vlk")),
+        ("Space crosses with the wolf", VK_SPACE, lambda s: boat_at(s, "left")),
+        ("2 loads the goat on the left", ord("2"), lambda s: load(s, "koza")),
+        ("Backspace unloads it", VK_BACK, lambda s: boat_at(s, "left")),
+        ("keypad 2 loads it again", VK_NUMPAD0 + 2, lambda s: load(s, "koza")),
+        ("Space crosses back with the goat", VK_SPACE, lambda s: boat_at(s, "right")),
+        ("3 loads the cabbage", ord("3"), lambda s: load(s, "kapusta")),
+        ("Enter crosses with the cabbage", VK_RETURN, lambda s: boat_at(s, "left")),
+        ("Space crosses back empty", VK_SPACE, lambda s: boat_at(s, "right")),
+        ("2 loads the goat again", ord("2"), lambda s: load(s, "koza")),
+        ("Space crosses with the goat: success message", VK_SPACE, lambda s: boat_at(s, "left").copy(message=True)),
+    ]
+    for name, code, then in steps:
+        s = then(s)
+        press_key(game, code)
+        if not game.expect("keys: " + name, s):
+            return
+    press_key(game, VK_SPACE)
+    game.stays("keys: after success Space does nothing", s, seconds=2.0)
+    press_key(game, VK_F2, repeat=True)
+    game.stays("keys: a repeat of F2 does nothing", s, seconds=0.5)
+    press_key(game, ord("N"))
+    game.expect("keys: N starts a new game", START, timeout=5)
+    press_key(game, ord("2"))
+    game.expect("keys: 2 loads the goat in the new game", load(START, "koza"), timeout=5)
+    press_key(game, VK_F2)
+    game.expect("keys: F2 starts a new game", START, timeout=5)
+
+
+def check_help(game, results):
+    """F1: the help in a box with the information icon and OK; the game goes on after OK."""
+    server = game.server
+    press_key(game, VK_F1)
+    try:
+        box = server.wait_window(BOX_TITLE, timeout=30, alive=game.app.proc)
+    except DriverError as error:
+        results.check("help box: F1 shows it", False, str(error))
+        return
+    facts = game.probe.ask("box", BOX_TITLE)
+    results.check("help box: the text", facts.get("text") == HELP.replace("\n", " "), repr(facts.get("text")))
+    results.check("help box: an OK button only", facts.get("ok_button") == "1" and facts.get("cancel_button") == "0",
+                  str(facts))
+    results.check("help box: owned by the game's window", facts.get("owner") == CAPTION, repr(facts.get("owner")))
+    # Wine's information icon is a blue disc with a white letter; the error icon is red.
+    red = blue = 0
+    if facts.get("icon") == "1" and "icon_rect" in facts:
+        x0, y0, x1, y1 = (int(v) for v in facts["icon_rect"].split(","))
+        r, g, b = np.moveaxis(server.grab(box, x0, y0, x1 - x0, y1 - y0).astype(int), 2, 0)
+        red = int(np.count_nonzero((r > 150) & (g < 100) & (b < 100)))
+        blue = int(np.count_nonzero((b > 150) & (r < 100)))
+    results.check("help box: the information icon (blue)", blue > 100 and blue > 4 * red,
+                  f"{blue} blue and {red} red pixels, {facts}")
+    game.probe.ask("ok", BOX_TITLE)
+    try:
+        server.wait_gone(BOX_TITLE, timeout=10)
+        results.check("help box: OK closes it", True)
+    except DriverError as error:
+        results.check("help box: OK closes it", False, str(error))
+        return
+    press_key(game, ord("2"))
+    game.expect("help box: the game goes on after OK", load(START, "koza"), timeout=5)
+    press_key(game, VK_BACK)
+    game.expect("help box: ... and unloads again", START, timeout=5)
+
+
+def check_pointer(game, results):
+    """The hand over a live zone, the arrow elsewhere and over the same zone once the boat has left.
+
+    A shape is the pointer's picture as X shows it (XFixes) together with the
+    handle Windows gives for it (GetCursorInfo, in the probe): the arrow is what
+    the river shows, where no zone lies, the hand what the restart picture
+    shows, which always acts."""
+    server, zones = game.server, zone_middles()
+
+    def shape():
+        return server.pointer_shape(), game.probe.ask("cursor", CAPTION).get("cursor")
+
+    def shape_at(point):
+        server.move_to(*game.app.root_point(*point))
+        time.sleep(0.3)
+        return shape()
+
+    arrow = shape_at((zones["Image1"][0], 20))
+    hand = shape_at(zones["ZnovuImage"])
+    results.check("pointer: one shape over the river, another over the restart picture",
+                  arrow[0] != hand[0] and arrow[1] != hand[1] and None not in (arrow[1], hand[1]),
+                  f"handles {arrow[1]} and {hand[1]}")
+    seen = shape_at(zones["PravyVlkImg"])
+    results.check("pointer: the hand over the wolf on the bank where the boat is", seen == hand, seen[1])
+    seen = shape_at(zones["Image2"])
+    results.check("pointer: the arrow over the empty cargo place", seen == arrow, seen[1])
+    shape_at(zones["PravyVlkImg"])
+    press_key(game, VK_SPACE)
+    time.sleep(0.5)
+    seen = shape()
+    results.check("pointer: the arrow over the same wolf once the boat has left", seen == arrow, seen[1])
+    game.expect("pointer: the boat crossed", boat_at(START, "left"))
+    press_key(game, VK_SPACE)
+    game.expect("pointer: the boat came back", START)
+    time.sleep(0.3)
+    seen = shape()
+    results.check("pointer: the hand again once the boat is back under the still pointer", seen == hand, seen[1])
+
+
 def check_error_box(server, wine, probe, exe, results):
     """A program without the wolf's picture reports it in the error box and carries on."""
     proc = subprocess.Popen([wine.loader, exe], env=dict(wine.env, DISPLAY=server.name), stdin=subprocess.DEVNULL,
@@ -700,6 +842,9 @@ def run_game(server, wine, probe, exe, results):
         check_success_message(game, results)
         check_eating(game)
         check_click_rules(game)
+        play_with_keys(game)
+        check_help(game, results)
+        check_pointer(game, results)
         code = game.close()
         results.check("closing the window ends the program with status 0", code == 0, f"status {code}")
     finally:
