@@ -35,8 +35,14 @@ EM_JS(void, ZarnoPageCapture, (int on), {
 EM_JS(void, ZarnoPageAnnounce, (const char* text), {
     Module.zarnoPage.announce(UTF8ToString(text));
 });
-EM_JS(void, ZarnoPageError, (const char* title, const char* text), {
-    Module.zarnoPage.error(UTF8ToString(title), UTF8ToString(text));
+EM_JS(void, ZarnoPageTrack, (int on), {
+    Module.zarnoPage.track(on !== 0);
+});
+EM_JS(void, ZarnoPageShape, (int hand), {
+    Module.zarnoPage.shape(hand !== 0);
+});
+EM_JS(void, ZarnoPageMessage, (int information, const char* title, const char* text), {
+    Module.zarnoPage.message(information !== 0, UTF8ToString(title), UTF8ToString(text));
 });
 EM_JS(void, ZarnoPageClose, (), {
     Module.zarnoPage.close();
@@ -63,12 +69,23 @@ EMSCRIPTEN_KEEPALIVE void zarno_input(int kind, int x, int y, int button, int do
     case 2: event.Kind = TEventKind::MouseUp; break;
     case 3: event.Kind = TEventKind::Expose; break;
     case 4: event.Kind = TEventKind::Close; break;
+    case 5: event.Kind = TEventKind::MouseMove; break;
     default: return;
     }
     event.X = x;
     event.Y = y;
     event.Button = button == 1 ? TMouseButton::Middle : button == 2 ? TMouseButton::Right : TMouseButton::Left;
     event.DoubleClick = doubleClick != 0;
+    gBackend->Input(event);
+}
+
+EMSCRIPTEN_KEEPALIVE void zarno_key(int key, int repeat)
+{
+    if (!gBackend)
+        return;
+    TEvent event{TEventKind::KeyDown};
+    event.Key = key;
+    event.Repeat = repeat != 0;
     gBackend->Input(event);
 }
 
@@ -199,11 +216,22 @@ void TWebBackend::SetMouseCapture(bool on)
     ZarnoPageCapture(on ? 1 : 0);
 }
 
-void TWebBackend::ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8)
+void TWebBackend::SetPointerTracking(bool on)
+{
+    ZarnoPageTrack(on ? 1 : 0);
+}
+
+void TWebBackend::SetPointerShape(TPointerShape shape)
+{
+    ZarnoPageShape(shape == TPointerShape::Hand ? 1 : 0);
+}
+
+void TWebBackend::ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8)
 {
     // The page's dialog is modal for the page, not for this call: the game
     // goes on at once, and the dialog keeps input away from it until OK.
-    ZarnoPageError(std::string(titleUtf8).c_str(), std::string(textUtf8).c_str());
+    ZarnoPageMessage(kind == TMessageKind::Information ? 1 : 0, std::string(titleUtf8).c_str(),
+                     std::string(textUtf8).c_str());
 }
 
 void TWebBackend::DisposeWindow()

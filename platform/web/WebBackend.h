@@ -5,9 +5,11 @@
 // canvas with its first picture, the loop driven by the page (its pointer
 // events and one timeout at the next deadline call ILoop::Step; nothing runs
 // in between), presses and releases of mouse, touch and pen in client
-// coordinates with the double-click flag, pointer capture, the texts the
-// picture shows in a polite live region for screen readers, and the error box
-// as a modal dialog of the page. The page's side is platform/web/page.js.
+// coordinates with the double-click flag, pointer capture, the mouse's and
+// pen's motion while asked for, the pointer's shape, the keys while the page
+// has the focus (Windows key codes, repeats marked), the texts the picture
+// shows in a polite live region for screen readers, and the message boxes as
+// a modal dialog of the page. The page's side is platform/web/page.js.
 // Does not implement: the window's frame, border icons, opacity or position
 // (the page centres the picture itself), more than one window.
 #pragma once
@@ -32,7 +34,9 @@ public:
     void RunLoop(ILoop& loop) override;
     void TextsShown(const std::vector<std::string>& linesUtf8) override;
     void SetMouseCapture(bool on) override;
-    void ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8) override;
+    void SetPointerTracking(bool on) override;
+    void SetPointerShape(TPointerShape shape) override;
+    void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
     void DisposeWindow() override;
 
     // The page's callbacks: an input event, and the timeout at the deadline.

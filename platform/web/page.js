@@ -1,6 +1,6 @@
 // The page's side of the web backend (WebBackend.cpp): the canvas, pointer
-// input in client coordinates, one timeout at the loop's next deadline, the
-// live region and the error dialog. The build puts this script before the
+// input in client coordinates, the keys, one timeout at the loop's next
+// deadline, the live region and the message dialog. The build puts this script before the
 // module's own code, in the one script the page loads.
 Module.zarnoPage = (function () {
     "use strict";
@@ -8,17 +8,17 @@ Module.zarnoPage = (function () {
     // of the first, as on the desktops; the third press starts anew.
     const DOUBLE_CLICK_MS = 500;
     const DOUBLE_CLICK_SLOP = 2;
-    const PRESS = 1, RELEASE = 2, EXPOSE = 3;
+    const PRESS = 1, RELEASE = 2, EXPOSE = 3, MOVE = 5;
     // Where a press that the browser took back is released: over no zone.
     const NOWHERE = -100000;
 
     const canvas = document.getElementById("zarno");
     const context = canvas.getContext("2d", { alpha: false });
     const said = document.getElementById("zarno-said");
-    const dialog = document.getElementById("zarno-error");
-    const dialogTitle = document.getElementById("zarno-error-title");
-    const dialogText = document.getElementById("zarno-error-text");
-    const dialogOk = document.getElementById("zarno-error-ok");
+    const dialog = document.getElementById("zarno-message");
+    const dialogTitle = document.getElementById("zarno-message-title");
+    const dialogText = document.getElementById("zarno-message-text");
+    const dialogOk = document.getElementById("zarno-message-ok");
 
     let width = canvas.width;
     let height = canvas.height;
@@ -27,7 +27,8 @@ Module.zarnoPage = (function () {
     let timeoutDue = false; // the deadline came while the dialog was open
     let pointer = null;     // the pointer whose press the game has, until its release
     let lastPress = null;
-    const errors = [];
+    let tracking = false;   // the game follows the pointer's motion
+    const messages = [];
 
     function input(kind, x, y, button, doubleClick) {
         Module["_zarno_input"](kind, x, y, button, doubleClick ? 1 : 0);
@@ -95,7 +96,48 @@ Module.zarnoPage = (function () {
     }
     canvas.addEventListener("pointercancel", abandon);
     canvas.addEventListener("lostpointercapture", abandon);
+    canvas.addEventListener("pointermove", (event) => {
+        // Where the mouse or pen has come to (the browser sends one a frame at most).
+        if (!tracking || event.pointerType === "touch" || dialog.open)
+            return;
+        const [x, y] = clientPoint(event);
+        input(MOVE, x, y, 0, false);
+    });
     canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+
+    // Keys while the page has the focus, as Windows codes them: the digits of
+    // the number row and of the keypad by where they lie, letters and the
+    // other keys by what the layout makes of them. Keys held with Ctrl, Alt or
+    // the system key stay the browser's.
+    function virtualKey(event) {
+        let m;
+        if ((m = /^Digit([0-9])$/.exec(event.code)))
+            return 0x30 + Number(m[1]);
+        if ((m = /^Numpad([0-9])$/.exec(event.code)))
+            return 0x60 + Number(m[1]);
+        if (/^[a-zA-Z]$/.test(event.key))
+            return event.key.toUpperCase().charCodeAt(0);
+        if ((m = /^F([0-9]{1,2})$/.exec(event.key)) && Number(m[1]) >= 1 && Number(m[1]) <= 24)
+            return 0x70 + Number(m[1]) - 1;
+        switch (event.key) {
+        case "Backspace": return 0x08;
+        case "Enter": return 0x0D;
+        case " ": return 0x20;
+        }
+        return 0;
+    }
+    // What the browser would do itself with these keys (help, scrolling, going back) gives way to the game.
+    const OWN_KEYS = new Set([0x08, 0x0D, 0x20, 0x70]);
+    window.addEventListener("keydown", (event) => {
+        if (dialog.open || event.ctrlKey || event.altKey || event.metaKey)
+            return;
+        const key = virtualKey(event);
+        if (key === 0)
+            return;
+        if (OWN_KEYS.has(key))
+            event.preventDefault();
+        Module["_zarno_key"](key, event.repeat ? 1 : 0);
+    });
     // A canvas whose pixels the browser dropped gets the whole picture again.
     canvas.addEventListener("contextrestored", () => input(EXPOSE, 0, 0, 0, false));
 
@@ -114,10 +156,11 @@ Module.zarnoPage = (function () {
     }
     window.addEventListener("resize", fit);
 
-    function showError() {
-        if (dialog.open || errors.length === 0)
+    function showMessage() {
+        if (dialog.open || messages.length === 0)
             return;
-        const [title, text] = errors.shift();
+        const [information, title, text] = messages.shift();
+        dialog.className = information ? "information" : "error";
         dialogTitle.textContent = title;
         dialogText.textContent = text;
         dialog.showModal();
@@ -125,8 +168,8 @@ Module.zarnoPage = (function () {
     }
     dialogOk.addEventListener("click", () => dialog.close());
     dialog.addEventListener("close", () => {
-        if (errors.length > 0) {
-            showError();
+        if (messages.length > 0) {
+            showMessage();
             return;
         }
         canvas.focus({ preventScroll: true });
@@ -138,8 +181,8 @@ Module.zarnoPage = (function () {
     });
 
     Module["onAbort"] = (what) => {
-        errors.push(["Zarno", "The game stopped: " + what]);
-        showError();
+        messages.push([false, "Zarno", "The game stopped: " + what]);
+        showMessage();
     };
 
     return {
@@ -188,12 +231,18 @@ Module.zarnoPage = (function () {
                 // The pointer is already gone: there is nothing to hold.
             }
         },
+        track(on) {
+            tracking = on;
+        },
+        shape(hand) {
+            canvas.style.cursor = hand ? "pointer" : "default";
+        },
         announce(text) {
             said.textContent = text;
         },
-        error(title, text) {
-            errors.push([title, text]);
-            showError();
+        message(information, title, text) {
+            messages.push([information, title, text]);
+            showMessage();
         },
         close() {
             if (timer !== null)

@@ -240,9 +240,11 @@ class Page:
     def touch(self, kind, points):
         self.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": [{"x": x, "y": y} for x, y in points]})
 
-    def key(self, key, code, key_code, text=None):
+    def key(self, key, code, key_code, text=None, repeat=False):
         down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code,
-                "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code}
+                "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code, "autoRepeat": repeat}
+        if code.startswith("Numpad"):
+            down["location"] = 3
         if text:
             down["text"] = text
         self.send("Input.dispatchKeyEvent", down)

@@ -33,6 +33,20 @@ CROSSING = 6.0               # the longest wait for a crossing (it takes 1.5 s)
 STILL = 1.0                  # how long a picture must stay unchanged when a click should do nothing
 CLICK_GAP = 0.6              # clicks near one point further apart than a double click
 START = State()
+HELP = ("Prevez vlka, kozu a kapustu z pravého brehu na ľavý. Loďka odvezie naraz len jeden náklad. Ak zostane koza "
+        "s kapustou na brehu bez prevozníka, koza zožerie kapustu; ak zostane vlk s kozou, vlk zožerie kozu.\n\n"
+        "Myš: klikni na náklad na brehu, kde stojí loďka, a naloží sa; klikni na miesto v loďke a vyloží sa; klikni "
+        "na prevozníka a loďka sa preplaví. Znovu začne novú hru.\n\n"
+        "Klávesy: 1 vlk, 2 koza, 3 kapusta, 0 vyložiť, medzerník alebo Enter preplaviť, F2 alebo N nová hra, F1 táto "
+        "pomoc.")
+# What the test sends for a key: the DOM's key and code, and the Windows key code the browser reports.
+KEYS = {
+    "1": ("1", "Digit1", 0x31, "1"), "2": ("2", "Digit2", 0x32, "2"), "3": ("3", "Digit3", 0x33, "3"),
+    "0": ("0", "Digit0", 0x30, "0"), "KP1": ("1", "Numpad1", 0x61, "1"), "KP2": ("2", "Numpad2", 0x62, "2"),
+    "Space": (" ", "Space", 0x20, " "), "Enter": ("Enter", "Enter", 0x0D, "\r"),
+    "KPEnter": ("Enter", "NumpadEnter", 0x0D, "\r"), "Backspace": ("Backspace", "Backspace", 0x08, None),
+    "n": ("n", "KeyN", 0x4E, "n"), "F1": ("F1", "F1", 0x70, None), "F2": ("F2", "F2", 0x71, None),
+}
 
 
 def zone_points(form):
@@ -41,7 +55,7 @@ def zone_points(form):
     The point is the one nearest to the zone's centre that no later (upper) zone covers.
     """
     rects = []
-    with open(form, encoding="utf-8") as f:
+    with open(form, encoding="cp1250") as f:
         text = f.read()
     for name, body in re.findall(r"object (\w+): TImage\n(.*?)\n\s*end", text, re.S):
         values = dict(re.findall(r"(\w+) = (-?\d+)\n", body + "\n"))
@@ -174,6 +188,20 @@ class PageCase(unittest.TestCase):
         step("ferryman after the end", "LavyChodImg", still=True)
         step("goat after the end", "LavyKozaImg", still=True)
         return steps
+
+    def press_key(self, name, repeat=False):
+        key, code, key_code, text = KEYS[name]
+        self.page.key(key, code, key_code, text, repeat)
+
+    def dialog(self):
+        """The message dialog: open, its kind, title and text."""
+        return self.page.evaluate("""(() => {
+            const d = document.getElementById('zarno-message');
+            const sign = [...d.querySelectorAll('.sign')].filter(s => getComputedStyle(s).display !== 'none');
+            return [d.open, sign.map(s => s.getAttribute('aria-label')),
+                    document.getElementById('zarno-message-title').textContent,
+                    document.getElementById('zarno-message-text').textContent];
+        })()""")
 
     def said(self):
         return self.page.evaluate("document.getElementById('zarno-said').textContent")
@@ -379,18 +407,113 @@ class ErrorTest(PageCase):
         page = self.open(shown=False)
         for what in ("the show event", "a click"):
             with self.subTest(what):
-                self.assertTrue(page.wait_for("document.getElementById('zarno-error').open"), f"no dialog after {what}")
-                self.assertEqual(page.evaluate("document.getElementById('zarno-error-title').textContent"), "Zarno")
-                self.assertEqual(page.evaluate("document.getElementById('zarno-error-text').textContent"),
+                self.assertTrue(page.wait_for("document.getElementById('zarno-message').open"), f"no dialog after {what}")
+                self.assertEqual(page.evaluate("document.getElementById('zarno-message-title').textContent"), "Zarno")
+                self.assertEqual(page.evaluate("document.getElementById('zarno-message-text').textContent"),
                                  "Resource vlk not found.")
-                self.assertTrue(page.evaluate("!!document.querySelector('#zarno-error .sign')"))
+                self.assertTrue(page.evaluate("!!document.querySelector('#zarno-message .sign')"))
                 # OK closes it, and the game goes on: a click repaints, which fails again.
-                page.evaluate("document.getElementById('zarno-error-ok').click()")
-                self.assertTrue(page.wait_for("!document.getElementById('zarno-error').open"))
+                page.evaluate("document.getElementById('zarno-message-ok').click()")
+                self.assertTrue(page.wait_for("!document.getElementById('zarno-message').open"))
                 self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
                 if what == "the show event":
                     self.click("PravyKozaImg")
         self.assertEqual(page.console_errors, [])
+
+
+class KeyTest(PageCase):
+    def keys(self, steps):
+        for what, key, state, still in steps:
+            self.press_key(key)
+            (self.expect_still if still else self.expect)(state, what)
+
+    def test_winning_game_with_keys(self):
+        self.open()
+        self.expect(START, "first picture")
+        s = START
+        steps = []
+
+        def step(what, key, still=False, **changes):
+            nonlocal s
+            s = s.copy(**changes)
+            steps.append((what, key, s, still))
+
+        step("2: goat into the boat", "2", right={"vlk", "kapusta"}, cargo="koza")
+        step("Space: goat across", "Space", boat="left", left={"koza"}, cargo=None)
+        step("Enter: back empty", "Enter", boat="right")
+        step("keypad 1: wolf into the boat", "KP1", right={"kapusta"}, cargo="vlk")
+        step("keypad Enter: wolf across", "KPEnter", boat="left", left={"koza", "vlk"}, cargo=None)
+        step("3 on the left, no cabbage there", "3", still=True)
+        step("2: goat into the boat on the left", "2", left={"vlk"}, cargo="koza")
+        step("Backspace: goat ashore again", "Backspace", left={"vlk", "koza"}, cargo=None)
+        step("keypad 2: goat into the boat again", "KP2", left={"vlk"}, cargo="koza")
+        step("Space: goat back", "Space", boat="right", right={"kapusta", "koza"}, cargo=None)
+        step("3: cabbage into the boat", "3", right={"koza"}, cargo="kapusta")
+        step("Space: cabbage across", "Space", boat="left", left={"vlk", "kapusta"}, cargo=None)
+        step("Space: back empty again", "Space", boat="right")
+        step("2: goat into the boat again", "2", right=set(), cargo="koza")
+        step("Enter: goat across, success", "Enter", boat="left", left={"vlk", "koza", "kapusta"}, cargo=None,
+             message=True)
+        step("Space after the end", "Space", still=True)
+        step("N: a new game", "n", boat="right", right={"vlk", "koza", "kapusta"}, left=set(), message=False)
+        step("0 with an empty boat", "0", still=True)
+        step("1: wolf into the boat", "1", right={"koza", "kapusta"}, cargo="vlk")
+        step("F2: a new game", "F2", right={"vlk", "koza", "kapusta"}, cargo=None)
+        self.keys(steps)
+        self.assertEqual(self.said(), "")
+
+    def test_repeat_does_nothing_and_help_on_f1(self):
+        self.open()
+        self.expect(START, "first picture")
+        # A key held down repeats: only its first press is a command.
+        self.press_key("2")
+        for _ in range(3):
+            self.press_key("2", repeat=True)
+        goat = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        self.expect_still(goat, "2 held down: the goat in the boat, once")
+        self.press_key("0", repeat=True)
+        self.expect_still(goat, "a repeated 0 unloads nothing")
+        # F1: the help, with the information sign; keys go to it, not to the game, until OK.
+        self.press_key("F1")
+        self.assertTrue(self.page.wait_for("document.getElementById('zarno-message').open"), "no help on F1")
+        self.assertEqual(self.dialog(), [True, ["Informácia"], "Zarno", HELP])
+        self.press_key("0")
+        self.expect_still(goat, "0 while the help is open")
+        self.press_key("Enter")
+        self.assertTrue(self.page.wait_for("!document.getElementById('zarno-message').open"), "Enter did not close the help")
+        self.press_key("0")
+        self.expect(START, "0 after the help: the goat ashore")
+
+
+class PointerTest(PageCase):
+    def shape_at(self, point):
+        self.page.mouse("mouseMoved", *self.at(point))
+        time.sleep(0.05)
+        return self.page.evaluate("getComputedStyle(document.getElementById('zarno')).cursor")
+
+    def test_hand_over_live_zones(self):
+        self.open()
+        self.expect(START, "first picture")
+        z = self.zones
+        for what, point, shape in [("the river, no zone", (300, 20), "default"),
+                                   ("the wolf on the bank where the boat is", z["PravyVlkImg"], "pointer"),
+                                   ("the empty cargo place", z["Image2"], "default"),
+                                   ("the restart picture", z["ZnovuImage"], "pointer"),
+                                   ("the goat's place on the far bank", z["LavyKozaImg"], "default"),
+                                   ("the wolf again", z["PravyVlkImg"], "pointer")]:
+            self.assertEqual(self.shape_at(point), shape, f"over {what}")
+        # The boat leaves under the still pointer: the wolf can no longer be loaded.
+        self.press_key("Space")
+        self.assertTrue(self.page.wait_for("getComputedStyle(document.getElementById('zarno')).cursor === 'default'", 1),
+                        "the arrow over the wolf once the boat has left")
+        self.expect(START.copy(boat="left"), "crossed")
+        self.press_key("Space")
+        self.expect(START, "back")
+        self.assertTrue(self.page.wait_for("getComputedStyle(document.getElementById('zarno')).cursor === 'pointer'", 1),
+                        "the hand over the wolf once the boat is back")
+        # A still pointer over a zone wakes nothing.
+        self.assertEqual(IdleTest.idle_callbacks(self, 3.0),
+                         {"timeouts": 0, "intervals": 0, "frames": 0, "messages": 0})
 
 
 class IdleTest(PageCase):
