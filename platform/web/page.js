@@ -1,7 +1,7 @@
 // The page's side of the web backend (WebBackend.cpp): the canvas, pointer
 // input in client coordinates, the keys, one timeout at the loop's next
-// deadline, the live region and the message dialog. The build puts this script before the
-// module's own code, in the one script the page loads.
+// deadline, the live region and the message dialog. The build puts this
+// script before the module's own code, in the one script the page loads.
 Module.zarnoPage = (function () {
     "use strict";
     // A second press is a double click within this time and this many pixels
@@ -39,7 +39,7 @@ Module.zarnoPage = (function () {
     }
 
     // A timeout comes a millisecond or so after its time, which would make a
-    // crossing of thirty ticks 30 ms long; so it is set for the whole
+    // crossing of thirty ticks 30 ms longer; so it is set for the whole
     // milliseconds before the deadline only, and the fraction left is waited
     // for with messages to the page itself, which no timer clamps.
     const channel = new MessageChannel();
