@@ -34,13 +34,15 @@ BOAT = (91, 90)
 
 
 def build(build_dir):
-    if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
-        subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DZARNO_TESTS=OFF"],
-                       check=True, stdout=subprocess.DEVNULL)
+    """The game and the present benchmark, built in `build_dir` (a new one is a Release build)."""
+    fresh = [] if os.path.exists(os.path.join(build_dir, "CMakeCache.txt")) else \
+        ["-DCMAKE_BUILD_TYPE=Release", "-DZARNO_TESTS=OFF"]
+    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DZARNO_BACKEND=sdl", "-DZARNO_BENCH=ON", *fresh],
+                   check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build_dir, "--target", "zarno", "zarno_present_bench", "-j",
                     str(os.cpu_count() or 2)], check=True, stdout=subprocess.DEVNULL)
-    return (os.path.join(build_dir, "platform", "sdl", "zarno"),
-            os.path.join(build_dir, "platform", "sdl", "zarno_present_bench"))
+    return (os.path.join(build_dir, "zarno"),
+            os.path.join(build_dir, "bench", "window", "zarno_present_bench"))
 
 
 

@@ -99,7 +99,7 @@ def build():
                    stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build_dir, "--target", "zarno", "-j", str(os.cpu_count() or 2)],
                    check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(build_dir, "platform", "sdl", "zarno")
+    return os.path.join(build_dir, "zarno")
 
 
 def soak(args):

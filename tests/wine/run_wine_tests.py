@@ -130,15 +130,6 @@ class Probe:
         return facts
 
 
-def build_probe(work):
-    source = os.path.join(HERE, "probe.c")
-    exe = os.path.join(work, "probe.exe")
-    if not os.path.exists(exe) or os.path.getmtime(exe) < os.path.getmtime(source):
-        subprocess.run(["x86_64-w64-mingw32-gcc", "-std=c11", "-O1", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
-                        "-static", "-o", exe, source, "-lgdi32"], check=True)
-    return exe
-
-
 class Game:
     """zarno.exe (or a variant) running under Wine, driven through its client area."""
 
@@ -483,13 +474,14 @@ def main(argv):
         print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
         return 2
     build = os.path.abspath(argv[1])
-    exe = os.path.join(build, "platform", "win32", "zarno.exe")
-    novlk = os.path.join(build, "platform", "win32", "zarno_novlk.exe")
+    exe = os.path.join(build, "zarno.exe")
+    novlk = os.path.join(build, "tests", "wine", "zarno_novlk.exe")
+    probe_exe = os.path.join(build, "tests", "wine", "probe.exe")
     work = os.path.join(build, "wine-tests")
     os.makedirs(work, exist_ok=True)
     results = Results(os.path.join(work, "failures"))
     shutil.rmtree(results.failures_dir, ignore_errors=True)
-    for path in (exe, novlk):
+    for path in (exe, novlk, probe_exe):
         if not os.path.exists(path):
             print(f"{path} is missing: build the cross build first", file=sys.stderr)
             print("0 passed, 1 failed")
@@ -499,7 +491,6 @@ def main(argv):
     started = time.monotonic()
     wine.prepare()
     print(f"info: Wine prefix ready in {time.monotonic() - started:.1f} s")
-    probe_exe = build_probe(work)
     server = None
     try:
         server = XServer(screen=f"{SCREEN[0]}x{SCREEN[1]}x24")
