@@ -4,6 +4,7 @@
 set(ZARNO_PLATFORM_SOURCES
     ${ZARNO_ROOT}/platform/System.cpp
     ${ZARNO_ROOT}/platform/Pixels.cpp
+    ${ZARNO_ROOT}/platform/PixelKernels.cpp
     ${ZARNO_ROOT}/platform/Resources.cpp
     ${ZARNO_ROOT}/platform/Bmp.cpp
     ${ZARNO_ROOT}/platform/Text.cpp
@@ -11,7 +12,9 @@ set(ZARNO_PLATFORM_SOURCES
     ${ZARNO_ROOT}/platform/Graphics.cpp
     ${ZARNO_ROOT}/platform/Controls.cpp
     ${ZARNO_ROOT}/platform/FormDefinition.cpp
-    ${ZARNO_ROOT}/platform/Forms.cpp)
+    ${ZARNO_ROOT}/platform/DefinitionReader.cpp
+    ${ZARNO_ROOT}/platform/Forms.cpp
+    ${ZARNO_ROOT}/platform/Application.cpp)
 set(ZARNO_GAME_SOURCES
     ${ZARNO_ROOT}/scene/Platno.cpp
     ${ZARNO_ROOT}/model/Naklad.cpp

@@ -1,9 +1,16 @@
 // Component ownership, image controls and the timer component.
 #include "platform/Controls.h"
 
+#include "platform/Bmp.h"
+#include "platform/DefinitionReader.h"
 #include "platform/Forms.h"
+#include "platform/Resources.h"
 
 #include <algorithm>
+
+// The kinds a window definition can hold.
+const TComponentClass<TImage> kImageClass("TImage");
+const TComponentClass<TTimer> kTimerClass("TTimer");
 
 TComponent::TComponent(TComponent* Owner) : owner_(Owner)
 {
@@ -41,6 +48,11 @@ TForm* TComponent::OwnerForm() const
     return nullptr;
 }
 
+bool TComponent::ApplyProperty(const TDefProperty&, const TDefReader&)
+{
+    return false;
+}
+
 void TControl::Click()
 {
     if (OnClick) {
@@ -55,6 +67,28 @@ void TControl::Invalidate()
 {
     if (TForm* form = OwnerForm())
         form->MarkDirty();
+}
+
+bool TControl::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
+{
+    const std::string& n = p.Name;
+    if (n == "Left")
+        Left = reader.Integer(p, -TDefReader::kCoordinate, TDefReader::kCoordinate);
+    else if (n == "Top")
+        Top = reader.Integer(p, -TDefReader::kCoordinate, TDefReader::kCoordinate);
+    else if (n == "Width")
+        Width = reader.Integer(p, 0, 8192);
+    else if (n == "Height")
+        Height = reader.Integer(p, 0, 8192);
+    else if (n == "Visible")
+        Visible = reader.Boolean(p);
+    else if (n == "Enabled")
+        Enabled = reader.Boolean(p);
+    else if (n == "OnClick")
+        OnClick = reader.Handler(p);
+    else
+        return TComponent::ApplyProperty(p, reader);
+    return true;
 }
 
 TImage::TImage(TComponent* Owner) : TControl(Owner)
@@ -95,6 +129,27 @@ void TImage::PaintRow(int y, TColor* row, int width) const
     picture_.CopyRow(sy, x0, x1, row + Left, Transparent);
 }
 
+bool TImage::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
+{
+    const std::string& n = p.Name;
+    if (n == "AutoSize")
+        AutoSize = reader.Boolean(p);
+    else if (n == "Transparent")
+        Transparent = reader.Boolean(p);
+    else if (n == "Picture") {
+        // The picture is a bitmap resource of its own, named here.
+        const std::string& name = reader.String(p);
+        try {
+            const auto bytes = LoadResourceData(name, TResourceType::RCData);
+            picture_.Assign(std::make_shared<const TPictureData>(DecodeBmp(bytes, name)));
+        } catch (const Exception& e) {
+            reader.Fail(p, e.what());
+        }
+    } else
+        return TControl::ApplyProperty(p, reader);
+    return true;
+}
+
 TTimer::TTimer(TComponent* Owner) : TComponent(Owner)
 {
     if (Application)
@@ -105,6 +160,20 @@ TTimer::~TTimer()
 {
     if (Application)
         Application->RemoveTimer(this);
+}
+
+bool TTimer::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
+{
+    const std::string& n = p.Name;
+    if (n == "Enabled")
+        SetEnabled(reader.Boolean(p));
+    else if (n == "Interval")
+        SetInterval(std::uint32_t(reader.Integer(p, 0, 0x7FFFFFFF)));
+    else if (n == "OnTimer")
+        SetOnTimer(reader.Handler(p));
+    else
+        return TComponent::ApplyProperty(p, reader);
+    return true;
 }
 
 void TTimer::SetEnabled(bool value)

@@ -12,6 +12,8 @@
 #include <vector>
 
 class TForm;
+class TDefReader;
+struct TDefProperty;
 
 class TComponent : public TObject {
 public:
@@ -27,6 +29,12 @@ public:
 
     // The form this component belongs to, found through its owners.
     TForm* OwnerForm() const;
+
+    // Reads one property of the window definition; false when this kind has
+    // no property of that name. A kind reads its own and hands the rest to its base.
+    virtual bool ApplyProperty(const TDefProperty& p, const TDefReader& reader);
+    // Called once the window definition has given all of the component's properties.
+    virtual void Loaded() {}
 
 private:
     TComponent* owner_;
@@ -51,6 +59,9 @@ public:
     // (`width` pixels); a control without a picture draws nothing.
     virtual void PaintRow(int y, TColor* row, int width) const;
     void Invalidate();
+
+    // Left, Top, Width, Height, Visible, Enabled, OnClick.
+    bool ApplyProperty(const TDefProperty& p, const TDefReader& reader) override;
 };
 
 // An image control: clickable over its whole rectangle. Its canvas is backed by
@@ -67,6 +78,11 @@ public:
     // After the picture was filled: sizes the control to it when AutoSize is set.
     void PictureChanged();
     void PaintRow(int y, TColor* row, int width) const override;
+
+    // AutoSize, Transparent, Picture (a picture resource named by the
+    // property), and the control's own.
+    bool ApplyProperty(const TDefProperty& p, const TDefReader& reader) override;
+    void Loaded() override { PictureChanged(); }
 
 private:
     TBitmap picture_;
@@ -87,6 +103,9 @@ public:
     void SetInterval(std::uint32_t value);
     const TNotifyEvent& OnTimer() const { return onTimer_; }
     void SetOnTimer(TNotifyEvent handler);
+
+    // Enabled, Interval, OnTimer.
+    bool ApplyProperty(const TDefProperty& p, const TDefReader& reader) override;
 
     // The loop's side: when the next event is due on the loop's microsecond
     // clock, and raising it at `nowUs`. The next one is due a whole Interval

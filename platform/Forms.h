@@ -1,4 +1,4 @@
-// The form, the application object, the message loop and the error report.
+// The form, the application object with its message loop, and the error report.
 #pragma once
 
 #include "platform/Backend.h"
@@ -63,11 +63,10 @@ public:
 
     TWindowSpec WindowSpec() const;
 
-private:
-    void ApplyFormProperty(const TDefProperty& p, std::string_view source);
-    void ApplyComponentProperty(TComponent& c, const TDefProperty& p, std::string_view source);
-    TNotifyEvent Handler(const TDefProperty& p, std::string_view source);
+    // The form's settings in its window definition.
+    bool ApplyProperty(const TDefProperty& p, const TDefReader& reader) override;
 
+private:
     bool dirty_ = true;
     TControl* pressed_ = nullptr;
     bool ignoreRelease_ = false;

@@ -7,61 +7,23 @@
 #include "platform/Text.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <map>
 #include <string>
 
-TPictureData::TPictureData(TPixels pixels) : pixels_(std::move(pixels))
+TPictureData::TPictureData(TPixels pixels)
+    : pixels_(std::move(pixels)), transparentColor_(TransparentColorOf(pixels_))
 {
-    if (!pixels_.Empty())
-        transparentColor_ = pixels_.At(0, pixels_.Height() - 1);
 }
 
-void TPictureData::MakeRuns() const
-{
-    // Worked out the first time the picture is drawn transparent: a picture that is
-    // only ever drawn opaque (the background) needs no runs and no packed copy.
-    const int w = pixels_.Width();
-    const int h = pixels_.Height();
-    rowStart_.reserve(std::size_t(h) + 1);
-    for (int y = 0; y < h; ++y) {
-        rowStart_.push_back(runs_.size());
-        const TColor* row = pixels_.Row(y);
-        int x = 0;
-        while (x < w) {
-            while (x < w && row[x] == transparentColor_)
-                ++x;
-            const int start = x;
-            while (x < w && row[x] != transparentColor_)
-                ++x;
-            if (x > start) {
-                runs_.push_back({start, x - start, std::uint32_t(packed_.size())});
-                packed_.insert(packed_.end(), row + start, row + x);
-            }
-        }
-    }
-    rowStart_.push_back(runs_.size());
-}
+TPictureData::~TPictureData() = default;
 
 namespace {
-
-// The most pixels an opaque draw keeps aside between its rows to copy them in one go.
-constexpr std::size_t kMaxGapPixels = 2048;
 
 std::map<std::string, std::shared_ptr<const TPictureData>, std::less<>>& PictureCache()
 {
     static std::map<std::string, std::shared_ptr<const TPictureData>, std::less<>> cache;
     return cache;
-}
-
-std::string UpperName(std::string_view name)
-{
-    std::string up(name);
-    for (char& c : up)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return up;
 }
 
 const TPixels& EmptyPixels()
@@ -75,7 +37,7 @@ const TPixels& EmptyPixels()
 std::shared_ptr<const TPictureData> LoadPicture(std::string_view name)
 {
     auto& cache = PictureCache();
-    const std::string key = UpperName(name);
+    const std::string key = UpperCaseName(name);
     auto found = cache.find(key);
     if (found != cache.end())
         return found->second;
@@ -142,17 +104,13 @@ void TBitmap::CopyRow(int y, int x0, int x1, TColor* dst, bool transparent) cons
         shared_->CopyOpaque(y, x0, x1, dst);
     } else {
         // A picture drawn on through its own canvas: no precomputed runs.
-        const TColor key = TransparentColor();
-        for (int x = x0; x < x1; ++x)
-            if (src[x] != key)
-                dst[x] = src[x];
+        CopyRowKeyed(src, x0, x1, dst, TransparentColor());
     }
 }
 
 TColor TBitmap::TransparentColor() const
 {
-    const TPixels& p = Pixels();
-    return p.Empty() ? clWhite : p.At(0, p.Height() - 1);
+    return TransparentColorOf(Pixels());
 }
 
 void TBitmap::MakeOwn()
@@ -207,28 +165,14 @@ void TCanvas::Draw(int x, int y, TBitmap& bitmap)
     if (bitmap.Transparent) {
         for (int sy = y0; sy < y1; ++sy)
             bitmap.CopyRow(sy, x0, x1, target_.Row(sy + y) + x, true);
+    } else if (&src == &target_) {
+        // A bitmap drawn on its own canvas: from a copy, as the rows may overlap.
+        const TPixels copy(src);
+        CopyBlock(target_.Row(y0 + y) + x + x0, std::size_t(target_.Stride()), copy.Row(y0) + x0,
+                  std::size_t(copy.Stride()), std::size_t(x1 - x0), std::size_t(y1 - y0));
     } else {
-        const std::size_t count = std::size_t(x1 - x0);
-        const std::size_t gap = std::size_t(target_.Stride()) - count;
-        const std::size_t rows = std::size_t(y1 - y0);
-        TColor* d = target_.Row(y0 + y) + x + x0;
-        const TColor* s = src.Row(y0) + x0;
-        if (src.Stride() == target_.Stride() && &src != &target_ && gap * (rows - 1) <= kMaxGapPixels) {
-            // Rows of equal stride with a narrow gap between them (the background
-            // at (1, 1) leaves out one column) form one run in memory. One long
-            // copy runs as fast as a bare copy of the frame, while a copy per row
-            // to a destination off the 64-byte grid is markedly slower; the
-            // pixels in the gaps are kept aside and put back afterwards.
-            TColor kept[kMaxGapPixels];
-            for (std::size_t r = 0; r + 1 < rows; ++r)
-                std::memcpy(kept + r * gap, d + r * std::size_t(target_.Stride()) + count, gap * sizeof(TColor));
-            std::memcpy(d, s, ((rows - 1) * std::size_t(target_.Stride()) + count) * sizeof(TColor));
-            for (std::size_t r = 0; r + 1 < rows; ++r)
-                std::memcpy(d + r * std::size_t(target_.Stride()) + count, kept + r * gap, gap * sizeof(TColor));
-        } else {
-            for (std::size_t r = 0; r < rows; ++r)
-                std::memcpy(d + r * std::size_t(target_.Stride()), s + r * std::size_t(src.Stride()), count * sizeof(TColor));
-        }
+        CopyBlock(target_.Row(y0 + y) + x + x0, std::size_t(target_.Stride()), src.Row(y0) + x0,
+                  std::size_t(src.Stride()), std::size_t(x1 - x0), std::size_t(y1 - y0));
     }
     Changed();
 }
@@ -257,25 +201,7 @@ void TCanvas::TextOut(int x, int y, std::string_view textCp1250)
                 target_.Set(xx, yy, Brush.Color);
     }
     const int baseline = y + face.Ascent(Font.Height);
-    // Red and blue are blended side by side in the two 16-bit halves of one
-    // word, green on its own; (t + 1 + (t >> 8)) >> 8 is t / 255 for every t
-    // below 65536, so each half divides by 255 without spilling into the other.
-    const std::uint32_t fontRB = Font.Color & 0x00FF00FFu;
-    const std::uint32_t fontG = (Font.Color >> 8) & 0xFFu;
-    // The font colour's share at each coverage, with the rounding term, once per line.
-    std::array<std::uint32_t, 256> fontRBa;
-    std::array<std::uint32_t, 256> fontGa;
-    for (std::uint32_t a = 0; a < 256; ++a) {
-        fontRBa[a] = fontRB * a + 0x007F007Fu;
-        fontGa[a] = fontG * a + 0x7Fu;
-    }
-    auto blend = [&](TColor bg, std::uint32_t a) {
-        std::uint32_t rb = fontRBa[a] + (bg & 0x00FF00FFu) * (255 - a);
-        rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-        std::uint32_t gg = fontGa[a] + ((bg >> 8) & 0xFFu) * (255 - a);
-        gg = ((gg + 1 + (gg >> 8)) >> 8) & 0xFFu;
-        return rb | (gg << 8);
-    };
+    const TTextBlend blend(Font.Color);
     int pen = x;
     for (char c : textCp1250) {
         const TGlyph& g = face.GlyphOfByte(static_cast<unsigned char>(c), Font.Height);

@@ -1,62 +1,42 @@
 // Pictures and drawing: TBitmap, TCanvas, the brush and the font, the transparency rule.
 #pragma once
 
+#include "platform/PixelKernels.h"
 #include "platform/Pixels.h"
 #include "platform/System.h"
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// A decoded picture, shared read-only by every bitmap filled from it. Its runs
-// of pixels that differ from the lower-left pixel are worked out once, so a
-// transparent draw copies whole runs instead of testing every pixel.
+// A decoded picture, shared read-only by every bitmap filled from it. Its
+// opaque runs are worked out the first time it is drawn transparent, so such
+// a draw copies whole runs instead of testing every pixel; a picture only
+// ever drawn opaque (the background) carries none.
 class TPictureData {
 public:
     explicit TPictureData(TPixels pixels);
+    ~TPictureData();
 
     const TPixels& Pixels() const { return pixels_; }
     TColor TransparentColor() const { return transparentColor_; }
 
-    struct TRun {
-        std::int32_t X;
-        std::int32_t Length;
-        std::uint32_t Packed; // where the run's pixels start in the packed copy
-    };
-    // The opaque runs of row y, left to right.
-    std::span<const TRun> Runs(int y) const
-    {
-        if (rowStart_.empty())
-            MakeRuns();
-        return {runs_.data() + rowStart_[std::size_t(y)], runs_.data() + rowStart_[std::size_t(y) + 1]};
-    }
     // Copies the opaque pixels of row y between columns x0 and x1 to the same columns of `dst`.
-    // They are read from a packed copy of the opaque pixels alone, one after
-    // another, which the processor streams in better than the picture's rows
-    // when a frame's background copy has pushed the pictures out of its cache.
     void CopyOpaque(int y, int x0, int x1, TColor* dst) const
     {
-        for (const auto& run : Runs(y)) {
-            const int a = run.X > x0 ? run.X : x0;
-            const int b = run.X + run.Length < x1 ? run.X + run.Length : x1;
-            if (a < b)
-                std::memcpy(dst + a, packed_.data() + run.Packed + (a - run.X), std::size_t(b - a) * sizeof(TColor));
-        }
+        if (!runs_)
+            runs_ = std::make_unique<const TOpaqueRuns>(pixels_, transparentColor_);
+        runs_->CopyRow(y, x0, x1, dst);
     }
 
 private:
     TPixels pixels_;
-    TColor transparentColor_ = clWhite;
-    void MakeRuns() const;
+    TColor transparentColor_;
     // Made on first use; the decoded picture itself never changes.
-    mutable std::vector<TRun> runs_;
-    mutable std::vector<TColor> packed_;
-    mutable std::vector<std::size_t> rowStart_;
+    mutable std::unique_ptr<const TOpaqueRuns> runs_;
 };
 
 class TCanvas;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 enum class TResourceType {
@@ -28,3 +29,5 @@ void ForgetResourceData(std::span<const std::uint8_t> data);
 
 // Case-insensitive comparison of ASCII resource names.
 bool SameResourceName(std::string_view a, std::string_view b);
+// The name with its ASCII letters upper-cased: the key a resource name is known by.
+std::string UpperCaseName(std::string_view name);

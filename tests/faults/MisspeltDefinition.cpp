@@ -3,13 +3,16 @@
 
 #include "window/Unit1.h"
 
+#ifndef DEFINITION_FAULT
+#error "DEFINITION_FAULT must say the line and fault the program reports"
+#endif
+
 TEST_F(ProgramTest, AMalformedWindowDefinitionIsReportedAndTheProgramEnds)
 {
     EXPECT_EQ(ExitCode(), 1);
     ASSERT_EQ(Headless().MessageBoxes().size(), 1u);
     EXPECT_EQ(Headless().MessageBoxes()[0].Title, "Zarno");
-    EXPECT_EQ(Headless().MessageBoxes()[0].Text,
-              "Window definition TFORM1, line 42: unknown property Heigth of TImage.");
+    EXPECT_EQ(Headless().MessageBoxes()[0].Text, "Window definition TFORM1, " DEFINITION_FAULT ".");
     EXPECT_FALSE(Headless().Created());
     EXPECT_EQ(Form1, nullptr);
     EXPECT_EQ(Application->MainForm(), nullptr);

@@ -26,3 +26,10 @@ line = next(i for i, text in enumerate(form) if text.strip() == "object LavyKoza
 form[line] = form[line].replace("Height", "Heigth")
 (data / "Unit1-misspelt.form").write_text("\n".join(form) + "\n")
 print("misspelt property on line", line + 1)
+
+# A component of a kind the window cannot hold.
+form = (resources / "Unit1.form").read_text().splitlines()
+line = next(i for i, text in enumerate(form) if text.strip() == "object ZnovuImage: TImage")
+form[line] = form[line].replace("TImage", "TButton")
+(data / "Unit1-unknown-kind.form").write_text("\n".join(form) + "\n")
+print("unknown component kind on line", line + 1)

@@ -1,0 +1,151 @@
+// The application object, the message loop's step and the error report.
+#include "platform/Forms.h"
+
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication() : TComponent(nullptr)
+{
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    // The forms go first: their destructors may still use the timers' registry.
+    while (ComponentCount() > 0)
+        delete Components(ComponentCount() - 1);
+    mainForm_ = nullptr;
+    if (backend_)
+        backend_->DisposeWindow();
+    backend_.reset();
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Initialize()
+{
+    if (!backend_)
+        backend_ = CreateBackend();
+}
+
+IBackend& TApplication::Backend()
+{
+    if (!backend_)
+        throw EInvalidOperation("The application is not initialised");
+    return *backend_;
+}
+
+std::int64_t TApplication::NowUs()
+{
+    return backend_ ? backend_->NowUs() : 0;
+}
+
+void TApplication::AddTimer(TTimer* timer)
+{
+    timers_.push_back(timer);
+}
+
+void TApplication::RemoveTimer(TTimer* timer)
+{
+    timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
+}
+
+std::optional<std::int64_t> TApplication::NextDeadlineUs() const
+{
+    std::optional<std::int64_t> next;
+    for (const TTimer* t : timers_)
+        if (auto d = t->DeadlineUs(); d && (!next || *d < *next))
+            next = d;
+    return next;
+}
+
+void TApplication::FireDueTimers()
+{
+    // One timer event per pass, the earliest first; a timer that is late does
+    // not catch up with the intervals it missed.
+    const std::int64_t now = NowUs();
+    TTimer* due = nullptr;
+    for (TTimer* t : timers_)
+        if (auto d = t->DeadlineUs(); d && *d <= now && (!due || *d < *due->DeadlineUs()))
+            due = t;
+    if (due)
+        Guard([due, now] { due->Fire(now); });
+}
+
+void TApplication::PresentIfNeeded()
+{
+    if (!mainForm_ || !shown_ || !mainForm_->NeedsPaint())
+        return;
+    mainForm_->MarkPainted();
+    backend_->Present(TFormPicture(*mainForm_));
+}
+
+void TApplication::Dispatch(const TEvent& event)
+{
+    switch (event.Kind) {
+    case TEventKind::None:
+        break;
+    case TEventKind::MouseDown:
+        if (mainForm_)
+            mainForm_->MouseDown(event);
+        break;
+    case TEventKind::MouseUp:
+        if (mainForm_)
+            mainForm_->MouseUp(event);
+        break;
+    case TEventKind::Expose:
+        if (mainForm_)
+            mainForm_->MarkDirty();
+        break;
+    case TEventKind::Close:
+        terminated_ = true;
+        break;
+    }
+    if (!terminated_)
+        FireDueTimers();
+}
+
+void TApplication::Run()
+{
+    if (!mainForm_)
+        throw EInvalidOperation("The application has no main form");
+    Initialize();
+    if (!shown_) {
+        // The show event comes first, so the first picture is ready before the window is visible.
+        backend_->OpenWindow(mainForm_->WindowSpec());
+        if (mainForm_->OnShow) {
+            TForm* form = mainForm_;
+            Guard([form] {
+                const TNotifyEvent handler = form->OnShow;
+                handler(form);
+            });
+        }
+        mainForm_->MarkPainted();
+        shown_ = true;
+        backend_->RevealWindow(TFormPicture(*mainForm_));
+    }
+    backend_->RunLoop(*this);
+}
+
+void TApplication::Step(const TEvent& event)
+{
+    if (!backend_ || terminated_)
+        return;
+    Dispatch(event);
+    PresentIfNeeded();
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    std::string text = error.what();
+    if (text.empty() || text.back() != '.')
+        text += '.';
+    if (backend_)
+        backend_->ShowErrorBox(Cp1250ToUtf8(Title), Cp1250ToUtf8(text));
+    else
+        std::fprintf(stderr, "%s: %s\n", Title.c_str(), text.c_str());
+}
