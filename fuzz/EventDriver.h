@@ -15,6 +15,7 @@
 #include <vector>
 
 class TApplication;
+class TPixels;
 
 struct TPlayStats {
     std::uint64_t Events = 0;    // inputs delivered to the window (press, release, clock advance)
@@ -69,7 +70,10 @@ private:
     void Release(int x, int y, bool right = false);
     void Advance(std::int64_t ms);
     void ZonePoint(std::uint8_t zone, std::uint8_t dx, std::uint8_t dy, int& x, int& y) const;
+    // The rules of the puzzle after an event: within the state read from the game, then from the last state to
+    // this one; a broken rule ends the run.
     void Check();
+    bool SameAsFrozen(const TPixels& screen) const;
     [[noreturn]] void Violation(const std::string& rule, const TState& before, const TState& after) const;
 
     std::unique_ptr<TApplication> application_;
