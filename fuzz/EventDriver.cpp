@@ -325,6 +325,9 @@ TEventPlayer::TEventPlayer()
         std::fprintf(stderr, "the window has %zu click zones\n", zones_.size());
         std::abort();
     }
+    const std::uint8_t restart = ZoneOf("Button1Click");
+    const auto [dx, dy] = PointIn(restart);
+    ZonePoint(restart, dx, dy, restartX_, restartY_);
     event_ = "the start";
     Check();
 }
@@ -446,8 +449,8 @@ std::size_t TEventPlayer::PlayOne(const std::uint8_t* data, std::size_t size)
     } else if (op == opTicks) {
         Advance(50 * std::int64_t(next() % 8));
     } else if (op == opRestart) {
-        Press(600, 460);
-        Release(600, 460);
+        Press(restartX_, restartY_);
+        Release(restartX_, restartY_);
     } else if (op == opRightClick) {
         ZonePoint(next(), 5, 5, x, y);
         Press(x, y, false, true);

@@ -34,7 +34,7 @@ enum TOp : std::uint8_t {
     opDoubleClick = 7,    // zone, x, y: a double click in a zone
     opAdvance = 8,        // 8..10: ms lo, ms hi: the clock moves on by 0..4000 ms
     opTicks = 11,         // n: the clock moves on by (n % 8) timer intervals of 50 ms
-    opRestart = 12,       // a click on the restart picture at (600, 460)
+    opRestart = 12,       // a click on the restart picture (the zone of the new-game handler)
     opRightClick = 13,    // zone: a right-button click, which nothing answers
     opHeldClick = 14,     // zone, ms: press, the clock moves on by ms * 10, release
     opSecondPress = 15,   // zone: the second press of a double click with no first one, and its release
@@ -78,6 +78,7 @@ private:
 
     std::unique_ptr<TApplication> application_;
     std::vector<TZone> zones_;
+    int restartX_ = 0, restartY_ = 0; // a point of the restart picture's zone
     std::uint64_t generation_ = 1;
     std::unique_ptr<TState> last_;
     std::vector<std::uint32_t> frozenScreen_; // the window as the game ended

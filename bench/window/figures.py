@@ -23,12 +23,14 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), 
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from compose import CLIENT_H, CLIENT_W, Composer, State  # noqa: E402
 from xdriver import App, XServer, proc_status_kib, wakeups  # noqa: E402
+from zones import Zones  # noqa: E402
 from Xlib.ext import damage  # noqa: E402
 
 SIZE = (CLIENT_W, CLIENT_H)
-PRAVY_CHOD = (440, 280)
-PRAVY_VLK = (380, 170)
-LAVY_CHOD = (220, 240)
+ZONES = Zones()
+PRAVY_CHOD = ZONES.point("PravyChodImg")
+PRAVY_VLK = ZONES.point("PravyVlkImg")
+LAVY_CHOD = ZONES.point("LavyChodImg")
 DOCK = {"left": (139, 194), "right": (359, 224)}  # client corner of the docked boat
 BOAT = (91, 90)
 

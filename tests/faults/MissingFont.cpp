@@ -7,8 +7,8 @@
 
 TEST_F(GameTest, AMissingTypefaceIsReportedWhenAMessageIsDue)
 {
-    Headless().Click(380, 170); // the wolf into the boat: the goat will eat the cabbage
-    Headless().Click(440, 280);
+    ClickZone("PravyVlkImg"); // the wolf into the boat: the goat will eat the cabbage
+    ClickZone("PravyChodImg");
     Headless().Advance(50);
     EXPECT_TRUE(Headless().MessageBoxes().empty());
     Headless().Advance(50);
@@ -17,7 +17,7 @@ TEST_F(GameTest, AMissingTypefaceIsReportedWhenAMessageIsDue)
     Headless().Advance(3000);
     EXPECT_EQ(Headless().MessageBoxes().size(), 1u) << "the failed tick stopped that crossing";
     EXPECT_EQ(checked_cast<TZarnoBreh>(CurrentScene->GetPravyBreh())->GetKapusta(), nullptr);
-    Headless().Click(600, 460);
+    ClickZone("ZnovuImage");
     EXPECT_FALSE(CurrentScene->IsCrossing());
     EXPECT_EQ(Headless().MessageBoxes().size(), 1u);
 }

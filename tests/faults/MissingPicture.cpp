@@ -19,12 +19,12 @@ TEST_F(ProgramTest, AMissingPictureIsReportedByNameEachTimeAndTheGameGoesOn)
 
     // A command still does its work, and its repaint reports the picture again.
     auto* boat = checked_cast<TZarnoLodka>(CurrentScene->GetLodka());
-    Headless().Click(470, 180);
+    ClickZone("PravyKozaImg");
     EXPECT_NE(boat->GetNaklad(), nullptr);
     EXPECT_EQ(Headless().MessageBoxes().size(), 2u);
 
     // A crossing's first tick fails in its repaint: reported once, and that crossing stops for good.
-    Headless().Click(440, 280);
+    ClickZone("PravyChodImg");
     Headless().Advance(3000);
     EXPECT_EQ(Headless().MessageBoxes().size(), 3u);
     EXPECT_EQ(Headless().MessageBoxes()[2].Text, "Resource vlk not found.");
@@ -33,7 +33,7 @@ TEST_F(ProgramTest, AMissingPictureIsReportedByNameEachTimeAndTheGameGoesOn)
     EXPECT_EQ(CurrentScene->GetLodka()->GetX(), 353);
 
     // The restart still starts a new game (and releases the stopped crossing).
-    Headless().Click(600, 460);
+    ClickZone("ZnovuImage");
     EXPECT_EQ(Headless().MessageBoxes().size(), 4u);
     EXPECT_FALSE(CurrentScene->IsCrossing());
     EXPECT_EQ(checked_cast<TZarnoBreh>(CurrentScene->GetPravyBreh())->GetLodka(), CurrentScene->GetLodka());

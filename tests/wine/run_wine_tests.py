@@ -33,20 +33,22 @@ from PIL import Image  # noqa: E402
 
 from compose import PIECES, Composer, State, differences  # noqa: E402
 from xdriver import App, DriverError, XServer  # noqa: E402
+from zones import Zones  # noqa: E402
 
 CAPTION = "ZARNO"
 BOX_TITLE = "Zarno"
-CLIENT = (633, 478)
+ZONES = Zones()
+CLIENT = ZONES.client_size
 SCREEN = (1024, 768)
 CROSSING_TIMEOUT = 8.0  # thirty ticks of 50 ms, and Wine's slowness on a busy machine
 CLICK_GAP = 0.6         # so that two clicks near one point are never taken for a double click
-RESTART = (564, 442)
 
-# Client points of the zones the game is played with.
-RIGHT_GOAT, RIGHT_WOLF, RIGHT_CABBAGE = (470, 180), (380, 170), (440, 230)
-LEFT_GOAT = (250, 320)
-RIGHT_FERRYMAN, LEFT_FERRYMAN = (440, 280), (220, 240)
-RIGHT_CARGO = (400, 260)
+# Client points of the zones the game is played with, clear of the other zones.
+RESTART = ZONES.point("ZnovuImage")
+RIGHT_GOAT, RIGHT_WOLF, RIGHT_CABBAGE = (ZONES.point(z) for z in ("PravyKozaImg", "PravyVlkImg", "PravyKapImg"))
+LEFT_GOAT = ZONES.point("LavyKozaImg")
+RIGHT_FERRYMAN, LEFT_FERRYMAN = ZONES.point("PravyChodImg"), ZONES.point("LavyChodImg")
+RIGHT_CARGO = ZONES.point("Image2")
 
 
 class Failed(AssertionError):
@@ -336,21 +338,25 @@ def check_click_rules(game):
     goat_loaded = load(START, "koza")
     game.click(RIGHT_GOAT)
     game.expect("click rules: load the goat", goat_loaded, timeout=5)
-    game.click((400, 230))  # the cabbage zone and the cargo place overlap here; the cargo place wins
+    game.click(ZONES.overlap("Image2", "PravyKapImg"))  # the cargo place lies over the cabbage zone and wins
     game.expect("click rules: a click where zones overlap goes to the later one (unload)", START, timeout=5)
 
     cases = [
         ("pressed on the goat, released on the wolf", RIGHT_GOAT, RIGHT_WOLF),
-        ("pressed on the goat, released on no zone", RIGHT_GOAT, (300, 100)),
-        ("pressed on no zone, released on the goat", (300, 100), RIGHT_GOAT),
-        ("pressed on the restart picture, released on the goat", (580, 455), RIGHT_GOAT),
+        ("pressed on the goat, released on no zone", RIGHT_GOAT, ZONES.nowhere()),
+        ("pressed on no zone, released on the goat", ZONES.nowhere(), RIGHT_GOAT),
+        ("pressed on the restart picture, released on the goat", RESTART, RIGHT_GOAT),
     ]
     for name, pressed_at, released_at in cases:
         game.press_release(pressed_at, released_at)
         game.stays("click rules: " + name + " clicks nothing", START, seconds=0.8)
 
-    # The hat of the ferryman lies in the cabbage zone: it loads the cabbage, no crossing starts.
-    game.click((430, 238))
+    # The hat of the ferryman, above his zone, lies in the cabbage zone: it loads the cabbage, no crossing starts.
+    ferryman = ZONES["PravyChodImg"]
+    hat = (ferryman.left + ferryman.width // 2, ferryman.top - 6)
+    if ZONES.at(*hat).name != "PravyKapImg":
+        raise Failed(f"the point above the ferryman's zone, {hat}, is not in the cabbage zone")
+    game.click(hat)
     game.expect("click rules: the ferryman's hat loads the cabbage", load(START, "kapusta"), timeout=5)
     game.stays("click rules: the ferryman's hat starts no crossing", load(START, "kapusta"), seconds=2.0)
     game.click(RIGHT_CARGO)
@@ -419,7 +425,7 @@ def check_error_box(server, wine, probe, exe, results):
         left, top, _, _ = (int(v) for v in facts["window_rect"].split(","))
         cx, cy = (int(v) for v in facts["client_origin"].split(","))
         wx, wy = server.position(window)
-        server.move_to(wx + cx - left + RESTART[0] + 10, wy + cy - top + RESTART[1] + 10)
+        server.move_to(wx + cx - left + RESTART[0], wy + cy - top + RESTART[1])
         server.button(True)
         server.button(False)
         if not look_at_box("on a restart"):
