@@ -4,13 +4,11 @@
 # zarno_backend, which ZARNO_BACKEND picks), carrying the given resources: the
 # program itself and its test builds with a resource left out are all made here.
 #
-# A backend folder may define two functions for what its programs need beyond
-# the library (only platform/win32 does):
-#   zarno_backend_resources(<target> <entries...>)  carries the resources its own
-#       way; without it they are embedded (zarno_resource_set, <target>_resources)
-#   zarno_backend_install(<target>)                 installs the program
-# Link options every program of a backend needs are the INTERFACE link options
-# of its library.
+# A backend whose programs carry their resources their own way defines
+# zarno_backend_resources(<target> <entries...>) in its folder (platform/win32
+# does, for windres); without it the resources are embedded
+# (zarno_resource_set, <target>_resources). Link options every program of a
+# backend needs are the INTERFACE link options of its library.
 function(zarno_program target)
     add_executable(${target} ${ZARNO_ROOT}/window/Main.cpp)
     target_link_libraries(${target} PRIVATE zarno_game zarno_backend)

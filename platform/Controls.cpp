@@ -126,7 +126,7 @@ void TImage::PaintRow(int y, TColor* row, int width) const
     const int x1 = std::min(src.Width(), width - Left);
     if (x0 >= x1)
         return;
-    picture_.CopyRow(sy, x0, x1, row + Left, Transparent);
+    picture_.CopyRow(sy, x0, x1, row + (Left + x0), Transparent);
 }
 
 bool TImage::ApplyProperty(const TDefProperty& p, const TDefReader& reader)

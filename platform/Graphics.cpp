@@ -99,7 +99,7 @@ void TBitmap::CopyRow(int y, int x0, int x1, TColor* dst, bool transparent) cons
 {
     const TColor* src = Pixels().Row(y);
     if (!transparent) {
-        std::memcpy(dst + x0, src + x0, std::size_t(x1 - x0) * sizeof(TColor));
+        std::memcpy(dst, src + x0, std::size_t(x1 - x0) * sizeof(TColor));
     } else if (shared_) {
         shared_->CopyOpaque(y, x0, x1, dst);
     } else {
@@ -164,14 +164,14 @@ void TCanvas::Draw(int x, int y, TBitmap& bitmap)
         return;
     if (bitmap.Transparent) {
         for (int sy = y0; sy < y1; ++sy)
-            bitmap.CopyRow(sy, x0, x1, target_.Row(sy + y) + x, true);
+            bitmap.CopyRow(sy, x0, x1, target_.Row(sy + y) + (x + x0), true);
     } else if (&src == &target_) {
         // A bitmap drawn on its own canvas: from a copy, as the rows may overlap.
         const TPixels copy(src);
-        CopyBlock(target_.Row(y0 + y) + x + x0, std::size_t(target_.Stride()), copy.Row(y0) + x0,
+        CopyBlock(target_.Row(y0 + y) + (x + x0), std::size_t(target_.Stride()), copy.Row(y0) + x0,
                   std::size_t(copy.Stride()), std::size_t(x1 - x0), std::size_t(y1 - y0));
     } else {
-        CopyBlock(target_.Row(y0 + y) + x + x0, std::size_t(target_.Stride()), src.Row(y0) + x0,
+        CopyBlock(target_.Row(y0 + y) + (x + x0), std::size_t(target_.Stride()), src.Row(y0) + x0,
                   std::size_t(src.Stride()), std::size_t(x1 - x0), std::size_t(y1 - y0));
     }
     Changed();

@@ -24,7 +24,7 @@ public:
     const TPixels& Pixels() const { return pixels_; }
     TColor TransparentColor() const { return transparentColor_; }
 
-    // Copies the opaque pixels of row y between columns x0 and x1 to the same columns of `dst`.
+    // Copies the opaque pixels of row y between columns x0 and x1 to `dst`, which receives column x0.
     void CopyOpaque(int y, int x0, int x1, TColor* dst) const
     {
         if (!runs_)
@@ -68,8 +68,8 @@ public:
     const TPictureData* Data() const { return shared_.get(); }
     const TPixels& Pixels() const;
 
-    // Copies columns x0..x1 of row y to the same columns of `dst`: all of them,
-    // or with `transparent` only those that differ from the lower-left pixel.
+    // Copies columns x0..x1 of row y to `dst`, which receives column x0: all of
+    // them, or with `transparent` only those that differ from the lower-left pixel.
     void CopyRow(int y, int x0, int x1, TColor* dst, bool transparent) const;
 
     // Called after every change made through the canvas.

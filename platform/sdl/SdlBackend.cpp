@@ -29,6 +29,37 @@ namespace {
     throw Exception(std::string(what) + ": " + SDL_GetError());
 }
 
+// SDL's video drivers that show nothing on any screen. SDL falls back to
+// them where no window system answers, and the game would run unseen.
+bool ShowsNothing(const char* driver)
+{
+    return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
+// Why no driver that shows a window started, in SDL's words: each one is
+// tried again, with video started on the invisible driver stopped first.
+std::string WhyNoWindowSystem(const char* fallback)
+{
+    SDL_VideoQuit();
+    std::string reasons;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (ShowsNothing(driver))
+            continue;
+        if (SDL_VideoInit(driver) == 0) {
+            SDL_VideoQuit();
+            continue;
+        }
+        reasons += (reasons.empty() ? "" : "; ") + std::string(SDL_GetError());
+    }
+    if (reasons.empty())
+        reasons = std::string("SDL's video driver ") + fallback + " shows no window";
+    return reasons;
+}
+
+// How long the window manager may take to tell the frame it will draw.
+constexpr int kFrameAnswerMs = 300;
+
 } // namespace
 
 TSdlBackend::TSdlBackend()
@@ -45,6 +76,13 @@ TSdlBackend::TSdlBackend()
     IgnoreMessagesToGoneWindows();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         Fail("Cannot open the display");
+    if (const char* driver = SDL_GetCurrentVideoDriver(); ShowsNothing(driver)) {
+        // Refused like a failed start: the player is told, and the program ends.
+        const std::string driverName(driver);
+        const std::string reason = WhyNoWindowSystem(driverName.c_str());
+        SDL_Quit();
+        throw Exception("Cannot open the display: " + reason);
+    }
     clockStart_ = SDL_GetPerformanceCounter();
     // The game takes no keyboard or text input and follows only presses and releases.
     SDL_StopTextInput();
@@ -59,7 +97,7 @@ TSdlBackend::~TSdlBackend()
     SDL_Quit();
 }
 
-void TSdlBackend::CentredPosition(int& x, int& y) const
+void TSdlBackend::CentredFrame(const TFrameExtents& frame, int& x, int& y) const
 {
     // The desktop spans every display.
     SDL_Rect desktop{0, 0, 0, 0};
@@ -73,15 +111,45 @@ void TSdlBackend::CentredPosition(int& x, int& y) const
         else
             SDL_UnionRect(&desktop, &bounds, &desktop);
     }
-    // The frame, once the window manager has told it; none before.
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (!window_ || SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
-        top = left = bottom = right = 0;
-    const int width = spec_.ClientWidth + left + right;
-    const int height = spec_.ClientHeight + top + bottom;
-    // SDL places the client area; the frame's corner lies above and to the left of it.
-    x = desktop.x + std::max(0, (desktop.w - width) / 2) + left;
-    y = desktop.y + std::max(0, (desktop.h - height) / 2) + top;
+    const int width = spec_.ClientWidth + frame.Left + frame.Right;
+    const int height = spec_.ClientHeight + frame.Top + frame.Bottom;
+    x = desktop.x + std::max(0, (desktop.w - width) / 2);
+    y = desktop.y + std::max(0, (desktop.h - height) / 2);
+}
+
+void TSdlBackend::CentreBeforeMap()
+{
+    // On X11 the window manager says which frame it will draw before the
+    // window is mapped, so the window first shows where it stays.
+    if (auto frame = RequestFrameExtents(window_, kFrameAnswerMs)) {
+        int x = 0, y = 0;
+        CentredFrame(*frame, x, y);
+        MoveFrameTo(window_, x, y);
+    }
+}
+
+void TSdlBackend::CentreAfterMap()
+{
+    if (auto placed = FramePlacement(window_)) {
+        // A window manager that did not answer, or that put the frame
+        // elsewhere: moved once, by the frame it reports now.
+        int x = 0, y = 0;
+        CentredFrame(placed->Extents, x, y);
+        if (x != placed->X || y != placed->Y)
+            MoveFrameTo(window_, x, y);
+        return;
+    }
+    // Elsewhere SDL places the client area, and knows the frame once the window system has told it.
+    TFrameExtents frame;
+    if (SDL_GetWindowBordersSize(window_, &frame.Top, &frame.Left, &frame.Bottom, &frame.Right) != 0)
+        frame = TFrameExtents{};
+    int x = 0, y = 0, cx = 0, cy = 0;
+    CentredFrame(frame, cx, cy);
+    cx += frame.Left;
+    cy += frame.Top;
+    SDL_GetWindowPosition(window_, &x, &y);
+    if (cx != x || cy != y)
+        SDL_SetWindowPosition(window_, cx, cy);
 }
 
 void TSdlBackend::OpenWindow(const TWindowSpec& spec)
@@ -90,9 +158,11 @@ void TSdlBackend::OpenWindow(const TWindowSpec& spec)
     spec_ = spec;
     shown_ = false;
     sendAll_ = true;
+    // Created at a position (which window managers then keep), centred as if
+    // the window had no frame until the window manager tells the frame.
     int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
     if (spec_.CenterOnDesktop)
-        CentredPosition(x, y);
+        CentredFrame(TFrameExtents{}, x, y);
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (spec_.Sizeable)
         flags |= SDL_WINDOW_RESIZABLE;
@@ -192,15 +262,13 @@ void TSdlBackend::RevealWindow(const IClientPicture& client)
     // unmapped X window keeps no pixels, so it is sent again once mapped.
     sendAll_ = true;
     Blit(client);
+    // The whole window, frame included, is centred when first shown.
+    const bool centre = !shown_ && spec_.CenterOnDesktop;
+    if (centre)
+        CentreBeforeMap();
     SDL_ShowWindow(window_); // returns once the window is mapped
-    if (!shown_ && spec_.CenterOnDesktop) {
-        // Now the window manager has told the frame's size: centre the whole window.
-        int x = 0, y = 0, cx = 0, cy = 0;
-        CentredPosition(cx, cy);
-        SDL_GetWindowPosition(window_, &x, &y);
-        if (cx != x || cy != y)
-            SDL_SetWindowPosition(window_, cx, cy);
-    }
+    if (centre)
+        CentreAfterMap();
     shown_ = true;
     sendAll_ = true;
     Blit(client);

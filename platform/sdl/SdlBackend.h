@@ -5,8 +5,9 @@
 //
 // Implements: the window settings (UTF-8 caption, fixed client size, the
 // title-bar buttons through the Motif window-manager hints on X11, centring on
-// the desktop once when first shown, opacity below 255, the icon from an ICO
-// resource), presenting the client raster through SDL's software framebuffer
+// the desktop once when first shown, by the frame the window manager reports
+// on X11, opacity below 255, the icon from an ICO resource), refusing SDL's
+// video drivers that show nothing as a failed start, presenting the client raster through SDL's software framebuffer
 // (no renderer, no OpenGL), sleeping in SDL until the next event or deadline,
 // left/right/middle presses and releases with the double-click flag, mouse
 // capture, the window's close box and SIGTERM as Close, exposure, and the
@@ -22,6 +23,7 @@
 
 struct SDL_Window;
 union SDL_Event;
+struct TFrameExtents;
 
 class TSdlBackend : public IBackend {
 public:
@@ -50,8 +52,13 @@ private:
     // Writes `client` into the window's framebuffer and sends what changed
     // (everything after an exposure) to the screen.
     void Blit(const IClientPicture& client);
-    // Where the window's client area goes so that the window, frame included, is centred.
-    void CentredPosition(int& x, int& y) const;
+    // Where the frame's top-left corner goes so that the window, with this
+    // frame, is centred on the desktop: left = max(0, (desktop - window) / 2), top likewise.
+    void CentredFrame(const TFrameExtents& frame, int& x, int& y) const;
+    // Places the window by the frame the window manager will draw, before it is mapped.
+    void CentreBeforeMap();
+    // Moves the mapped window once if its frame is not where it belongs.
+    void CentreAfterMap();
     void SetIcon();
 
 

@@ -1,16 +1,22 @@
 #!/usr/bin/python3
 """End-to-end tests of the game's real window on a private X server.
 
-Each test starts its own Xvfb (no window manager) and its own game, clicks at
-client coordinates and compares screenshots of the client area exactly with the
-picture composed from the committed BMPs for the state the game should be in.
+Each test starts its own Xvfb (with no window manager, or with the one --wm
+names) and its own game, clicks at client coordinates and compares screenshots
+of the client area exactly with the picture composed from the committed BMPs
+for the state the game should be in. --hide-zenity starts the game with no
+zenity on its PATH, as on a machine without it.
 
-Usage: test_zarno.py --zarno PATH --zarno-novlk PATH --resources DIR [unittest names...]
+Usage: test_zarno.py --zarno PATH --zarno-novlk PATH --resources DIR
+                     [--wm openbox|metacity] [--hide-zenity] [unittest names...]
 """
 
 import argparse
 import os
+import re
+import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -25,7 +31,7 @@ from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels
 from xdriver import App, XServer, wakeups  # noqa: E402
 from zones import Zones  # noqa: E402
 
-ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, resources=None)
+ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, resources=None, wm=None, hide_zenity=False)
 
 SIZE = (CLIENT_W, CLIENT_H)
 CLICK_GAP = 0.6        # separate clicks near one point further apart than a double click
@@ -46,21 +52,67 @@ ZNOVU = ZONES["ZnovuImage"]
 START = State()
 
 
+def program_env():
+    """The game's environment: this one, or with every PATH folder that holds zenity left out."""
+    env = dict(os.environ)
+    if ARGS.hide_zenity:
+        folders = [d for d in env.get("PATH", "").split(os.pathsep)
+                   if d and not os.access(os.path.join(d, "zenity"), os.X_OK)]
+        env["PATH"] = os.pathsep.join(folders) or tempfile.mkdtemp(prefix="zarno-no-zenity-")
+    return env
+
+
+def child_command(pid, name, timeout=5.0):
+    """The command line of the process `name` that process `pid` started, once it runs."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    stat = f.read()
+                comm, rest = stat[stat.index("(") + 1:stat.rindex(")")], stat[stat.rindex(")") + 2:].split()
+                if comm == name and int(rest[1]) == pid:
+                    with open(f"/proc/{entry}/cmdline", "rb") as f:
+                        return [a.decode() for a in f.read().split(b"\0")[:-1]]
+            except (OSError, ValueError):
+                continue
+        time.sleep(0.02)
+    return None
+
+
 class GameCase(unittest.TestCase):
     screen = "1280x1024x24"
     server_args = ()
 
     def setUp(self):
-        self.server = XServer(self.screen, self.server_args)
+        self.server = XServer(self.screen, self.server_args, wm=ARGS.wm)
         self.addCleanup(self.server.close)
         self.composer = Composer(ARGS.resources)
         self.band = self.composer.band_mask()
         self.last_click = 0.0
 
     def start(self, exe=None, **kwargs):
-        app = App(self.server, [exe or ARGS.zarno], "ZARNO", SIZE, **kwargs)
+        app = App(self.server, [exe or ARGS.zarno], "ZARNO", SIZE, env=program_env(), **kwargs)
         self.addCleanup(app.close)
         return app
+
+    def assert_centred(self, server, window):
+        """The whole window, frame included, lies at max(0, (screen - window) / 2) in both
+        directions, within a pixel, and stayed where it was first shown."""
+        width, height = (int(v) for v in server.screen.split("x")[:2])
+        x, y, w, h = server.outer_rect(window)
+        expected = (max(0, (width - w) // 2), max(0, (height - h) // 2))
+        self.assertLessEqual(max(abs(x - expected[0]), abs(y - expected[1])), 1,
+                             f"the {w} x {h} window at {(x, y)}, not {expected}, on {width} x {height}")
+        toplevel = server.toplevel(window)
+        geometry = toplevel.get_geometry()
+        at_map, moves = server.placements(toplevel)
+        self.assertEqual(at_map, (geometry.x, geometry.y),
+                         f"the window showed at {at_map}, then moved to {(geometry.x, geometry.y)}")
+        self.assertEqual([m for m in moves if m != at_map], [], "the window moved after it was shown")
+        return x, y
 
     def click(self, app, point):
         wait = self.last_click + CLICK_GAP - time.monotonic()
@@ -114,7 +166,9 @@ class WindowTest(GameCase):
         self.assertEqual(wm_name if isinstance(wm_name, str) else wm_name.decode(), "ZARNO")
         geometry = window.get_geometry()
         self.assertEqual((geometry.width, geometry.height), SIZE)
-        self.assertEqual(self.server.position(window), ((1280 - 633) // 2, (1024 - 478) // 2))
+        self.assert_centred(self.server, window)
+        if not ARGS.wm:
+            self.assertEqual(self.server.position(window), ((1280 - 633) // 2, (1024 - 478) // 2))
 
         hints = window.get_wm_normal_hints()
         self.assertTrue(hints.flags & 0x30, "no minimum and maximum size")
@@ -141,12 +195,15 @@ class WindowTest(GameCase):
         self.assertEqual(mismatched, 0, f"{mismatched} icon pixels differ from the boat picture")
 
     def test_centred_on_any_screen(self):
-        # left = max(0, (desktop width - window width) / 2), top likewise.
+        # left = max(0, (desktop width - window width) / 2), top likewise, for
+        # the whole window: without a window manager the client area alone.
         for screen, position in [("1280x1024x24", (323, 273)), ("1024x768x24", (195, 145)),
                                  ("640x480x24", (3, 1)), ("600x400x24", (0, 0))]:
-            with self.subTest(screen=screen), XServer(screen) as server:
+            with self.subTest(screen=screen), XServer(screen, wm=ARGS.wm) as server:
                 with App(server, [ARGS.zarno], "ZARNO", SIZE) as app:
-                    self.assertEqual(server.position(app.window), position)
+                    centred = self.assert_centred(server, app.window)
+                    if not ARGS.wm:
+                        self.assertEqual(centred, position)
 
     def test_ending(self):
         def close_box(app):
@@ -351,26 +408,93 @@ class ErrorTest(GameCase):
         self.assertEqual(app.stderr_text(), "")
 
     def test_error_text_without_fonts(self):
-        # Without core fonts SDL cannot show the box: the text goes to standard error.
+        # Without core fonts SDL cannot draw its own box. A box without a
+        # parent (the window is still hidden at the show event) SDL then shows
+        # through zenity, where zenity is on the program's PATH (most desktops
+        # have it); every other error text goes to standard error.
         self.server.close()
-        self.server = XServer(self.screen, ("-fp", "built-ins"))
+        self.server = XServer(self.screen, ("-fp", "built-ins"), wm=ARGS.wm)
         self.addCleanup(self.server.close)
-        app = self.start(ARGS.zarno_novlk)
+        env = program_env()
+        app = App(self.server, [ARGS.zarno_novlk], "ZARNO", SIZE, env=env, wait=False)
+        self.addCleanup(app.close)
         line = "Zarno: Resource vlk not found.\n"
-        deadline = time.monotonic() + 5
-        while app.stderr_text() != line and time.monotonic() < deadline:
-            time.sleep(0.05)
-        self.assertEqual(app.stderr_text(), line)
+
+        def wait_stderr(text):
+            deadline = time.monotonic() + 5
+            while app.stderr_text() != text and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.assertEqual(app.stderr_text(), text)
+
+        if shutil.which("zenity", path=env["PATH"]):
+            box = self.server.wait_window("Zarno", timeout=15, alive=app.proc)
+            self.assertEqual(box.get_wm_class(), ("zenity", "Zenity"))
+            command = child_command(app.pid, "zenity")
+            self.assertIsNotNone(command, "no zenity started by the game")
+            self.assertEqual(command[command.index("--title") + 1], "Zarno", command)
+            self.assertEqual(command[command.index("--text") + 1], "Resource vlk not found.", command)
+            self.assertEqual(self.server.windows_named("ZARNO"), [], "the window showed before its first game")
+            self.server.focus(box)
+            self.server.key("Return")
+            self.server.wait_gone("Zarno", timeout=5)
+            shown = ""
+        else:
+            wait_stderr(line)
+            shown = line
+        app.find_window()
+        self.assertEqual(app.stderr_text(), shown)
         time.sleep(0.3)
         app.click(*PRAVY_KOZA)
-        deadline = time.monotonic() + 5
-        while app.stderr_text() != line * 2 and time.monotonic() < deadline:
-            time.sleep(0.05)
-        self.assertEqual(app.stderr_text(), line * 2)
+        wait_stderr(shown + line)
         self.assertTrue(app.alive())
         self.assertEqual(app.stop(), 0)
 
 
+
+
+class MoveTest(GameCase):
+    def test_crossing_goes_on_while_the_window_is_moved(self):
+        # The window manager moves the window while the player holds its title
+        # bar; the game's own loop goes on meanwhile, so the crossing does too.
+        if not ARGS.wm:
+            self.skipTest("needs a window manager (--wm)")
+        app = self.start()
+        self.expect(app, START, "first picture")
+        x, y, w, _ = self.server.outer_rect(app.window)
+        title = (x + w // 2, y + self.server.frame_extents(app.window)[2] // 2)
+        before = self.server.position(app.window)
+        docked = self.composer.client(START.copy(boat="left"))
+        self.click(app, PRAVY_CHOD)
+        clicked = time.monotonic()
+        # The title bar is pressed once the crossing shows.
+        self.assertTrue(app.wait_picture(lambda p: bool(differences(p, self.composer.client(START), False, self.band)),
+                                         timeout=0.5, interval=0.01)[1], "no crossing")
+        self.server.move_to(*title)
+        time.sleep(0.05)
+        self.server.button(True)
+        pictures, docked_after = [], None
+        try:
+            for step in range(1, 11):
+                time.sleep(0.05)
+                self.server.move_to(title[0] + 4 * step, title[1] + 2 * step)
+            # Held still from here on, the title bar still pressed.
+            while time.monotonic() < clicked + 2.2 and docked_after is None:
+                picture = app.screenshot()
+                pictures.append(picture)
+                if not differences(picture, docked, False, self.band):
+                    docked_after = time.monotonic() - clicked
+                time.sleep(0.02)
+            held = self.server.root.query_pointer().mask & X.Button1Mask
+            moved = self.server.position(app.window)
+        finally:
+            self.server.button(False)
+        self.assertNotEqual(moved, before, "the window manager did not move the window")
+        self.assertTrue(held, "the title bar was not held")
+        distinct = len({p.tobytes() for p in pictures})
+        self.assertGreater(distinct, 10, f"the boat stood still while the window was held ({distinct} pictures)")
+        self.assertIsNotNone(docked_after, "the crossing did not end while the title bar was held")
+        self.assertGreater(docked_after, 1.4)
+        self.assertLess(docked_after, 1.9)
 
 
 class IdleTest(GameCase):
@@ -392,13 +516,40 @@ class IdleTest(GameCase):
         self.idle(app, "after a crossing")
 
 
+class NoDisplayTest(unittest.TestCase):
+    def test_no_display_is_a_failed_start(self):
+        # Where no window system answers (a terminal over SSH, a text console)
+        # SDL would fall back to a video driver that shows nothing, and the
+        # game would run unseen for ever. It ends at once with the reason.
+        runtime = tempfile.mkdtemp(prefix="zarno-e2e-runtime-")  # keeps libwayland's own complaint away
+        self.addCleanup(shutil.rmtree, runtime, True)
+        for what, driver in [("no display", None), ("SDL's offscreen driver", "offscreen"),
+                             ("SDL's dummy driver", "dummy")]:
+            with self.subTest(what):
+                env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+                env["XDG_RUNTIME_DIR"] = runtime
+                if driver:
+                    env["SDL_VIDEODRIVER"] = driver
+                started = time.monotonic()
+                done = subprocess.run([ARGS.zarno], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.PIPE, timeout=10)
+                elapsed = time.monotonic() - started
+                text = done.stderr.decode(errors="replace")
+                self.assertEqual(done.returncode, 1, text)
+                self.assertLess(elapsed, 1.0)
+                self.assertRegex(text, re.compile(r"\AZarno: Cannot open the display: [^\n]*x11 not available[^\n]*\.\n\Z"))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--zarno", required=True)
     parser.add_argument("--zarno-novlk", required=True)
     parser.add_argument("--resources", required=True)
+    parser.add_argument("--wm", choices=["openbox", "metacity"])
+    parser.add_argument("--hide-zenity", action="store_true")
     args, rest = parser.parse_known_args()
     ARGS.zarno, ARGS.zarno_novlk, ARGS.resources = args.zarno, args.zarno_novlk, args.resources
+    ARGS.wm, ARGS.hide_zenity = args.wm, args.hide_zenity
     unittest.main(argv=[sys.argv[0], "-v", *rest])
 
 

@@ -9,6 +9,7 @@ Only processes started here are ever ended, each by its own process id.
 
 import os
 import select
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -38,11 +39,21 @@ def _end_process(proc, grace=3.0):
         return proc.wait(timeout=grace)
 
 
-class XServer:
-    """A private Xvfb on a display it picks itself (-displayfd), no window manager."""
+# The window managers the tests run under: the command that starts each on a display.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "metacity": ["metacity", "--sm-disable", "--compositor=none"],
+}
 
-    def __init__(self, screen="1280x1024x24", extra_args=(), timeout=10.0):
+
+class XServer:
+    """A private Xvfb on a display it picks itself (-displayfd), with no window
+    manager or with one of WINDOW_MANAGERS running on it."""
+
+    def __init__(self, screen="1280x1024x24", extra_args=(), timeout=10.0, wm=None):
         self.screen = screen
+        self.wm = None
+        self.wm_name = wm
         read_end, write_end = os.pipe()
         self._log = tempfile.TemporaryFile()
         args = ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
@@ -69,12 +80,45 @@ class XServer:
         self.name = ":" + number.decode().strip()
         self.conn = xdisplay.Display(self.name)
         self.root = self.conn.screen().root
+        # The top-level windows' maps and moves, for the tests of where a window first shows.
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.conn.sync()
+        self.notices = []
+        if wm:
+            try:
+                self._start_wm(wm, timeout)
+            except BaseException:
+                self.close()
+                raise
 
+    def _start_wm(self, wm, timeout):
+        """Starts the window manager and waits until it manages the screen (EWMH's check window)."""
+        command = WINDOW_MANAGERS[wm]
+        if shutil.which(command[0]) is None:
+            raise DriverError(f"the window manager {command[0]} is not installed (tools/deps test installs it)")
+        env = dict(os.environ, DISPLAY=self.name)
+        env.pop("WAYLAND_DISPLAY", None)
+        self._wm_log = tempfile.TemporaryFile()
+        self.wm = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=self._wm_log,
+                                   stderr=self._wm_log)
+        check = self.atom("_NET_SUPPORTING_WM_CHECK")
+        deadline = time.monotonic() + timeout
+        while self.root.get_full_property(check, X.AnyPropertyType) is None:
+            if self.wm.poll() is not None:
+                self._wm_log.seek(0)
+                raise DriverError(f"{wm} ended ({self.wm.returncode}): " + self._wm_log.read().decode(errors="replace"))
+            if time.monotonic() > deadline:
+                raise DriverError(f"{wm} did not take the screen within {timeout} s")
+            time.sleep(0.02)
     def log(self):
         self._log.seek(0)
         return self._log.read().decode(errors="replace")
 
     def close(self):
+        if self.wm is not None:
+            _end_process(self.wm)
+            self._wm_log.close()
+            self.wm = None
         try:
             self.conn.close()
         except Exception:
@@ -152,6 +196,43 @@ class XServer:
         """The window's top-left corner in root coordinates."""
         pos = self.root.translate_coords(window, 0, 0)
         return pos.x, pos.y
+
+    def frame_extents(self, window):
+        """The frame the window manager reports around the window (left, right, top, bottom): _NET_FRAME_EXTENTS."""
+        prop = window.get_full_property(self.atom("_NET_FRAME_EXTENTS"), X.AnyPropertyType)
+        return tuple(int(v) for v in prop.value) if prop is not None else (0, 0, 0, 0)
+
+    def outer_rect(self, window):
+        """The whole window, frame included, by the frame the window manager reports: (x, y, width, height)."""
+        left, right, top, bottom = self.frame_extents(window)
+        x, y = self.position(window)
+        geometry = window.get_geometry()
+        return x - left, y - top, geometry.width + left + right, geometry.height + top + bottom
+
+    def toplevel(self, window):
+        """The child of the root that holds the window: the window manager's frame, or the window itself."""
+        while True:
+            parent = window.query_tree().parent
+            if parent == self.root:
+                return window
+            window = parent
+
+    def placements(self, window):
+        """Where a top-level window stood when it was first mapped (None if it was not), and
+        the positions it was moved to afterwards, from the root's notices so far."""
+        while self.conn.pending_events():
+            self.notices.append(self.conn.next_event())
+        position, at_map, moves = None, None, []
+        for event in self.notices:
+            if getattr(event, "window", None) != window:
+                continue
+            if event.type == X.MapNotify and at_map is None:
+                at_map = position
+            elif event.type in (X.CreateNotify, X.ConfigureNotify, X.ReparentNotify):
+                position = (event.x, event.y)
+                if at_map is not None:
+                    moves.append(position)
+        return at_map, moves
 
     def grab(self, window, x, y, width, height):
         """Pixels of a window's rectangle as an array (height, width, 3) of RGB bytes."""

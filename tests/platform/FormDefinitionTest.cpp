@@ -93,6 +93,10 @@ TEST(FormDefinition, MalformedDefinitionsNameTheLineAndTheFault)
         {"object Probe: TProbeForm\n  AlphaBlendValue = 300\nend\n", "line 2: property AlphaBlendValue = 300 is out of range"},
         {"object Probe: TProbeForm\n  AlphaBlend = Yes\nend\n", "line 2: property AlphaBlend expects True or False"},
         {"object Probe: TProbeForm\n  Width = 99999999999999999999\nend\n", "line 2: malformed number"},
+        // The reader's own bound, at both ends and at the smallest 64-bit number.
+        {"object Probe: TProbeForm\n  Width = 1000000001\nend\n", "line 2: number out of range"},
+        {"object Probe: TProbeForm\n  Width = -1000000001\nend\n", "line 2: number out of range"},
+        {"object Probe: TProbeForm\n  Width = -9223372036854775808\nend\n", "line 2: number out of range"},
         {"", "line 1: no object defined"},
         {"object Probe: TProbeForm\n  object A: TImage\n    Picture = 'NOSUCH'\n  end\nend\n", "line 3: Resource NOSUCH not found"},
     };
