@@ -84,6 +84,19 @@ void TApplication::PresentIfNeeded()
     backend_->Present(TFormPicture(*mainForm_));
 }
 
+void TApplication::UpdatePointerShape()
+{
+    if (!mainForm_ || !shown_ || !pointer_)
+        return;
+    // Asked after every step, so the shape follows the game under a still
+    // pointer too (a crossing that ends under it); the backend hears only of a change.
+    const TPointerShape shape = mainForm_->PointerShapeAt(pointer_->first, pointer_->second);
+    if (shape == pointerShape_)
+        return;
+    pointerShape_ = shape;
+    backend_->SetPointerShape(shape);
+}
+
 void TApplication::Dispatch(const TEvent& event)
 {
     switch (event.Kind) {
@@ -96,6 +109,14 @@ void TApplication::Dispatch(const TEvent& event)
     case TEventKind::MouseUp:
         if (mainForm_)
             mainForm_->MouseUp(event);
+        break;
+    case TEventKind::MouseMove:
+        // Only the pointer's shape follows it, after the step.
+        pointer_ = std::make_pair(event.X, event.Y);
+        break;
+    case TEventKind::KeyDown:
+        if (mainForm_)
+            mainForm_->KeyDown(event);
         break;
     case TEventKind::Expose:
         if (mainForm_)
@@ -127,6 +148,9 @@ void TApplication::Run()
         mainForm_->MarkPainted();
         shown_ = true;
         backend_->RevealWindow(TFormPicture(*mainForm_));
+        // The pointer is followed only where a control has a shape of its own for it.
+        if (mainForm_->HasCursors())
+            backend_->SetPointerTracking(true);
     }
     backend_->RunLoop(*this);
 }
@@ -136,7 +160,20 @@ void TApplication::Step(const TEvent& event)
     if (!backend_ || terminated_)
         return;
     Dispatch(event);
+    // Presses and releases tell where the pointer is as well as motion does.
+    if (event.Kind == TEventKind::MouseDown || event.Kind == TEventKind::MouseUp)
+        pointer_ = std::make_pair(event.X, event.Y);
     PresentIfNeeded();
+    if (!terminated_)
+        UpdatePointerShape();
+}
+
+void TApplication::ShowMessageBox(TMessageKind kind, const std::string& text)
+{
+    if (backend_)
+        backend_->ShowMessageBox(kind, Cp1250ToUtf8(Title), Cp1250ToUtf8(text));
+    else
+        std::fprintf(stderr, "%s: %s\n", Title.c_str(), text.c_str());
 }
 
 void TApplication::ShowException(const std::exception& error)
@@ -144,8 +181,5 @@ void TApplication::ShowException(const std::exception& error)
     std::string text = error.what();
     if (text.empty() || text.back() != '.')
         text += '.';
-    if (backend_)
-        backend_->ShowErrorBox(Cp1250ToUtf8(Title), Cp1250ToUtf8(text));
-    else
-        std::fprintf(stderr, "%s: %s\n", Title.c_str(), text.c_str());
+    ShowMessageBox(TMessageKind::Error, text);
 }

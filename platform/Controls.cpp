@@ -84,7 +84,12 @@ bool TControl::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
         Visible = reader.Boolean(p);
     else if (n == "Enabled")
         Enabled = reader.Boolean(p);
-    else if (n == "OnClick")
+    else if (n == "Cursor") {
+        static const std::pair<const char*, TCursor> cursors[] = {{"crDefault", TCursor::crDefault},
+                                                                   {"crArrow", TCursor::crArrow},
+                                                                   {"crHandPoint", TCursor::crHandPoint}};
+        Cursor = reader.Named(p, cursors, "cursor");
+    } else if (n == "OnClick")
         OnClick = reader.Handler(p);
     else
         return TComponent::ApplyProperty(p, reader);

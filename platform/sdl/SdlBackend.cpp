@@ -29,6 +29,35 @@ namespace {
     throw Exception(std::string(what) + ": " + SDL_GetError());
 }
 
+// The key's code (Vk), or 0 for a key the seam has no code for. The digits of
+// the number row and of the keypad go by where the key lies (its scan code),
+// as Windows reports them: whatever the layout writes on them (+ľščť on a
+// Slovak keyboard), and with Num Lock on or off. Letters and the other keys
+// go by what the layout makes of them.
+int VirtualKey(const SDL_Keysym& key)
+{
+    if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_9)
+        return '1' + (key.scancode - SDL_SCANCODE_1);
+    if (key.scancode == SDL_SCANCODE_0)
+        return '0';
+    if (key.scancode >= SDL_SCANCODE_KP_1 && key.scancode <= SDL_SCANCODE_KP_9)
+        return Vk::Numpad0 + 1 + (key.scancode - SDL_SCANCODE_KP_1);
+    if (key.scancode == SDL_SCANCODE_KP_0)
+        return Vk::Numpad0;
+    const SDL_Keycode sym = key.sym;
+    if (sym >= SDLK_a && sym <= SDLK_z)
+        return 'A' + (sym - SDLK_a);
+    if (sym >= SDLK_F1 && sym <= SDLK_F12)
+        return Vk::F1 + (sym - SDLK_F1);
+    switch (sym) {
+    case SDLK_BACKSPACE: return Vk::Back;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Vk::Return;
+    case SDLK_SPACE: return Vk::Space;
+    default: return 0;
+    }
+}
+
 // SDL's video drivers that show nothing on any screen. SDL falls back to
 // them where no window system answers, and the game would run unseen.
 bool ShowsNothing(const char* driver)
@@ -84,16 +113,20 @@ TSdlBackend::TSdlBackend()
         throw Exception("Cannot open the display: " + reason);
     }
     clockStart_ = SDL_GetPerformanceCounter();
-    // The game takes no keyboard or text input and follows only presses and releases.
+    // The game takes key presses but no text, and follows the pointer only
+    // while the platform layer asks (SetPointerTracking).
     SDL_StopTextInput();
-    for (Uint32 type : {Uint32(SDL_MOUSEMOTION), Uint32(SDL_MOUSEWHEEL), Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP),
-                        Uint32(SDL_TEXTINPUT), Uint32(SDL_TEXTEDITING)})
+    for (Uint32 type : {Uint32(SDL_MOUSEMOTION), Uint32(SDL_MOUSEWHEEL), Uint32(SDL_KEYUP), Uint32(SDL_TEXTINPUT),
+                        Uint32(SDL_TEXTEDITING)})
         SDL_EventState(type, SDL_IGNORE);
 }
 
 TSdlBackend::~TSdlBackend()
 {
     DisposeWindow();
+    for (SDL_Cursor*& cursor : cursors_)
+        if (cursor)
+            SDL_FreeCursor(cursor);
     SDL_Quit();
 }
 
@@ -170,6 +203,8 @@ void TSdlBackend::OpenWindow(const TWindowSpec& spec)
     if (!window_)
         Fail("Cannot create the window");
     SetTitleBarHints(window_, spec_);
+    // The arrow from the start, not the root window's pointer, so that every arrow looks alike.
+    SetPointerShape(TPointerShape::Arrow);
     if (!spec_.IconResource.empty())
         SetIcon();
     if (spec_.AlphaBlend && spec_.AlphaBlendValue < 255)
@@ -304,6 +339,24 @@ std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
         default:
             return std::nullopt;
         }
+    case SDL_KEYDOWN: {
+        TEvent e{TEventKind::KeyDown};
+        e.Key = VirtualKey(event.key.keysym);
+        e.Repeat = event.key.repeat != 0;
+        if (!e.Key)
+            return std::nullopt;
+        return e;
+    }
+    case SDL_MOUSEMOTION: {
+        // Only where the pointer has come to matters: the motions queued after this one stand for it.
+        SDL_Event later;
+        TEvent e{TEventKind::MouseMove, event.motion.x, event.motion.y};
+        while (SDL_PeepEvents(&later, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) == 1) {
+            e.X = later.motion.x;
+            e.Y = later.motion.y;
+        }
+        return e;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         TEvent e;
@@ -367,13 +420,29 @@ void TSdlBackend::SetMouseCapture(bool on)
     SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
 }
 
-void TSdlBackend::ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8)
+void TSdlBackend::SetPointerTracking(bool on)
+{
+    SDL_EventState(SDL_MOUSEMOTION, on ? SDL_ENABLE : SDL_IGNORE);
+}
+
+void TSdlBackend::SetPointerShape(TPointerShape shape)
+{
+    SDL_Cursor*& cursor = cursors_[shape == TPointerShape::Hand ? 1 : 0];
+    if (!cursor)
+        cursor = SDL_CreateSystemCursor(shape == TPointerShape::Hand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
+    // Without the shape (a display that has none) the pointer keeps the one it has.
+    if (cursor)
+        SDL_SetCursor(cursor);
+}
+
+void TSdlBackend::ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8)
 {
     const std::string title(titleUtf8);
     const std::string text(textUtf8);
     // A hidden window is no parent: the box would be hidden with it.
     SDL_Window* parent = shown_ ? window_ : nullptr;
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), parent) != 0)
+    const Uint32 icon = kind == TMessageKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    if (SDL_ShowSimpleMessageBox(icon, title.c_str(), text.c_str(), parent) != 0)
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
 }
 

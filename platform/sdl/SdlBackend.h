@@ -10,9 +10,12 @@
 // video drivers that show nothing as a failed start, presenting the client raster through SDL's software framebuffer
 // (no renderer, no OpenGL), sleeping in SDL until the next event or deadline,
 // left/right/middle presses and releases with the double-click flag, mouse
-// capture, the window's close box and SIGTERM as Close, exposure, and the
-// error box (standard error where SDL cannot show one).
-// Does not implement: keyboard input, resizing, scaling for other screen
+// capture, key presses with the repeat flag (no text input), pointer motion
+// while tracking is on (only the latest of those queued), the arrow and hand
+// pointers (SDL's system cursors), the window's close box and SIGTERM as
+// Close, exposure, and the message boxes with the error or information icon
+// (standard error where SDL cannot show one).
+// Does not implement: key releases, resizing, scaling for other screen
 // densities, colour keying, more than one window.
 #pragma once
 
@@ -22,6 +25,7 @@
 #include <vector>
 
 struct SDL_Window;
+struct SDL_Cursor;
 union SDL_Event;
 struct TFrameExtents;
 
@@ -40,7 +44,9 @@ public:
     // Waits in SDL for each event or deadline and steps the loop, until it ends.
     void RunLoop(ILoop& loop) override;
     void SetMouseCapture(bool on) override;
-    void ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8) override;
+    void SetPointerTracking(bool on) override;
+    void SetPointerShape(TPointerShape shape) override;
+    void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
     void DisposeWindow() override;
 
 private:
@@ -63,6 +69,7 @@ private:
 
 
     SDL_Window* window_ = nullptr;
+    SDL_Cursor* cursors_[2] = {nullptr, nullptr}; // the arrow and the hand, made when first shown
     std::uint64_t clockStart_ = 0;
     TWindowSpec spec_;
     std::vector<TColor> row_; // one client row, composed before it is compared and copied

@@ -51,6 +51,29 @@ ZNOVU = ZONES["ZnovuImage"]
 
 START = State()
 
+HELP = ("Prevez vlka, kozu a kapustu z pravého brehu na ľavý. Loďka odvezie naraz len jeden náklad. Ak zostane koza "
+        "s kapustou na brehu bez prevozníka, koza zožerie kapustu; ak zostane vlk s kozou, vlk zožerie kozu.\n\n"
+        "Myš: klikni na náklad na brehu, kde stojí loďka, a naloží sa; klikni na miesto v loďke a vyloží sa; klikni "
+        "na prevozníka a loďka sa preplaví. Znovu začne novú hru.\n\n"
+        "Klávesy: 1 vlk, 2 koza, 3 kapusta, 0 vyložiť, medzerník alebo Enter preplaviť, F2 alebo N nová hra, F1 táto "
+        "pomoc.")
+
+
+def zone_middles():
+    """The middle of each component's rectangle, as the window definition gives it: {name: (x, y)}."""
+    zones, name, box = {}, None, {}
+    with open(os.path.join(ARGS.resources, "Unit1.form"), encoding="cp1250") as f:
+        for line in f:
+            words = line.split()
+            if words[:1] == ["object"]:
+                name, box = words[1].rstrip(":"), {}
+            elif len(words) == 3 and words[1] == "=" and words[0] in ("Left", "Top", "Width", "Height"):
+                box[words[0]] = int(words[2])
+            elif words == ["end"] and name and len(box) == 4:
+                zones[name] = (box["Left"] + box["Width"] // 2, box["Top"] + box["Height"] // 2)
+                name = None
+    return zones
+
 
 def program_env():
     """The game's environment: this one, or with every PATH folder that holds zenity left out."""
@@ -450,6 +473,132 @@ class ErrorTest(GameCase):
         self.assertEqual(app.stop(), 0)
 
 
+
+
+class KeyTest(GameCase):
+    def keys(self, app, steps):
+        """Presses each step's key and checks the picture of each step's state."""
+        for what, key, state, still in steps:
+            self.server.key(key)
+            if still:
+                self.expect_still(app, state, what)
+            else:
+                self.expect(app, state, what)
+
+    def started(self, **kwargs):
+        app = self.start(**kwargs)
+        self.expect(app, START, "first picture")
+        self.server.focus(app.window)
+        return app
+
+    def test_winning_game_with_keys(self):
+        app = self.started()
+        s = START
+        steps = []
+
+        def step(what, key, still=False, **changes):
+            nonlocal s
+            s = s.copy(**changes)
+            steps.append((what, key, s, still))
+
+        step("2: goat into the boat", "2", right={"vlk", "kapusta"}, cargo="koza")
+        step("Space: goat across", "space", boat="left", left={"koza"}, cargo=None)
+        step("Enter: back empty", "Return", boat="right")
+        step("keypad 1: wolf into the boat", "KP_1", right={"kapusta"}, cargo="vlk")
+        step("keypad Enter: wolf across", "KP_Enter", boat="left", left={"koza", "vlk"}, cargo=None)
+        step("3 on the left, no cabbage there", "3", still=True)
+        step("2: goat into the boat on the left", "2", left={"vlk"}, cargo="koza")
+        step("Backspace: goat ashore again", "BackSpace", left={"vlk", "koza"}, cargo=None)
+        step("keypad 2: goat into the boat again", "KP_2", left={"vlk"}, cargo="koza")
+        step("Space: goat back", "space", boat="right", right={"kapusta", "koza"}, cargo=None)
+        step("3: cabbage into the boat", "3", right={"koza"}, cargo="kapusta")
+        step("Space: cabbage across", "space", boat="left", left={"vlk", "kapusta"}, cargo=None)
+        step("Space: back empty again", "space", boat="right")
+        step("2: goat into the boat again", "2", right=set(), cargo="koza")
+        step("Enter: goat across, success", "Return", boat="left", left={"vlk", "koza", "kapusta"}, cargo=None,
+             message=True)
+        # The game is over: no key answers but F2 and N.
+        step("Space after the end", "space", still=True)
+        step("2 after the end", "2", still=True)
+        step("N: a new game", "n", boat="right", right={"vlk", "koza", "kapusta"}, left=set(), message=False)
+        step("0 with an empty boat", "0", still=True)
+        step("1: wolf into the boat", "1", right={"koza", "kapusta"}, cargo="vlk")
+        step("F2: a new game", "F2", right={"vlk", "koza", "kapusta"}, cargo=None)
+        self.keys(app, steps)
+
+    def test_held_key_acts_once(self):
+        # The server repeats a key held down: a window of our own sees the repeats.
+        window = self.server.root.create_window(0, 0, 20, 20, 0, X.CopyFromParent, override_redirect=True,
+                                                event_mask=X.KeyPressMask)
+        window.map()
+        self.server.focus(window)
+        self.server.key_down("space")
+        time.sleep(1.5)
+        self.server.key_up("space")
+        presses = 0
+        while self.server.conn.pending_events():
+            presses += self.server.conn.next_event().type == X.KeyPress
+        window.destroy()
+        self.assertGreater(presses, 3, "the X server does not repeat a key held down")
+
+        # Space held down over a whole crossing and more: one crossing, the boat stays at the far bank.
+        app = self.started()
+        self.server.key_down("space")
+        time.sleep(3.0)
+        self.server.key_up("space")
+        self.expect_still(app, START.copy(boat="left"), "one crossing for a held Space")
+
+    def test_help_text_without_fonts(self):
+        # Without core fonts SDL cannot draw the box the shown window owns: the text goes to standard error.
+        self.server.close()
+        self.server = XServer(self.screen, ("-fp", "built-ins"), wm=ARGS.wm)
+        self.addCleanup(self.server.close)
+        app = self.started()
+        self.server.key("F1")
+        line = f"Zarno: {HELP}\n"
+        deadline = time.monotonic() + 5
+        while app.stderr_text() != line and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(app.stderr_text(), line)
+        # The game goes on.
+        self.keys(app, [("2 after the help", "2", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False)])
+        self.assertEqual(app.stderr_text(), line)
+
+
+class PointerTest(GameCase):
+    def wait_shape(self, shape, timeout=3.0):
+        deadline = time.monotonic() + timeout
+        while self.server.pointer_shape() != shape and time.monotonic() < deadline:
+            time.sleep(0.02)
+        return self.server.pointer_shape() == shape
+
+    def test_hand_over_live_zones(self):
+        shapes = self.server.font_cursor_shapes({"hand": 60, "arrow": 68})  # XC_hand2, XC_left_ptr
+        hand, arrow = shapes["hand"], shapes["arrow"]
+        self.assertNotEqual(hand, arrow)
+        zones = zone_middles()
+        app = self.start()
+        self.expect(app, START, "first picture")
+        for what, point, shape in [("the river, no zone", (zones["Image1"][0], 20), arrow),
+                                   ("the wolf on the bank where the boat is", zones["PravyVlkImg"], hand),
+                                   ("the empty cargo place", zones["Image2"], arrow),
+                                   ("the restart picture", zones["ZnovuImage"], hand),
+                                   ("the goat on the far bank's place", zones["LavyKozaImg"], arrow),
+                                   ("the wolf again", zones["PravyVlkImg"], hand)]:
+            self.server.move_to(*app.root_point(*point))
+            self.assertTrue(self.wait_shape(shape), f"over {what}: {'the hand' if shape == hand else 'the arrow'} expected")
+        # The boat leaves under the still pointer: the wolf can no longer be loaded.
+        self.server.focus(app.window)
+        self.server.key("space")
+        self.assertTrue(self.wait_shape(arrow, timeout=1.0), "the arrow over the wolf once the boat has left")
+        self.expect(app, START.copy(boat="left"), "crossed")
+        self.assertEqual(self.server.pointer_shape(), arrow, "the arrow over the wolf with the boat at the far bank")
+        # And back: the crossing ends under the still pointer, the wolf is live again.
+        self.server.key("space")
+        self.expect(app, START, "back")
+        self.assertTrue(self.wait_shape(hand, timeout=1.0), "the hand once the boat is back")
+        # A still pointer over a zone wakes nothing.
+        IdleTest.idle(self, app, "pointer over a zone")
 
 
 class MoveTest(GameCase):

@@ -1,4 +1,4 @@
-"""Drives a program's window on a private X server: start Xvfb, launch, find, look, click, stop.
+"""Drives a program's window on a private X server: start Xvfb, launch, find, look, click, type, stop.
 
 Everything is parameterised by the command that starts the program and by where
 its client area lies inside the X window found by name, so the same driver
@@ -15,8 +15,11 @@ import subprocess
 import tempfile
 import time
 
+import ctypes
+import ctypes.util
+
 import numpy as np
-from Xlib import X, Xatom, display as xdisplay, error as xerror, protocol
+from Xlib import X, XK, Xatom, display as xdisplay, error as xerror, protocol
 from Xlib.ext import xtest
 
 
@@ -260,12 +263,65 @@ class XServer:
         window.set_input_focus(X.RevertToPointerRoot, X.CurrentTime)
         self.conn.sync()
 
-    def key(self, keysym_name):
-        from Xlib import XK
+    def keycode(self, keysym_name):
         code = self.conn.keysym_to_keycode(XK.string_to_keysym(keysym_name))
-        xtest.fake_input(self.conn, X.KeyPress, code)
-        xtest.fake_input(self.conn, X.KeyRelease, code)
+        if not code:
+            raise DriverError(f"no key for {keysym_name!r}")
+        return code
+
+    def key(self, keysym_name):
+        self.key_down(keysym_name)
+        self.key_up(keysym_name)
+
+    def key_down(self, keysym_name):
+        xtest.fake_input(self.conn, X.KeyPress, self.keycode(keysym_name))
         self.conn.sync()
+
+    def key_up(self, keysym_name):
+        xtest.fake_input(self.conn, X.KeyRelease, self.keycode(keysym_name))
+        self.conn.sync()
+
+    # --------------------------------------------------------------- pointer
+
+    def pointer_shape(self):
+        """The pointer's picture as the screen shows it now (XFixes): size, hot spot and pixels."""
+        if not getattr(self, "_xfixes", False):
+            self.conn.xfixes_query_version()
+            self._xfixes = True
+        image = self.conn.xfixes_get_cursor_image(self.root)
+        return image.width, image.height, image.xhot, image.yhot, tuple(image.cursor_image)
+
+    def font_cursor_shapes(self, glyphs):
+        """The pointer's picture for each named glyph of the cursor font ({"hand": 60}), as a program
+        gets it from Xlib's XCreateFontCursor (which takes the pointer theme's picture where there is
+        one), shown on a small window of our own."""
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XCreateFontCursor.restype = ctypes.c_ulong
+        x11.XCreateFontCursor.argtypes = [ctypes.c_void_p, ctypes.c_uint]
+        x11.XDefineCursor.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        dpy = x11.XOpenDisplay(self.name.encode())
+        if not dpy:
+            raise DriverError("Xlib cannot open " + self.name)
+        shapes = {}
+        try:
+            for name, glyph in glyphs.items():
+                window = self.root.create_window(0, 0, 16, 16, 0, X.CopyFromParent, override_redirect=True)
+                window.map()
+                self.conn.sync()
+                x11.XDefineCursor(dpy, window.id, x11.XCreateFontCursor(dpy, glyph))
+                x11.XSync(dpy, 0)
+                self.move_to(8, 8)
+                time.sleep(0.1)
+                shapes[name] = self.pointer_shape()
+                window.destroy()
+                self.conn.sync()
+        finally:
+            x11.XCloseDisplay(dpy)
+        return shapes
 
 
 class App:
