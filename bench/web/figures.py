@@ -28,6 +28,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from chromium import Browser, StaticServer  # noqa: E402
 from compose import Composer, State  # noqa: E402
+from zones import Zones  # noqa: E402
 from PIL import Image  # noqa: E402
 
 # Records when the canvas first got a picture, every putImageData with its
@@ -108,8 +109,7 @@ def crossings(browser, server, count):
     page = open_page(browser, server, "/zarno/")
     box = page.canvas_box()
     # The ferryman of the right bank and of the left, from the window definition.
-    from test_web import zone_points
-    zones = zone_points(os.path.join(ROOT, "resources", "Unit1.form"))
+    zones = Zones()
     wrap = """(() => {
         const steps = [];
         window.__zarnoSteps = steps;
@@ -128,7 +128,7 @@ def crossings(browser, server, count):
         if i == 1:
             # After the first crossing the module's export is bound for good, and can be wrapped.
             page.evaluate(wrap)
-        zone = zones["PravyChodImg" if i % 2 == 0 else "LavyChodImg"]
+        zone = zones.point("PravyChodImg" if i % 2 == 0 else "LavyChodImg")
         x, y = box["left"] + zone[0] + 0.5, box["top"] + zone[1] + 0.5
         page.evaluate("window.__zarnoProbe.puts.length = 0; window.__zarnoProbe.releases.length = 0")
         page.mouse("mousePressed", x, y)
@@ -148,14 +148,13 @@ def present_profile(browser, server, count):
     """Sampled time of presenting, inclusive, per presented frame, in a build that keeps function names."""
     page = open_page(browser, server, "/named/")
     box = page.canvas_box()
-    from test_web import zone_points
-    zones = zone_points(os.path.join(ROOT, "resources", "Unit1.form"))
+    zones = Zones()
     page.send("Profiler.enable")
     page.send("Profiler.setSamplingInterval", {"interval": 25})
     page.evaluate("window.__zarnoProbe.puts.length = 0")
     page.send("Profiler.start")
     for i in range(count):
-        x, y = zones["PravyChodImg" if i % 2 == 0 else "LavyChodImg"]
+        x, y = zones.point("PravyChodImg" if i % 2 == 0 else "LavyChodImg")
         page.mouse("mousePressed", box["left"] + x + 0.5, box["top"] + y + 0.5)
         page.mouse("mouseReleased", box["left"] + x + 0.5, box["top"] + y + 0.5)
         time.sleep(2.0)

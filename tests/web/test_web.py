@@ -12,7 +12,6 @@ Usage: test_web.py --site DIR --site-novlk DIR --resources DIR [unittest names..
 
 import argparse
 import os
-import re
 import sys
 import tempfile
 import time
@@ -26,6 +25,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from chromium import Browser, StaticServer  # noqa: E402
 from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
+from zones import Zones  # noqa: E402
 
 ARGS = argparse.Namespace(site=None, site_novlk=None, resources=None)
 SUBPATH = "/hry/zarno/"      # the page works from any subpath of any static server
@@ -49,27 +49,6 @@ KEYS = {
 }
 
 
-def zone_points(form):
-    """A client point inside each click zone of the window definition, by component name.
-
-    The point is the one nearest to the zone's centre that no later (upper) zone covers.
-    """
-    rects = []
-    with open(form, encoding="cp1250") as f:
-        text = f.read()
-    for name, body in re.findall(r"object (\w+): TImage\n(.*?)\n\s*end", text, re.S):
-        values = dict(re.findall(r"(\w+) = (-?\d+)\n", body + "\n"))
-        if "OnClick" in body:
-            rects.append((name, *(int(values[k]) for k in ("Left", "Top", "Width", "Height"))))
-    points = {}
-    for i, (name, left, top, width, height) in enumerate(rects):
-        cx, cy = left + width // 2, top + height // 2
-        free = [(x, y) for y in range(top, top + height) for x in range(left, left + width)
-                if not any(l <= x < l + w and t <= y < t + h for _, l, t, w, h in rects[i + 1:])]
-        points[name] = min(free, key=lambda p: (p[0] - cx) ** 2 + (p[1] - cy) ** 2)
-    return points
-
-
 class PageCase(unittest.TestCase):
     viewport = (1024, 768)
     scale = 1
@@ -78,7 +57,9 @@ class PageCase(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.zones = zone_points(os.path.join(ARGS.resources, "Unit1.form"))
+        # A client point in each click zone, clear of the others, where the window definition puts them.
+        cls.layout = Zones(resources=ARGS.resources)
+        cls.zones = {z.name: cls.layout.point(z.name) for z in cls.layout.clicks()}
 
     def setUp(self):
         self.server = StaticServer({SUBPATH: self.site or ARGS.site})
@@ -495,7 +476,7 @@ class PointerTest(PageCase):
         self.open()
         self.expect(START, "first picture")
         z = self.zones
-        for what, point, shape in [("the river, no zone", (300, 20), "default"),
+        for what, point, shape in [("the sky, no zone", self.layout.nowhere(), "default"),
                                    ("the wolf on the bank where the boat is", z["PravyVlkImg"], "pointer"),
                                    ("the empty cargo place", z["Image2"], "default"),
                                    ("the restart picture", z["ZnovuImage"], "pointer"),

@@ -1,0 +1,32 @@
+# zarno_program(<target> <NAME> <Bitmap|Icon|RCData> <file> ...)
+#
+# The game's executable on the backend of this build (the library
+# zarno_backend, which ZARNO_BACKEND picks), carrying the given resources: the
+# program itself and its test builds with a resource left out are all made here.
+#
+# A backend whose programs carry their resources their own way defines
+# zarno_backend_resources(<target> <entries...>) in its folder (platform/win32
+# does, for windres); without it the resources are embedded
+# (zarno_resource_set, <target>_resources). Link options every program of a
+# backend needs are the INTERFACE link options of its library. A backend whose
+# programs start their own way names its entry with zarno_backend_entry(<var>),
+# and one whose programs need more than the executable (the page's files
+# beside it) adds them in zarno_backend_program(<target>); platform/web does both.
+function(zarno_program target)
+    if(COMMAND zarno_backend_entry)
+        zarno_backend_entry(entry)
+    else()
+        set(entry ${ZARNO_ROOT}/window/Main.cpp)
+    endif()
+    add_executable(${target} ${entry})
+    target_link_libraries(${target} PRIVATE zarno_game zarno_backend)
+    if(COMMAND zarno_backend_resources)
+        zarno_backend_resources(${target} ${ARGN})
+    else()
+        zarno_resource_set(${target}_resources ${ARGN})
+        target_link_libraries(${target} PRIVATE ${target}_resources)
+    endif()
+    if(COMMAND zarno_backend_program)
+        zarno_backend_program(${target})
+    endif()
+endfunction()
