@@ -4,8 +4,9 @@
 Reads resources/*.bmp, resources/zarno.ico and the theme PNGs with its own
 small parsers and checks their formats, the sprites' see-through rule and
 figure bounds, the river's course and the places the game's layout relies
-on.  The repository root is $ZARNO_SOURCE_DIR, or two levels above this
-file.
+on.  The pictures for dense screens, resources/NAME@<s>x.png, are checked
+by the same rules with every bound, position and area scaled by s.  The
+repository root is $ZARNO_SOURCE_DIR, or two levels above this file.
 
 Run: /usr/bin/python3 tests/artwork/test_artwork.py
 """
@@ -13,6 +14,7 @@ Run: /usr/bin/python3 tests/artwork/test_artwork.py
 import os
 import struct
 import unittest
+import zlib
 from collections import deque
 
 import numpy as np
@@ -39,6 +41,7 @@ FIGURE_BOUNDS = {  # inclusive (x0, y0, x1, y1)
     "kapusta": (26, 53, 54, 78),
     "lodka": (0, 9, 89, 75),
 }
+DENSITIES = [1, 2, 3]  # 1: the BMPs; 2 and 3: NAME@<s>x.png
 BELOW_HILLS = 150  # first canvas row under the hills
 RIVER = [(0, 197, 235), (80, 205, 256), (160, 204, 266), (240, 212, 284),
          (320, 226, 312), (400, 248, 378), (480, 292, 444), (560, 329, 479),
@@ -68,13 +71,52 @@ def parse_bmp(data):
     return head, pixels
 
 
+def png_chunks(data):
+    """The (type, body) chunks of a PNG file, checking the signature and
+    each chunk's CRC."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG file")
+    chunks, at = [], 8
+    while at < len(data):
+        length, kind = struct.unpack_from(">I4s", data, at)
+        body = data[at + 8:at + 8 + length]
+        (crc,) = struct.unpack_from(">I", data, at + 8 + length)
+        if zlib.crc32(kind + body) != crc:
+            raise ValueError(f"bad CRC in {kind!r} chunk")
+        chunks.append((kind, body))
+        at += 12 + length
+    return chunks
+
+
+def parse_png(data):
+    """The pixels (HxWx3, top-down RGB) of a PNG file; PIL decodes them
+    (the format itself is checked chunk by chunk in FormatTest)."""
+    import io
+    from PIL import Image
+    with Image.open(io.BytesIO(data)) as im:
+        return np.array(im.convert("RGB"))
+
+
+def file_name(name, s):
+    return name + ".bmp" if s == 1 else f"{name}@{s}x.png"
+
+
 _cache = {}
 
 
-def picture(name):
-    if name not in _cache:
-        _cache[name] = parse_bmp(read_file(name + ".bmp"))[1]
-    return _cache[name]
+def picture(name, s=1):
+    """The pixels (top-down RGB) of a picture for density s."""
+    if (name, s) not in _cache:
+        data = read_file(file_name(name, s))
+        _cache[name, s] = parse_bmp(data)[1] if s == 1 else parse_png(data)
+    return _cache[name, s]
+
+
+def scaled(box, s):
+    """An inclusive 1x box (x0, y0, x1, y1) at density s: the pixels that
+    stand for its 1x pixels."""
+    x0, y0, x1, y1 = box
+    return (s * x0, s * y0, s * x1 + s - 1, s * y1 + s - 1)
 
 
 def is_white(px):
@@ -127,9 +169,9 @@ def components(mask):
     return out
 
 
-def enclosed_white(name):
+def enclosed_white(name, s=1):
     """White pixels of a sprite that the figure closes in completely."""
-    white = is_white(picture(name))
+    white = is_white(picture(name, s))
     return white & ~border_connected(white)
 
 
@@ -169,7 +211,24 @@ def under_figure(sprite, x, y, background):
     return background[ys + y, xs + x], ys, xs
 
 
-class FormatTest(unittest.TestCase):
+def grow(mask, steps):
+    """mask grown by steps pixels (4-way), not past the picture's border."""
+    for _ in range(steps):
+        pad = np.pad(mask, 1, constant_values=False)
+        mask = mask | pad[:-2, 1:-1] | pad[2:, 1:-1] | pad[1:-1, :-2] | pad[1:-1, 2:]
+    return mask
+
+
+class DensityCase(unittest.TestCase):
+    """Runs a check once for every density, s as its argument."""
+
+    def each_density(self, check):
+        for s in DENSITIES:
+            with self.subTest(s=s):
+                check(s)
+
+
+class FormatTest(DensityCase):
     def test_bitmap_headers(self):
         for name, (w, h) in PICTURES.items():
             with self.subTest(picture=name):
@@ -194,34 +253,66 @@ class FormatTest(unittest.TestCase):
                 raw = np.frombuffer(data, np.uint8, row * h, 54).reshape(h, row)
                 self.assertFalse(raw[:, w * 3:].any())
 
+    def test_dense_pictures_are_plain_rgb_png(self):
+        # 8-bit RGB at s times the size, no alpha, palette or metadata chunks
+        for s in DENSITIES[1:]:
+            for name, (w, h) in PICTURES.items():
+                with self.subTest(picture=file_name(name, s)):
+                    chunks = png_chunks(read_file(file_name(name, s)))
+                    kinds = [kind for kind, _ in chunks]
+                    self.assertEqual(kinds[0], b"IHDR")
+                    self.assertEqual(kinds[-1], b"IEND")
+                    self.assertEqual(set(kinds[1:-1]), {b"IDAT"})
+                    head = struct.unpack(">IIBBBBB", chunks[0][1])
+                    self.assertEqual(head, (w * s, h * s, 8, 2, 0, 0, 0))
+                    self.assertEqual(picture(name, s).shape, (h * s, w * s, 3))
+
+    def test_dense_pictures_are_painted_not_enlarged(self):
+        # Painted from the sources at that size, the s x s pixels standing
+        # for one 1x figure pixel mostly differ from it (edges, gradients);
+        # the 1x picture enlarged would copy it everywhere.  The wolf's
+        # flat shading copies most: about 60 %.
+        for s in DENSITIES[1:]:
+            for name, (w, h) in PICTURES.items():
+                with self.subTest(picture=file_name(name, s)):
+                    one = picture(name).astype(int)
+                    blocks = picture(name, s).astype(int).reshape(h, s, w, s, 3)
+                    copies = (blocks == one[:, None, :, None, :]).all(axis=(1, 3, 4))
+                    self.assertLess(copies[~is_white(picture(name))].mean(), 0.75)
+
     def test_lower_left_pixel_is_white(self):
-        for name in SPRITES + ["znovu"]:
-            with self.subTest(picture=name):
-                self.assertEqual(tuple(picture(name)[-1, 0]), WHITE)
+        def check(s):
+            for name in SPRITES + ["znovu"]:
+                with self.subTest(picture=name):
+                    self.assertEqual(tuple(picture(name, s)[-1, 0]), WHITE)
+        self.each_density(check)
 
 
-class SpriteTest(unittest.TestCase):
+class SpriteTest(DensityCase):
     def test_figure_bounds(self):
-        for name, box in FIGURE_BOUNDS.items():
-            with self.subTest(sprite=name):
-                ys, xs = np.nonzero(~is_white(picture(name)))
-                self.assertEqual((xs.min(), ys.min(), xs.max(), ys.max()), box)
+        def check(s):
+            for name, box in FIGURE_BOUNDS.items():
+                with self.subTest(sprite=name):
+                    ys, xs = np.nonzero(~is_white(picture(name, s)))
+                    self.assertEqual((xs.min(), ys.min(), xs.max(), ys.max()), scaled(box, s))
+        self.each_density(check)
 
     def test_figure_edge_is_dark_outline(self):
-        # No pale fringe: every figure pixel next to a see-through pixel is dark.
-        for name in SPRITES:
-            with self.subTest(sprite=name):
-                px = picture(name)
-                white = is_white(px)
-                pad = np.pad(white, 1, constant_values=False)
-                near = pad[:-2, 1:-1] | pad[2:, 1:-1] | pad[1:-1, :-2] | pad[1:-1, 2:]
-                edge = ~white & near
-                self.assertGreater(edge.sum(), 50)
-                brightest = px[edge].max(axis=1)
-                self.assertLessEqual(int(brightest.max()), 60)
+        # No pale fringe: every figure pixel next to a see-through pixel is
+        # dark; at density s the dark edge is s pixels deep.
+        def check(s):
+            for name in SPRITES:
+                with self.subTest(sprite=name):
+                    px = picture(name, s)
+                    white = is_white(px)
+                    edge = ~white & grow(white, s)
+                    self.assertGreater(edge.sum(), 50 * s * s)
+                    brightest = px[edge].max(axis=1)
+                    self.assertLessEqual(int(brightest.max()), 60)
+        self.each_density(check)
 
-    # Where the scene may show through inside each figure: regions and the
-    # number of white pixels allowed in each.
+    # Where the scene may show through inside each figure: 1x regions and
+    # the number of white pixels allowed in each (times s*s at density s).
     HOLES = {
         "vlk": [("between the front legs", (19, 52, 28, 75), 10, 80),
                 ("inside the mouth", (2, 38, 17, 48), 3, 40)],
@@ -232,46 +323,57 @@ class SpriteTest(unittest.TestCase):
     }
 
     def test_white_inside_figures_only_where_allowed(self):
-        for name, regions in self.HOLES.items():
-            with self.subTest(sprite=name):
-                holes = enclosed_white(name)
-                counts = [0] * len(regions)
-                stray = []
-                for y, x in zip(*np.nonzero(holes)):
-                    for i, (_, box, _, _) in enumerate(regions):
-                        if in_box(x, y, box):
-                            counts[i] += 1
-                            break
-                    else:
-                        stray.append((int(x), int(y)))
-                self.assertEqual(stray, [], "white inside the figure elsewhere")
-                for (what, _, lo, hi), n in zip(regions, counts):
-                    self.assertTrue(lo <= n <= hi, f"{what}: {n} white pixels, want {lo}-{hi}")
+        def check(s):
+            for name, regions in self.HOLES.items():
+                with self.subTest(sprite=name):
+                    holes = enclosed_white(name, s)
+                    counts = [0] * len(regions)
+                    stray = []
+                    for y, x in zip(*np.nonzero(holes)):
+                        for i, (_, box, _, _) in enumerate(regions):
+                            if in_box(x, y, scaled(box, s)):
+                                counts[i] += 1
+                                break
+                        else:
+                            stray.append((int(x), int(y)))
+                    self.assertEqual(stray, [], "white inside the figure elsewhere")
+                    for (what, _, lo, hi), n in zip(regions, counts):
+                        self.assertTrue(lo * s * s <= n <= hi * s * s,
+                                        f"{what}: {n} white pixels, want {lo * s * s}-{hi * s * s}")
+        self.each_density(check)
 
     def test_goat_slits_are_one_pixel_wide(self):
-        comps = components(enclosed_white("koza"))
-        self.assertGreaterEqual(len(comps), 2)
-        for comp in comps:
-            xs = {x for x, _ in comp}
-            self.assertEqual(len(xs), 1, f"slit at {comp[0]} is not one pixel wide")
+        # one 1x pixel: s columns at density s
+        def check(s):
+            comps = components(enclosed_white("koza", s))
+            self.assertGreaterEqual(len(comps), 2)
+            for comp in comps:
+                xs = {x for x, _ in comp}
+                self.assertEqual(len(xs), s, f"slit at {comp[0]} is not {s} pixels wide")
+        self.each_density(check)
 
     def test_figures_reach_their_bottom_row(self):
         # wolf, goat and cabbage stand on the bottom row of their picture
-        for name in ["vlk", "koza", "kapusta"]:
-            with self.subTest(sprite=name):
-                self.assertTrue((~is_white(picture(name)[78])).any())
+        def check(s):
+            for name in ["vlk", "koza", "kapusta"]:
+                with self.subTest(sprite=name):
+                    self.assertTrue((~is_white(picture(name, s)[79 * s - 1])).any())
+        self.each_density(check)
 
     def test_wolf_and_goat_stand_on_their_feet(self):
         # the wolf's front paws and rear, the goat's four hooves (two pairs)
-        for name, spans in [("vlk", [(5, 35), (36, 62)]), ("koza", [(8, 24), (49, 65)])]:
-            with self.subTest(sprite=name):
-                bottom = ~is_white(picture(name)[78])
-                for x0, x1 in spans:
-                    self.assertTrue(bottom[x0:x1 + 1].any(), f"nothing on the ground at x {x0}-{x1}")
-        hooves = picture("koza")[76]
-        dark = hooves.max(axis=1) < 60
-        self.assertGreaterEqual(dark[8:25].sum(), 6)
-        self.assertGreaterEqual(dark[49:66].sum(), 6)
+        def check(s):
+            for name, spans in [("vlk", [(5, 35), (36, 62)]), ("koza", [(8, 24), (49, 65)])]:
+                with self.subTest(sprite=name):
+                    bottom = ~is_white(picture(name, s)[79 * s - 1])
+                    for x0, x1 in spans:
+                        self.assertTrue(bottom[s * x0:s * x1 + s].any(),
+                                        f"nothing on the ground at x {x0}-{x1} (1x)")
+            for y in range(76 * s, 77 * s):
+                dark = picture("koza", s)[y].max(axis=1) < 60
+                self.assertGreaterEqual(dark[8 * s:25 * s].sum(), 6 * s)
+                self.assertGreaterEqual(dark[49 * s:66 * s].sum(), 6 * s)
+        self.each_density(check)
 
 
 def count_colour(px, box, pred):
@@ -280,7 +382,7 @@ def count_colour(px, box, pred):
     return int(pred(part[..., 0], part[..., 1], part[..., 2]).sum())
 
 
-class ContentTest(unittest.TestCase):
+class ContentTest(DensityCase):
     # picture, where, what, colour test, at least how many pixels
     CASES = [
         ("lodka", (1, 36, 58, 68), "cream inner walls",
@@ -329,60 +431,82 @@ class ContentTest(unittest.TestCase):
     STONES = [(74, 181, 120, 207), (0, 236, 74, 277), (557, 307, 639, 369), (362, 371, 491, 471)]
 
     def test_colours_where_they_belong(self):
-        for name, box, what, pred, least in self.CASES:
-            with self.subTest(picture=name, what=what):
-                self.assertGreaterEqual(count_colour(picture(name), box, pred), least)
+        def check(s):
+            for name, box, what, pred, least in self.CASES:
+                with self.subTest(picture=name, what=what):
+                    self.assertGreaterEqual(count_colour(picture(name, s), scaled(box, s), pred),
+                                            least * s * s)
+        self.each_density(check)
 
     def test_stone_groups(self):
         grey = lambda r, g, b: (abs(r - g) < 12) & (abs(g - b) < 14) & (r > 90) & (r < 215)
-        for box in self.STONES:
-            with self.subTest(stones=box):
-                self.assertGreaterEqual(count_colour(picture("pozadie"), box, grey), 150)
+
+        def check(s):
+            for box in self.STONES:
+                with self.subTest(stones=box):
+                    self.assertGreaterEqual(
+                        count_colour(picture("pozadie", s), scaled(box, s), grey), 150 * s * s)
+        self.each_density(check)
 
     def test_cream_only_inside_the_boat(self):
-        px = picture("lodka")
-        ys, xs = np.nonzero(np.all(px == CREAM, axis=2))
-        self.assertTrue(len(xs))
-        self.assertTrue(xs.min() >= 1 and xs.max() <= 84 and ys.min() >= 36 and ys.max() <= 68)
+        def check(s):
+            px = picture("lodka", s)
+            ys, xs = np.nonzero(np.all(px == CREAM, axis=2))
+            self.assertTrue(len(xs))
+            x0, y0, x1, y1 = scaled((1, 36, 84, 68), s)
+            self.assertTrue(xs.min() >= x0 and xs.max() <= x1 and ys.min() >= y0 and ys.max() <= y1)
+        self.each_density(check)
 
 
-class LandscapeTest(unittest.TestCase):
-    def setUp(self):
-        self.bg = picture("pozadie")
+class LandscapeTest(DensityCase):
+    def landscape(self, s):
+        bg = picture("pozadie", s)
         # the sky is light blue too: look for water below the hills only
-        self.water = water_mask(self.bg)
-        self.water[:BELOW_HILLS] = False
+        water = water_mask(bg)
+        water[:BELOW_HILLS * s] = False
+        return bg, water
 
     def test_river_columns(self):
-        for x, top, bottom in RIVER:
-            with self.subTest(column=x):
-                ys = np.nonzero(self.water[:, x])[0]
-                self.assertTrue(len(ys))
-                self.assertLessEqual(abs(int(ys.min()) - top), 2)
-                self.assertLessEqual(abs(int(ys.max()) - bottom), 2)
-                # no grass inside the river
-                self.assertFalse(grass_mask(self.bg[ys.min():ys.max() + 1, x]).any())
+        def check(s):
+            bg, water = self.landscape(s)
+            for x, top, bottom in RIVER:
+                with self.subTest(column=x):
+                    ys = np.nonzero(water[:, s * x])[0]
+                    self.assertTrue(len(ys))
+                    self.assertLessEqual(abs(int(ys.min()) - s * top), 2 * s)
+                    self.assertLessEqual(abs(int(ys.max()) - (s * bottom + s - 1)), 2 * s)
+                    # no grass inside the river
+                    self.assertFalse(grass_mask(bg[ys.min():ys.max() + 1, s * x]).any())
+        self.each_density(check)
 
     def test_river_edges_are_black_lines(self):
-        for x, top, bottom in RIVER:
-            with self.subTest(column=x):
-                col = self.bg[:, x].max(axis=1)
-                self.assertLess(int(col[top - 4:top + 1].min()), 50)
-                if bottom + 4 < 480:
-                    self.assertLess(int(col[bottom:bottom + 5].min()), 50)
+        def check(s):
+            bg, _ = self.landscape(s)
+            for x, top, bottom in RIVER:
+                with self.subTest(column=x):
+                    col = bg[:, s * x].max(axis=1)
+                    self.assertLess(int(col[s * (top - 4):s * (top + 1)].min()), 50)
+                    if bottom + 4 < 480:
+                        self.assertLess(int(col[s * bottom:s * (bottom + 5)].min()), 50)
+        self.each_density(check)
 
     def test_river_between_columns_is_smooth(self):
         # Both edges never jump by more than 2 rows from one column to the
         # next, except where stones lie on them.
         stony = [(70, 124), (0, 78), (553, 639), (358, 495)]  # top, bottom, top, bottom
-        for edge, pick, skip in [("top", min, (stony[0], stony[2])),
-                                 ("bottom", max, (stony[1], stony[3]))]:
-            with self.subTest(edge=edge):
-                xs = [x for x in range(640) if not any(a <= x <= b for a, b in skip)]
-                ys = {x: int(pick(np.nonzero(self.water[:, x])[0])) for x in xs}
-                jumps = [abs(ys[a] - ys[b]) for a, b in zip(xs, xs[1:]) if b == a + 1]
-                self.assertGreater(len(jumps), 400)
-                self.assertLessEqual(max(jumps), 2)
+
+        def check(s):
+            _, water = self.landscape(s)
+            for edge, pick, skip in [("top", min, (stony[0], stony[2])),
+                                     ("bottom", max, (stony[1], stony[3]))]:
+                with self.subTest(edge=edge):
+                    xs = [x for x in range(640 * s)
+                          if not any(s * a <= x <= s * b + s - 1 for a, b in skip)]
+                    ys = {x: int(pick(np.nonzero(water[:, x])[0])) for x in xs}
+                    jumps = [abs(ys[a] - ys[b]) for a, b in zip(xs, xs[1:]) if b == a + 1]
+                    self.assertGreater(len(jumps), 400 * s)
+                    self.assertLessEqual(max(jumps), 2)
+        self.each_density(check)
 
     LAYOUT = {
         "right": [("vlk", 350, 125), ("koza", 430, 125), ("kapusta", 390, 145)],
@@ -390,88 +514,113 @@ class LandscapeTest(unittest.TestCase):
     }
 
     def test_pieces_stand_on_grass(self):
-        for bank, pieces in self.LAYOUT.items():
-            for name, x, y in pieces:
-                with self.subTest(bank=bank, piece=name):
-                    under, _, _ = under_figure(picture(name), x, y, self.bg)
-                    self.assertFalse(water_mask(under).any())
-                    # their feet (bottom rows) stand on grass
-                    sprite = picture(name)
-                    feet = np.nonzero(~is_white(sprite[78]))[0]
-                    ground = self.bg[y + 79, x + feet]
-                    self.assertGreater(grass_mask(ground).mean(), 0.8)
+        def check(s):
+            bg, _ = self.landscape(s)
+            for bank, pieces in self.LAYOUT.items():
+                for name, x, y in pieces:
+                    with self.subTest(bank=bank, piece=name):
+                        sprite = picture(name, s)
+                        under, _, _ = under_figure(sprite, s * x, s * y, bg)
+                        self.assertFalse(water_mask(under).any())
+                        # their feet (bottom rows) stand on grass
+                        feet = np.nonzero(~is_white(sprite[-1]))[0]
+                        ground = bg[s * (y + 79), s * x + feet]
+                        self.assertGreater(grass_mask(ground).mean(), 0.8)
+        self.each_density(check)
 
     def test_boat_hull_on_water_along_the_way(self):
-        boat = picture("lodka")
-        fig = ~is_white(boat)
-        rows = np.arange(boat.shape[0])[:, None]
-        cols = np.arange(boat.shape[1])[None, :]
-        # the hull: the bow and cargo part below the rim, and everything
-        # low at the stern (the ferryman sits above it)
-        hull = fig & (((rows >= 36) & (cols < 52)) | (rows >= 48))
-        ys, xs = np.nonzero(hull)
-        self.assertGreater(len(xs), 1500)
-        for step in range(31):
-            x = round(360 + (140 - 360) * step / 30)
-            y = round(225 + (195 - 225) * step / 30)
-            with self.subTest(step=step, at=(x, y)):
-                under = self.bg[ys + y, xs + x]
-                self.assertFalse(grass_mask(under).any(), "hull over grass")
-                self.assertGreater(water_mask(under).mean(), 0.85)
+        def check(s):
+            bg, _ = self.landscape(s)
+            boat = picture("lodka", s)
+            fig = ~is_white(boat)
+            rows = np.arange(boat.shape[0])[:, None]
+            cols = np.arange(boat.shape[1])[None, :]
+            # the hull: the bow and cargo part below the rim, and everything
+            # low at the stern (the ferryman sits above it)
+            hull = fig & (((rows >= 36 * s) & (cols < 52 * s)) | (rows >= 48 * s))
+            ys, xs = np.nonzero(hull)
+            self.assertGreater(len(xs), 1500 * s * s)
+            for step in range(31):
+                x = round(360 + (140 - 360) * step / 30)
+                y = round(225 + (195 - 225) * step / 30)
+                with self.subTest(step=step, at=(x, y)):
+                    under = bg[ys + s * y, xs + s * x]
+                    self.assertFalse(grass_mask(under).any(), "hull over grass")
+                    self.assertGreater(water_mask(under).mean(), 0.85)
+        self.each_density(check)
 
     def test_message_band_is_plain_grass(self):
         # the red messages are written at (40, 444), 24 rows tall
-        band = self.bg[444:468, 40:421].astype(int)
-        r, g, b = band[..., 0], band[..., 1], band[..., 2]
-        self.assertTrue(grass_mask(band).all())
-        self.assertGreaterEqual(int(g.min()), 150)  # bright enough for red
-        self.assertLessEqual(int(r.max()), 200)
-        self.assertLess(float(g.std()), 12.0)  # no tufts, stones or reeds
+        def check(s):
+            bg, _ = self.landscape(s)
+            band = bg[444 * s:468 * s, 40 * s:421 * s].astype(int)
+            r, g, b = band[..., 0], band[..., 1], band[..., 2]
+            self.assertTrue(grass_mask(band).all())
+            self.assertGreaterEqual(int(g.min()), 150)  # bright enough for red
+            self.assertLessEqual(int(r.max()), 200)
+            self.assertLess(float(g.std()), 12.0)  # no tufts, stones or reeds
+        self.each_density(check)
 
     def test_restart_corners_lie_on_water(self):
         # the restart picture at canvas (565, 443) shows the river in its corners
-        for x, y in [(565, 443), (630, 443), (565, 475), (630, 475)]:
-            with self.subTest(corner=(x, y)):
-                self.assertTrue(self.water[y, x] or is_white(self.bg[y, x]))
+        def check(s):
+            bg, water = self.landscape(s)
+            for x, y in [(565, 443), (630, 443), (565, 475), (630, 475)]:
+                with self.subTest(corner=(x, y)):
+                    block = (slice(s * y, s * y + s), slice(s * x, s * x + s))
+                    self.assertTrue((water[block] | is_white(bg[block])).all())
+        self.each_density(check)
 
 
-class RestartPictureTest(unittest.TestCase):
-    CORNERS = {(x, y) for x in (0, 1, 64, 65) for y in (0, 1, 31, 32)}
-
-    def setUp(self):
-        self.px = picture("znovu")
-
+class RestartPictureTest(DensityCase):
     def test_white_exactly_in_the_corners(self):
-        ys, xs = np.nonzero(is_white(self.px))
-        self.assertEqual({(int(x), int(y)) for x, y in zip(xs, ys)}, self.CORNERS)
+        def check(s):
+            px = picture("znovu", s)
+            ys, xs = np.nonzero(is_white(px))
+            corners = {(x, y) for x in [*range(2 * s), *range(64 * s, 66 * s)]
+                       for y in [*range(2 * s), *range(31 * s, 33 * s)]}
+            self.assertEqual({(int(x), int(y)) for x, y in zip(xs, ys)}, corners)
+        self.each_density(check)
 
     def test_lettering(self):
-        r, g, b = (self.px[..., i].astype(int) for i in range(3))
-        gold = (r > 200) & (g > 160) & (b < 190) & (r >= g)
-        ys, xs = np.nonzero(gold)
-        self.assertEqual((int(xs.min()), int(xs.max())), (4, 60))
-        # the capital Z: columns of the first letter
-        z = gold[:, 4:15]
-        zy = np.nonzero(z.any(axis=1))[0]
-        self.assertEqual((int(zy.min()), int(zy.max())), (9, 23))
-        # lower-case letters stand on the same baseline
-        self.assertEqual(int(np.nonzero(gold[:, 20:61].any(axis=1))[0].max()), 23)
+        def check(s):
+            px = picture("znovu", s)
+            r, g, b = (px[..., i].astype(int) for i in range(3))
+            gold = (r > 200) & (g > 160) & (b < 190) & (r >= g)
+            ys, xs = np.nonzero(gold)
+            self.assertEqual((int(xs.min()), int(xs.max())), (4 * s, 61 * s - 1))
+            # the capital Z: columns of the first letter
+            z = gold[:, 4 * s:15 * s]
+            zy = np.nonzero(z.any(axis=1))[0]
+            self.assertEqual((int(zy.min()), int(zy.max())), (9 * s, 24 * s - 1))
+            # lower-case letters stand on the same baseline; the round ones
+            # dip below it by the font's overshoot, less than half a 1x
+            # pixel, which shows from 2x on
+            low = int(np.nonzero(gold[:, 20 * s:61 * s].any(axis=1))[0].max())
+            self.assertTrue(24 * s - 1 <= low <= 24 * s - 1 + s // 2,
+                            f"lower-case letters end on row {low}")
+        self.each_density(check)
 
     def test_plate_glows_from_rim_to_centre(self):
-        px = self.px.astype(int)
-        bright = px.sum(axis=2)
-        rim = np.concatenate([bright[1, 4:62], bright[31, 4:62], bright[4:29, 1], bright[4:29, 64]])
-        self.assertLess(rim.mean(), 250)  # dark brown
-        # the plate between and around the letters in the middle
-        r, g, b = px[..., 0], px[..., 1], px[..., 2]
-        plate = (r > g) & (g > b) & (b < 120)
-        plate[:, :] &= ~((r > 200) & (g > 160))
-        mid = plate[6:28, 24:42]
-        centre = px[6:28, 24:42][mid]
-        self.assertGreater(len(centre), 60)
-        c = np.median(centre, axis=0)
-        self.assertGreater(c.sum(), rim.mean() + 120)
-        self.assertTrue(c[0] > c[1] + 30 > c[2] + 30, f"centre {c} is not orange-brown")
+        def check(s):
+            px = picture("znovu", s).astype(int)
+            bright = px.sum(axis=2)
+            rim = np.concatenate([bright[s:2 * s, 4 * s:62 * s].ravel(),
+                                  bright[31 * s:32 * s, 4 * s:62 * s].ravel(),
+                                  bright[4 * s:29 * s, s:2 * s].ravel(),
+                                  bright[4 * s:29 * s, 64 * s:65 * s].ravel()])
+            self.assertLess(rim.mean(), 250)  # dark brown
+            # the plate between and around the letters in the middle
+            r, g, b = px[..., 0], px[..., 1], px[..., 2]
+            plate = (r > g) & (g > b) & (b < 120)
+            plate[:, :] &= ~((r > 200) & (g > 160))
+            mid = plate[6 * s:28 * s, 24 * s:42 * s]
+            centre = px[6 * s:28 * s, 24 * s:42 * s][mid]
+            self.assertGreater(len(centre), 60 * s * s)
+            c = np.median(centre, axis=0)
+            self.assertGreater(c.sum(), rim.mean() + 120)
+            self.assertTrue(c[0] > c[1] + 30 > c[2] + 30, f"centre {c} is not orange-brown")
+        self.each_density(check)
 
 
 class IconTest(unittest.TestCase):
