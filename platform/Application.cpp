@@ -8,6 +8,32 @@
 
 TApplication* Application = nullptr;
 
+int DensityFactor(const TScreenDensity& density, int clientWidth, int clientHeight)
+{
+    // The nearest whole number to dpi / 96 with a half rounding down: ceil(dpi / 96 - 1/2).
+    const int twice = 2 * density.DotsPerInch - 96;
+    int factor = twice > 0 ? (twice + 191) / 192 : 1;
+    factor = std::max(factor, 1);
+    const auto fits = [&](int s) {
+        return (density.WorkWidth <= 0 || std::int64_t(s) * clientWidth + density.FrameWidth <= density.WorkWidth) &&
+               (density.WorkHeight <= 0 || std::int64_t(s) * clientHeight + density.FrameHeight <= density.WorkHeight);
+    };
+    while (factor > 1 && !fits(factor))
+        --factor;
+    return factor;
+}
+
+namespace {
+
+// Division rounding towards minus infinity: a point left of the client area
+// (the mouse captured) stays left of it.
+int FloorDiv(int a, int b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
+
+} // namespace
+
 TApplication::TApplication() : TComponent(nullptr)
 {
     Application = this;
@@ -84,18 +110,39 @@ void TApplication::PresentIfNeeded()
     backend_->Present(TFormPicture(*mainForm_));
 }
 
+void TApplication::FollowDensity()
+{
+    if (!mainForm_)
+        return;
+    const TForm& form = *mainForm_;
+    const int factor = DensityFactor(backend_->Density(form.WindowSpec(1)), form.ClientWidth, form.ClientHeight);
+    mainForm_->SetPixelScale(factor);
+}
+
 void TApplication::Dispatch(const TEvent& event)
 {
     switch (event.Kind) {
     case TEventKind::None:
         break;
     case TEventKind::MouseDown:
-        if (mainForm_)
-            mainForm_->MouseDown(event);
-        break;
     case TEventKind::MouseUp:
-        if (mainForm_)
-            mainForm_->MouseUp(event);
+        if (mainForm_) {
+            // The form works in client pixels: a screen pixel lies in the client pixel it is part of.
+            TEvent inClient = event;
+            inClient.X = FloorDiv(event.X, mainForm_->PixelScale());
+            inClient.Y = FloorDiv(event.Y, mainForm_->PixelScale());
+            if (event.Kind == TEventKind::MouseDown)
+                mainForm_->MouseDown(inClient);
+            else
+                mainForm_->MouseUp(inClient);
+        }
+        break;
+    case TEventKind::DensityChanged:
+        if (mainForm_) {
+            FollowDensity();
+            backend_->Rescale(mainForm_->WindowSpec());
+            mainForm_->MarkDirty();
+        }
         break;
     case TEventKind::Expose:
         if (mainForm_)
@@ -115,7 +162,9 @@ void TApplication::Run()
         throw EInvalidOperation("The application has no main form");
     Initialize();
     if (!shown_) {
-        // The show event comes first, so the first picture is ready before the window is visible.
+        // The show event comes first, so the first picture is ready before the window is
+        // visible; the window's density before both, so that it is drawn for it.
+        FollowDensity();
         backend_->OpenWindow(mainForm_->WindowSpec());
         if (mainForm_->OnShow) {
             TForm* form = mainForm_;
