@@ -6,10 +6,12 @@
 // resource), presenting the client raster through SDL's software framebuffer
 // (no renderer, no OpenGL), sleeping in SDL until the next event or deadline,
 // left/right/middle presses and releases with the double-click flag, mouse
-// capture, the window's close box and SIGTERM as Close, exposure, and the
-// error box (standard error where SDL cannot show one).
-// Does not implement: keyboard input, resizing, scaling for other screen
-// densities, colour keying, more than one window.
+// capture, the window's close box and SIGTERM as Close, exposure, the
+// error box (standard error where SDL cannot show one), and the screen's
+// density: X11's Xft.dpi and the display's usable area, for the platform to
+// choose its factor; the icon at that factor.
+// Does not implement: keyboard input, resizing, a change of density while
+// running (X11 has one density per server), colour keying, more than one window.
 #pragma once
 
 #include "platform/Backend.h"
@@ -28,6 +30,7 @@ public:
     TSdlBackend(const TSdlBackend&) = delete;
     TSdlBackend& operator=(const TSdlBackend&) = delete;
 
+    TScreenDensity Density(const TWindowSpec& spec) override;
     void OpenWindow(const TWindowSpec& spec) override;
     void RevealWindow(const IClientPicture& client) override;
     void Present(const IClientPicture& client) override;

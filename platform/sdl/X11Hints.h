@@ -13,6 +13,11 @@ struct SDL_Window;
 // nothing on other window systems.
 void SetTitleBarHints(SDL_Window* window, const TWindowSpec& spec);
 
+// The Xft.dpi value of the X server's resource database, what desktops set
+// when the user picks a scale (SDL does not read it); 0 where there is none
+// or the window system is not X11.
+int XftDotsPerInch();
+
 // SDL wakes its own event wait by sending the window a message over a second
 // connection to the X server. When the window is destroyed just after (the
 // window closed while SDL was waiting), the server may take the message after

@@ -70,6 +70,11 @@ class XServer:
         self.conn = xdisplay.Display(self.name)
         self.root = self.conn.screen().root
 
+    def set_resources(self, text):
+        """Sets the server's resource database (the root window's RESOURCE_MANAGER), as xrdb does."""
+        self.root.change_property(self.atom("RESOURCE_MANAGER"), Xatom.STRING, 8, text.encode())
+        self.conn.sync()
+
     def log(self):
         self._log.seek(0)
         return self._log.read().decode(errors="replace")
