@@ -401,6 +401,14 @@ class DenseTest(GameCase):
             with self.subTest(dpi=dpi, screen=screen):
                 app = self.start_at(dpi, factor, screen)
                 self.expect(app, START, f"first picture at {dpi} dpi")
+                # The icon is shown larger with the window: the boat, each pixel a factor x factor block.
+                icon = app.window.get_full_property(self.server.atom("_NET_WM_ICON"), X.AnyPropertyType)
+                values = np.array(icon.value, dtype=np.uint64)
+                self.assertEqual((int(values[0]), int(values[1])), (91 * factor, 90 * factor))
+                boat = Composer(ARGS.resources).picture("lodka").astype(np.uint64)
+                boat = boat.repeat(factor, axis=0).repeat(factor, axis=1)
+                argb = (0xFF << 24) | (boat[:, :, 0] << 16) | (boat[:, :, 1] << 8) | boat[:, :, 2]
+                self.assertTrue(np.array_equal(values[2:].reshape(90 * factor, 91 * factor), argb))
                 self.click(app, self.composer.at(PRAVY_KOZA))
                 self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), f"goat in at {dpi} dpi")
                 app.close()
