@@ -110,6 +110,8 @@ void TSdlBackend::OpenWindow(const TWindowSpec& spec)
     DisposeWindow();
     spec_ = spec;
     shown_ = false;
+    // The double click's two pixels are client pixels: as many screen pixels times the factor.
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, std::to_string(2 * std::max(spec_.PixelScale, 1)).c_str());
     sendAll_ = true;
     int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
     if (spec_.CenterOnDesktop)

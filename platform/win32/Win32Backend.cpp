@@ -136,7 +136,8 @@ void TWin32Backend::OpenWindow(const TWindowSpec& spec)
     if (spec.Sizeable)
         style_ |= WS_THICKFRAME;
     exStyle_ = spec.AlphaBlend ? WS_EX_LAYERED : 0;
-    const SIZE frame = FrameSize(0);
+    // The frame at the density of the monitor it opens on.
+    const SIZE frame = FrameSize(CurrentDpi());
 
     const std::wstring caption = Widen(spec.CaptionUtf8);
     hwnd_ = CreateWindowExW(exStyle_, kClassName, caption.c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT, frame.cx,
