@@ -1,20 +1,37 @@
 # Packages of the game, made by CPack from what `cmake --install` installs:
-# on Windows a zip holding zarno.exe, elsewhere a Debian package.
+# on Windows a zip holding zarno.exe and its licences, elsewhere a Debian
+# package. tools/release makes both from a clean checkout.
 #
 #   cmake --build <build> --target package
+#
+# Built twice from one commit, a package has the same bytes: with
+# SOURCE_DATE_EPOCH set (tools/release takes the last commit's time), CPack
+# gives every file in it that time.
 set(CPACK_PACKAGE_NAME zarno)
-set(CPACK_PACKAGE_VENDOR "Zarno")
+set(CPACK_PACKAGE_VENDOR "The Žarno authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Zarno: the wolf, the goat and the cabbage to ferry across the river")
-set(CPACK_PACKAGE_DESCRIPTION "The river-crossing puzzle of the wolf, the goat and the cabbage: a ferryman's boat carries one of them at a time, and the player must never leave the goat alone with the cabbage nor the wolf with the goat. Played with the mouse, in Slovak.")
-set(CPACK_PACKAGE_CONTACT "Zarno maintainers <maintainers@zarno.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wolf, goat and cabbage to ferry across the river")
+# In lines Debian's tools show as they are: at most 80 characters.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "The river-crossing puzzle of the wolf, the goat and the cabbage: a"
+    "ferryman's boat carries one of them at a time, and the player must never"
+    "leave the goat alone with the cabbage nor the wolf with the goat. Played"
+    "with the mouse, in Slovak.")
+set(CPACK_PACKAGE_CONTACT "The Žarno authors <maintainers@zarno.invalid>")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-    # One folder-less zip: unpack anywhere and run zarno.exe.
+    # A zip of one folder, zarno-VERSION-windows-x64: unpack anywhere and
+    # run zarno.exe in it.
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME zarno-${PROJECT_VERSION}-windows-x64)
-    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    # A Release link strips zarno.exe itself; binutils' strip would write a
+    # time stamp into its PE header, so it runs only on the other builds.
+    if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+        set(CPACK_STRIP_FILES OFF)
+    endif()
 else()
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

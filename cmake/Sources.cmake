@@ -30,13 +30,20 @@ set(ZARNO_GAME_SOURCES
     ${ZARNO_ROOT}/window/Program.cpp)
 # The resources of the game, as NAME TYPE FILE triples; ZARNO_FONT_FILE is the typeface.
 set(ZARNO_RES ${ZARNO_ROOT}/resources)
+# The window shows the 91 x 90 boat of zarno.ico. Windows' icon resource holds
+# that same image first, then the sizes Explorer and the taskbar ask for.
+if(ZARNO_BACKEND STREQUAL "win32")
+    set(ZARNO_ICON_FILE ${ZARNO_RES}/icons/windows/zarno.ico)
+else()
+    set(ZARNO_ICON_FILE ${ZARNO_RES}/zarno.ico)
+endif()
 set(ZARNO_RESOURCE_ENTRIES
     POZADIE Bitmap ${ZARNO_RES}/pozadie.bmp
     LODKA Bitmap ${ZARNO_RES}/lodka.bmp
     VLK Bitmap ${ZARNO_RES}/vlk.bmp
     KOZA Bitmap ${ZARNO_RES}/koza.bmp
     KAPUSTA Bitmap ${ZARNO_RES}/kapusta.bmp
-    MAINICON Icon ${ZARNO_RES}/zarno.ico
+    MAINICON Icon ${ZARNO_ICON_FILE}
     ZNOVU RCData ${ZARNO_RES}/znovu.bmp
     TFORM1 RCData ${ZARNO_RES}/Unit1.form
     DEJAVUSANS RCData ${ZARNO_FONT_FILE})

@@ -33,8 +33,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# One self-contained exe: the C and C++ run-time libraries linked in.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# One self-contained exe: the C and C++ run-time libraries linked in. No time
+# stamp in the PE header, so that two builds of one commit give the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 # Wine runs the cross-built programs, should anything ask to.
 find_program(ZARNO_WINE wine)

@@ -103,6 +103,8 @@ def main():
         "end\n").encode("cp1250"))
     write("form/unknown_handler.form", form.replace("OnClick = Button6Click", "OnClick = Button66Click").encode("latin-1"))
     write("form/unterminated.form", b"object Form1: TForm1\n  Caption = 'ZARNO\nend\n")
+    # The smallest 64-bit number, whose magnitude has no 64-bit value.
+    write("form/smallest_integer.form", b"object Form1: TForm1\n  ClientWidth = -9223372036854775808\nend\n")
     return 0
 
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 TApplication* Application = nullptr;
 
@@ -110,6 +111,13 @@ void TApplication::PresentIfNeeded()
     backend_->Present(TFormPicture(*mainForm_));
 }
 
+std::pair<int, int> TApplication::ClientPoint(const TEvent& event) const
+{
+    // The form works in client pixels: a screen pixel lies in the client pixel it is part of.
+    const int scale = mainForm_ ? mainForm_->PixelScale() : 1;
+    return {FloorDiv(event.X, scale), FloorDiv(event.Y, scale)};
+}
+
 void TApplication::FollowDensity()
 {
     if (!mainForm_)
@@ -117,6 +125,19 @@ void TApplication::FollowDensity()
     const TForm& form = *mainForm_;
     const int factor = DensityFactor(backend_->Density(form.WindowSpec(1)), form.ClientWidth, form.ClientHeight);
     mainForm_->SetPixelScale(factor);
+}
+
+void TApplication::UpdatePointerShape()
+{
+    if (!mainForm_ || !shown_ || !pointer_)
+        return;
+    // Asked after every step, so the shape follows the game under a still
+    // pointer too (a crossing that ends under it); the backend hears only of a change.
+    const TPointerShape shape = mainForm_->PointerShapeAt(pointer_->first, pointer_->second);
+    if (shape == pointerShape_)
+        return;
+    pointerShape_ = shape;
+    backend_->SetPointerShape(shape);
 }
 
 void TApplication::Dispatch(const TEvent& event)
@@ -127,10 +148,8 @@ void TApplication::Dispatch(const TEvent& event)
     case TEventKind::MouseDown:
     case TEventKind::MouseUp:
         if (mainForm_) {
-            // The form works in client pixels: a screen pixel lies in the client pixel it is part of.
             TEvent inClient = event;
-            inClient.X = FloorDiv(event.X, mainForm_->PixelScale());
-            inClient.Y = FloorDiv(event.Y, mainForm_->PixelScale());
+            std::tie(inClient.X, inClient.Y) = ClientPoint(event);
             if (event.Kind == TEventKind::MouseDown)
                 mainForm_->MouseDown(inClient);
             else
@@ -143,6 +162,14 @@ void TApplication::Dispatch(const TEvent& event)
             backend_->Rescale(mainForm_->WindowSpec());
             mainForm_->MarkDirty();
         }
+        break;
+    case TEventKind::MouseMove:
+        // Only the pointer's shape follows it, after the step.
+        pointer_ = ClientPoint(event);
+        break;
+    case TEventKind::KeyDown:
+        if (mainForm_)
+            mainForm_->KeyDown(event);
         break;
     case TEventKind::Expose:
         if (mainForm_)
@@ -176,6 +203,9 @@ void TApplication::Run()
         mainForm_->MarkPainted();
         shown_ = true;
         backend_->RevealWindow(TFormPicture(*mainForm_));
+        // The pointer is followed only where a control has a shape of its own for it.
+        if (mainForm_->HasCursors())
+            backend_->SetPointerTracking(true);
     }
     backend_->RunLoop(*this);
 }
@@ -185,7 +215,20 @@ void TApplication::Step(const TEvent& event)
     if (!backend_ || terminated_)
         return;
     Dispatch(event);
+    // Presses and releases tell where the pointer is as well as motion does.
+    if (event.Kind == TEventKind::MouseDown || event.Kind == TEventKind::MouseUp)
+        pointer_ = ClientPoint(event);
     PresentIfNeeded();
+    if (!terminated_)
+        UpdatePointerShape();
+}
+
+void TApplication::ShowMessageBox(TMessageKind kind, const std::string& text)
+{
+    if (backend_)
+        backend_->ShowMessageBox(kind, Cp1250ToUtf8(Title), Cp1250ToUtf8(text));
+    else
+        std::fprintf(stderr, "%s: %s\n", Title.c_str(), text.c_str());
 }
 
 void TApplication::ShowException(const std::exception& error)
@@ -193,8 +236,5 @@ void TApplication::ShowException(const std::exception& error)
     std::string text = error.what();
     if (text.empty() || text.back() != '.')
         text += '.';
-    if (backend_)
-        backend_->ShowErrorBox(Cp1250ToUtf8(Title), Cp1250ToUtf8(text));
-    else
-        std::fprintf(stderr, "%s: %s\n", Title.c_str(), text.c_str());
+    ShowMessageBox(TMessageKind::Error, text);
 }

@@ -1,7 +1,8 @@
 // The seam between the platform layer and a window system: only what differs between platforms.
 //
 // A backend opens the one window, presents the client-area raster that the
-// platform layer composes, drives the message loop, and shows the error box.
+// platform layer composes, drives the message loop, reports the mouse and the
+// keys, sets the pointer's shape, and shows the message boxes.
 // Timers, click rules, hit-testing, composing and the error report are
 // written once above this seam (Forms.cpp), so every backend behaves alike.
 //
@@ -42,6 +43,8 @@ enum class TEventKind {
     None,      // no input: only time has passed (a deadline came)
     MouseDown,
     MouseUp,
+    MouseMove, // the pointer moved over the client area (only while pointer tracking is on)
+    KeyDown,   // a key was pressed, or is repeating while held
     Expose,    // the window must be presented again
     Close,     // the user closed the window, or the process was asked to end
     DensityChanged, // the window's screen density changed (moved to another monitor): see IBackend::Density
@@ -49,12 +52,27 @@ enum class TEventKind {
 
 enum class TMouseButton { Left, Right, Middle };
 
+// Key codes are the Windows virtual-key values, whatever the backend: a digit
+// or a letter is its character ('0'..'9', 'A'..'Z'), the others are these.
+// The keys of the number row and of the keypad are told apart by where they
+// lie, not by what the keyboard layout writes on them.
+namespace Vk {
+constexpr int Back = 0x08;
+constexpr int Return = 0x0D; // either Enter key
+constexpr int Space = 0x20;
+constexpr int Numpad0 = 0x60; // Numpad0 + n is keypad digit n
+constexpr int F1 = 0x70; // F1 + n - 1 is function key Fn, up to F24
+constexpr int F2 = 0x71;
+} // namespace Vk
+
 struct TEvent {
     TEventKind Kind = TEventKind::None;
     int X = 0; // client coordinates in screen pixels
     int Y = 0;
     TMouseButton Button = TMouseButton::Left;
     bool DoubleClick = false; // this press is the second press of a double click
+    int Key = 0;              // KeyDown: the key's code (Vk)
+    bool Repeat = false;      // KeyDown: an automatic repeat of a key held down
 };
 
 // The density of the screen the window is (or will be) on, as the window
@@ -72,6 +90,12 @@ struct TScreenDensity {
 // to DotsPerInch / 96, a half rounding down, never below 1, and never so large
 // that the framed window leaves a known work area.
 int DensityFactor(const TScreenDensity& density, int clientWidth, int clientHeight);
+
+// The message boxes: an icon and an OK button.
+enum class TMessageKind { Error, Information };
+
+// The pointer's shape over the client area.
+enum class TPointerShape { Arrow, Hand };
 
 // The window's client area as the platform layer composes it. A backend asks
 // for it row by row, so that the only whole copy of the picture is the one
@@ -140,8 +164,14 @@ public:
     virtual void RunLoop(ILoop& loop) = 0;
     // Keeps mouse events coming to the window while a button is held.
     virtual void SetMouseCapture(bool on) = 0;
-    // The modal error box: error icon, OK button. Texts in UTF-8.
-    virtual void ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8) = 0;
+    // Whether pointer motion is reported (TEventKind::MouseMove); off until
+    // asked. A backend reports only where the pointer has come to, not every
+    // point on its way, and nothing while it stands still.
+    virtual void SetPointerTracking(bool on) = 0;
+    // The pointer's shape while it is over the client area, from now on.
+    virtual void SetPointerShape(TPointerShape shape) = 0;
+    // A modal message box with the kind's icon and an OK button. Texts in UTF-8.
+    virtual void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) = 0;
     // Destroys the window for good.
     virtual void DisposeWindow() = 0;
 };

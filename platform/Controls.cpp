@@ -84,7 +84,12 @@ bool TControl::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
         Visible = reader.Boolean(p);
     else if (n == "Enabled")
         Enabled = reader.Boolean(p);
-    else if (n == "OnClick")
+    else if (n == "Cursor") {
+        static const std::pair<const char*, TCursor> cursors[] = {{"crDefault", TCursor::crDefault},
+                                                                   {"crArrow", TCursor::crArrow},
+                                                                   {"crHandPoint", TCursor::crHandPoint}};
+        Cursor = reader.Named(p, cursors, "cursor");
+    } else if (n == "OnClick")
         OnClick = reader.Handler(p);
     else
         return TComponent::ApplyProperty(p, reader);
@@ -128,7 +133,7 @@ void TImage::PaintRow(int y, TColor* row, int width, int scale) const
     const int x1 = std::min(src.Width(), width - left);
     if (x0 >= x1)
         return;
-    picture_.CopyRowAt(scale, sy, x0, x1, row + left, Transparent);
+    picture_.CopyRowAt(scale, sy, x0, x1, row + (left + x0), Transparent);
 }
 
 bool TImage::ApplyProperty(const TDefProperty& p, const TDefReader& reader)

@@ -41,6 +41,10 @@ private:
     std::vector<TComponent*> components_;
 };
 
+// The pointer's shape over a control, as the window definition names it.
+// crDefault is the arrow.
+enum class TCursor { crDefault, crArrow, crHandPoint };
+
 class TControl : public TComponent {
 public:
     using TComponent::TComponent;
@@ -51,6 +55,8 @@ public:
     int Height = 0;
     bool Visible = true;
     bool Enabled = true;
+    // The pointer over the control while a click on it would act (TForm::ControlActs).
+    TCursor Cursor = TCursor::crDefault;
     TNotifyEvent OnClick;
 
     bool Contains(int x, int y) const { return x >= Left && y >= Top && x < Left + Width && y < Top + Height; }
@@ -62,7 +68,7 @@ public:
     virtual void PaintRow(int y, TColor* row, int width, int scale) const;
     void Invalidate();
 
-    // Left, Top, Width, Height, Visible, Enabled, OnClick.
+    // Left, Top, Width, Height, Visible, Enabled, Cursor, OnClick.
     bool ApplyProperty(const TDefProperty& p, const TDefReader& reader) override;
 };
 

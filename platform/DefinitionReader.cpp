@@ -100,6 +100,16 @@ TNotifyEvent TDefReader::Handler(const TDefProperty& p) const
     return handler;
 }
 
+TKeyEvent TDefReader::KeyHandler(const TDefProperty& p) const
+{
+    const std::string& name = Identifier(p);
+    TKeyEvent handler = form_.KeyMethodAddress(name);
+    if (!handler)
+        Fail(p, "unknown handler " + name);
+    handler.Name = name;
+    return handler;
+}
+
 void TComponentClassRegistry::Register(std::string className, TFactory factory)
 {
     Classes()[std::move(className)] = std::move(factory);

@@ -36,6 +36,8 @@ public:
     TColor Color(const TDefProperty& p) const;
     // The form's handler that the property names, bound by name; an error when the form has none.
     TNotifyEvent Handler(const TDefProperty& p) const;
+    // The form's key handler that the property names, likewise.
+    TKeyEvent KeyHandler(const TDefProperty& p) const;
     // One of the names of a table; `what` says in an error what kind of name it is.
     template <class T, std::size_t N>
     T Named(const TDefProperty& p, const std::pair<const char*, T> (&names)[N], const char* what) const

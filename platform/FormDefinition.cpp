@@ -88,7 +88,7 @@ public:
             auto [end, ec] = std::from_chars(first, last, v.Integer);
             if (ec != std::errc() || end == first)
                 Fail("malformed number");
-            if (std::abs(v.Integer) > 1'000'000'000)
+            if (v.Integer < -1'000'000'000 || v.Integer > 1'000'000'000)
                 Fail("number out of range");
             pos_ += std::size_t(end - first);
         } else if (c == '\'' || c == '#') {

@@ -18,6 +18,32 @@ TNotifyEvent TForm::MethodAddress(std::string_view)
     return {};
 }
 
+TKeyEvent TForm::KeyMethodAddress(std::string_view)
+{
+    return {};
+}
+
+bool TForm::ControlActs(const TControl&) const
+{
+    return true;
+}
+
+TPointerShape TForm::PointerShapeAt(int x, int y) const
+{
+    const TControl* control = ControlAtPos(x, y);
+    if (!control || control->Cursor != TCursor::crHandPoint || !ControlActs(*control))
+        return TPointerShape::Arrow;
+    return TPointerShape::Hand;
+}
+
+bool TForm::HasCursors() const
+{
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* control = dynamic_cast<const TControl*>(Components(i)); control && control->Cursor != TCursor::crDefault)
+            return true;
+    return false;
+}
+
 TControl* TForm::ControlAtPos(int x, int y) const
 {
     for (int i = ComponentCount() - 1; i >= 0; --i) {
@@ -91,6 +117,14 @@ void TForm::MouseUp(const TEvent& event)
     }
     if (pressed && pressed->Contains(event.X, event.Y) && Application)
         Application->Guard([pressed] { pressed->Click(); });
+}
+
+void TForm::KeyDown(const TEvent& event)
+{
+    if (OnKeyDown && Application) {
+        const TKeyEvent handler = OnKeyDown; // the handler may replace OnKeyDown while it runs
+        Application->Guard([this, &handler, &event] { handler(this, event.Key, event.Repeat); });
+    }
 }
 
 TWindowSpec TForm::WindowSpec(int scale) const
@@ -170,6 +204,8 @@ bool TForm::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
         Icon = reader.String(p);
     else if (n == "OnShow")
         OnShow = reader.Handler(p);
+    else if (n == "OnKeyDown")
+        OnKeyDown = reader.KeyHandler(p);
     else
         // Not the control's own: a form has no Width, Visible or OnClick in its definition.
         return TComponent::ApplyProperty(p, reader);

@@ -39,10 +39,13 @@ public:
     int TextHeight = 13;
     std::string Icon; // name of the icon resource
     TNotifyEvent OnShow;
+    TKeyEvent OnKeyDown;
 
     // The handler of the given name, for the definition's event properties;
     // empty when the form has none of that name.
     virtual TNotifyEvent MethodAddress(std::string_view name);
+    // The key handler of the given name, likewise.
+    virtual TKeyEvent KeyMethodAddress(std::string_view name);
 
     // Builds the form's settings and components from a window definition resource.
     void LoadDefinition(std::string_view resourceName);
@@ -66,6 +69,17 @@ public:
     // Mouse input in client pixels, with the click rules applied here.
     void MouseDown(const TEvent& event);
     void MouseUp(const TEvent& event);
+    // A key press, to OnKeyDown.
+    void KeyDown(const TEvent& event);
+
+    // Whether a click on `control` would act now; a control's Cursor shows
+    // only while it does. Every control acts unless the form says otherwise.
+    virtual bool ControlActs(const TControl& control) const;
+    // The pointer's shape at a client point: the Cursor of the topmost control
+    // there while it acts, else the arrow.
+    TPointerShape PointerShapeAt(int x, int y) const;
+    // Whether any control has a Cursor of its own, so that the pointer must be followed.
+    bool HasCursors() const;
 
     // The window's settings, its client size in screen pixels at `scale` (the form's own when 0).
     TWindowSpec WindowSpec(int scale = 0) const;
@@ -133,8 +147,11 @@ public:
     std::optional<std::int64_t> NextDeadlineUs() const override;
     bool Ended() const override { return terminated_; }
 
-    // The error report: a message box with the error icon and OK, titled with
-    // Title, showing the text with a full stop added when it does not end in one.
+    // A message box with the kind's icon and OK, titled with Title, showing
+    // `text` (Windows-1250); standard error where there is no window system.
+    void ShowMessageBox(TMessageKind kind, const std::string& text);
+    // The error report: the error box, showing the text with a full stop
+    // added when it does not end in one.
     void ShowException(const std::exception& error);
     // Runs an event handler; an error escaping it goes to the error report.
     template <class F>
@@ -163,14 +180,20 @@ private:
     void Dispatch(const TEvent& event);
     // Follows the backend's density: the factor, the form's scale and the window's size.
     void FollowDensity();
+    // A mouse event's point in the form's client pixels.
+    std::pair<int, int> ClientPoint(const TEvent& event) const;
     void FireDueTimers();
     void PresentIfNeeded();
+    // Gives the pointer the shape for where it is and for the game's state now.
+    void UpdatePointerShape();
 
     std::unique_ptr<IBackend> backend_;
     TForm* mainForm_ = nullptr;
     std::vector<TTimer*> timers_;
     bool shown_ = false;
     bool terminated_ = false;
+    std::optional<std::pair<int, int>> pointer_; // where the pointer was last seen over the client area
+    TPointerShape pointerShape_ = TPointerShape::Arrow;
 };
 
 // The one application object, set while a TApplication exists.

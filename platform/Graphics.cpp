@@ -25,7 +25,7 @@ void TPictureData::CopyRow(int y, int x0, int x1, TColor* dst, bool transparent)
     if (transparent)
         CopyOpaque(y, x0, x1, dst);
     else
-        std::memcpy(dst + x0, pixels_.Row(y) + x0, std::size_t(x1 - x0) * sizeof(TColor));
+        std::memcpy(dst, pixels_.Row(y) + x0, std::size_t(x1 - x0) * sizeof(TColor));
 }
 
 namespace {
@@ -188,7 +188,7 @@ void TBitmap::CopyRow(int y, int x0, int x1, TColor* dst, bool transparent) cons
 {
     const TColor* src = Pixels().Row(y);
     if (!transparent) {
-        std::memcpy(dst + x0, src + x0, std::size_t(x1 - x0) * sizeof(TColor));
+        std::memcpy(dst, src + x0, std::size_t(x1 - x0) * sizeof(TColor));
     } else if (shared_) {
         shared_->CopyOpaque(y, x0, x1, dst);
     } else {
@@ -220,7 +220,7 @@ void TBitmap::CopyRowAt(int scale, int y, int x0, int x1, TColor* dst, bool tran
         if (transparent)
             CopyRowKeyed(pixels.Row(y), x0, x1, dst, TransparentColorOf(pixels));
         else
-            std::memcpy(dst + x0, pixels.Row(y) + x0, std::size_t(x1 - x0) * sizeof(TColor));
+            std::memcpy(dst, pixels.Row(y) + x0, std::size_t(x1 - x0) * sizeof(TColor));
     } else if (shared_) {
         shared_->AtScale(scale).CopyRow(y, x0, x1, dst, transparent);
     }
@@ -362,9 +362,9 @@ void TCanvas::PaintPicture(const TPictureData& picture, bool transparent, int x,
         return;
     if (transparent) {
         for (int sy = y0; sy < y1; ++sy)
-            picture.CopyOpaque(sy, x0, x1, target.Row(sy + y) + x);
+            picture.CopyOpaque(sy, x0, x1, target.Row(sy + y) + (x + x0));
     } else {
-        CopyBlock(target.Row(y0 + y) + x + x0, std::size_t(target.Stride()), src.Row(y0) + x0,
+        CopyBlock(target.Row(y0 + y) + (x + x0), std::size_t(target.Stride()), src.Row(y0) + x0,
                   std::size_t(src.Stride()), std::size_t(x1 - x0), std::size_t(y1 - y0));
     }
 }

@@ -37,15 +37,15 @@ public:
     // The same picture at `scale` screen pixels per canvas pixel; this one at its own scale.
     const TPictureData& AtScale(int scale) const;
 
-    // Copies the opaque pixels of row y between columns x0 and x1 to the same columns of `dst`.
+    // Copies the opaque pixels of row y between columns x0 and x1 to `dst`, which receives column x0.
     void CopyOpaque(int y, int x0, int x1, TColor* dst) const
     {
         if (!runs_)
             runs_ = std::make_unique<const TOpaqueRuns>(pixels_, transparentColor_);
         runs_->CopyRow(y, x0, x1, dst);
     }
-    // Copies columns x0..x1 of row y to the same columns of `dst`: all of them,
-    // or with `transparent` only those that differ from the lower-left pixel.
+    // Copies columns x0..x1 of row y to `dst`, which receives column x0: all of
+    // them, or with `transparent` only those that differ from the lower-left pixel.
     void CopyRow(int y, int x0, int x1, TColor* dst, bool transparent) const;
 
 private:
@@ -97,10 +97,10 @@ public:
     // The picture as the bitmap is drawn now, for a canvas or a log of drawings.
     std::shared_ptr<const TPictureData> Picture() const;
 
-    // Copies columns x0..x1 of row y to the same columns of `dst`: all of them,
-    // or with `transparent` only those that differ from the lower-left pixel.
+    // Copies columns x0..x1 of row y to `dst`, which receives column x0: all of
+    // them, or with `transparent` only those that differ from the lower-left pixel.
     void CopyRow(int y, int x0, int x1, TColor* dst, bool transparent) const;
-    // The same at `scale` screen pixels per canvas pixel (rows and columns at that scale).
+    // The same at `scale` screen pixels per canvas pixel (rows and columns at that scale), `dst` receiving column x0.
     const TPixels& PixelsAt(int scale) const;
     void CopyRowAt(int scale, int y, int x0, int x1, TColor* dst, bool transparent) const;
 

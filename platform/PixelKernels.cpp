@@ -38,7 +38,7 @@ void CopyRowKeyed(const TColor* src, int x0, int x1, TColor* dst, TColor transpa
 {
     for (int x = x0; x < x1; ++x)
         if (src[x] != transparent)
-            dst[x] = src[x];
+            dst[x - x0] = src[x];
 }
 
 void CopyBlock(TColor* dst, std::size_t dstStride, const TColor* src, std::size_t srcStride, std::size_t count,

@@ -39,14 +39,16 @@ public:
     {
         return {runs_.data() + rowStart_[std::size_t(y)], runs_.data() + rowStart_[std::size_t(y) + 1]};
     }
-    // Copies the opaque pixels of row y between columns x0 and x1 to the same columns of `dst`.
+    // Copies the opaque pixels of row y between columns x0 and x1 to `dst`, which
+    // receives column x0: a picture that starts left of its target's row needs
+    // no pointer before that row.
     void CopyRow(int y, int x0, int x1, TColor* dst) const
     {
         for (const auto& run : Runs(y)) {
             const int a = run.X > x0 ? run.X : x0;
             const int b = run.X + run.Length < x1 ? run.X + run.Length : x1;
             if (a < b)
-                std::memcpy(dst + a, packed_.data() + run.Packed + (a - run.X), std::size_t(b - a) * sizeof(TColor));
+                std::memcpy(dst + (a - x0), packed_.data() + run.Packed + (a - run.X), std::size_t(b - a) * sizeof(TColor));
         }
     }
 
@@ -56,8 +58,8 @@ private:
     std::vector<std::size_t> rowStart_;
 };
 
-// Copies columns x0..x1 of `src` to the same columns of `dst`, leaving out
-// the pixels of colour `transparent` (a picture without precomputed runs).
+// Copies columns x0..x1 of `src` to `dst`, which receives column x0, leaving
+// out the pixels of colour `transparent` (a picture without precomputed runs).
 void CopyRowKeyed(const TColor* src, int x0, int x1, TColor* dst, TColor transparent);
 
 // Copies `rows` rows of `count` pixels from `src` (row distance `srcStride`)

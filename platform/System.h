@@ -61,3 +61,21 @@ TNotifyEvent MakeNotifyEvent(C* object, void (C::*method)(TObject*))
 {
     return TNotifyEvent{[object, method](TObject* Sender) { (object->*method)(Sender); }, object, {}};
 }
+
+// A key handler: the code to call with the sender, the key's code (Vk in
+// platform/Backend.h) and whether the press is an automatic repeat.
+struct TKeyEvent {
+    std::function<void(TObject* Sender, int Key, bool Repeat)> Code;
+    const void* Data = nullptr;
+    std::string Name; // the handler's name where it was bound by name
+
+    explicit operator bool() const { return static_cast<bool>(Code); }
+    void operator()(TObject* Sender, int Key, bool Repeat) const { Code(Sender, Key, Repeat); }
+};
+
+template <class C>
+TKeyEvent MakeKeyEvent(C* object, void (C::*method)(TObject*, int, bool))
+{
+    return TKeyEvent{[object, method](TObject* Sender, int Key, bool Repeat) { (object->*method)(Sender, Key, Repeat); },
+                     object, {}};
+}

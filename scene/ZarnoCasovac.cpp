@@ -38,31 +38,46 @@ bool TZarnoCasovac::Continues()
 
 void TZarnoCasovac::Tick()
 {
-    TZarno* scene = SceneOf(Surface);
-    TLodka* boat = scene->GetLodka();
-    boat->Step();
-    // The eating rule, once per crossing, on the bank the ferryman has just left.
-    if (TickCount == 2)
-        Outcome = checked_cast<TZarnoBreh>(boat->GetFromBreh())->CheckEaten();
-    scene->Redraw();
-    DrawOutcome();
-    ++TickCount;
+    try {
+        TZarno* scene = SceneOf(Surface);
+        TLodka* boat = scene->GetLodka();
+        boat->Step();
+        // The eating rule, once per crossing, on the bank the ferryman has just left.
+        if (TickCount == 2)
+            Outcome = checked_cast<TZarnoBreh>(boat->GetFromBreh())->CheckEaten();
+        scene->Redraw();
+        DrawOutcome();
+        ++TickCount;
+    } catch (...) {
+        // The failed tick left the timer off, so this crossing never ticks
+        // again: it is released now rather than left counting as a running
+        // crossing, and the next crossing command starts a fresh one from
+        // where the boat stands. The error goes on to the error report.
+        Abandon();
+        throw;
+    }
 }
 
 void TZarnoCasovac::Finish()
 {
-    TZarno* scene = SceneOf(Surface);
-    TBreh* to = scene->GetLodka()->GetToBreh();
-    scene->DockLodka(to);
-    checked_cast<TZarnoBreh>(to)->Unload();
-    scene->Redraw();
-    if (checked_cast<TZarnoBreh>(scene->GetLavyBreh())->AllPresent()) {
-        DrawMessage(kNakladPrevezeny);
-        scene->SetGameOver(true);
-    }
-    if (Outcome < 0) {
-        DrawOutcome();
-        scene->SetGameOver(true);
+    try {
+        TZarno* scene = SceneOf(Surface);
+        TBreh* to = scene->GetLodka()->GetToBreh();
+        scene->DockLodka(to);
+        checked_cast<TZarnoBreh>(to)->Unload();
+        scene->Redraw();
+        if (checked_cast<TZarnoBreh>(scene->GetLavyBreh())->AllPresent()) {
+            DrawMessage(kNakladPrevezeny);
+            scene->SetGameOver(true);
+        }
+        if (Outcome < 0) {
+            DrawOutcome();
+            scene->SetGameOver(true);
+        }
+    } catch (...) {
+        // An arrival that fails ends the crossing all the same.
+        Abandon();
+        throw;
     }
     Abandon();
 }

@@ -18,7 +18,9 @@ public:
     int GetOutcome() const { return Outcome; }
     TPlatno* GetSurface() const { return Surface; }
 
-    // Ends the crossing where it is, without finishing it, and releases the animator.
+    // Ends the crossing where it is, without finishing it, and releases the
+    // animator. A tick or an arrival that raises an error does this itself
+    // before the error goes on, so nothing refers to the animator afterwards.
     void Abandon();
 
     // The messages, as Windows-1250 text.

@@ -37,9 +37,17 @@ public:
     void Button9Click(TObject* Sender);  // right bank: load the goat
     void Button10Click(TObject* Sender); // left bank: unload
     void Button11Click(TObject* Sender); // right bank: unload
+    // The keys: each does what a click does at the bank where the boat is docked; F1 shows the help.
+    void FormKeyDown(TObject* Sender, int Key, bool Repeat);
 
     TNotifyEvent MethodAddress(std::string_view name) override;
+    TKeyEvent KeyMethodAddress(std::string_view name) override;
+    // A zone acts while its click would change the game now.
+    bool ControlActs(const TControl& control) const override;
 };
+
+// The help that F1 shows, in Windows-1250.
+extern const char* const kHelpText;
 
 extern TForm1* Form1;
 // The scene of the game being played; nullptr until the first game starts.

@@ -63,9 +63,9 @@ void THeadlessBackend::Present(const IClientPicture& client)
     ++presents_;
 }
 
-void THeadlessBackend::ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8)
+void THeadlessBackend::ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8)
 {
-    boxes_.push_back({std::string(titleUtf8), std::string(textUtf8)});
+    boxes_.push_back({std::string(titleUtf8), std::string(textUtf8), kind});
 }
 
 void THeadlessBackend::Deliver(const TEvent& event)
@@ -97,6 +97,20 @@ void THeadlessBackend::DoubleClick(int x, int y)
     Release(x, y);
     Press(x, y, true);
     Release(x, y);
+}
+
+void THeadlessBackend::MoveTo(int x, int y)
+{
+    if (tracking_)
+        Deliver({TEventKind::MouseMove, x, y});
+}
+
+void THeadlessBackend::Key(int key, bool repeat)
+{
+    TEvent event{TEventKind::KeyDown};
+    event.Key = key;
+    event.Repeat = repeat;
+    Deliver(event);
 }
 
 void THeadlessBackend::Close()

@@ -3,8 +3,10 @@
 // Implements: the window settings as given, presenting (the last client
 // raster is kept), a microsecond clock that only moves when the test advances
 // it, injected presses, releases, clicks and double clicks at client
-// coordinates, capture tracking, the error boxes it would show (recorded,
-// answered at once), and a screen density that the test sets and changes. The test is the host of the loop: RunLoop keeps the loop
+// coordinates, key presses with the repeat flag, pointer motion (delivered
+// while tracking is on) and the pointer's shape, capture tracking, the
+// message boxes it would show (recorded, answered at once), and a screen
+// density that the test sets and changes. The test is the host of the loop: RunLoop keeps the loop
 // and returns, and each injected event or advance of the clock steps it.
 // Does not implement: a screen, real input, or waiting in real time.
 #pragma once
@@ -17,6 +19,7 @@
 struct TRecordedMessageBox {
     std::string Title;
     std::string Text;
+    TMessageKind Kind = TMessageKind::Error;
 };
 
 class THeadlessBackend : public IBackend {
@@ -30,7 +33,13 @@ public:
     std::int64_t NowUs() override { return now_; }
     void RunLoop(ILoop& loop) override { loop_ = &loop; }
     void SetMouseCapture(bool on) override { captured_ = on; }
-    void ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8) override;
+    void SetPointerTracking(bool on) override { tracking_ = on; }
+    void SetPointerShape(TPointerShape shape) override
+    {
+        shape_ = shape;
+        ++shapeChanges_;
+    }
+    void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
     void DisposeWindow() override
     {
         created_ = false;
@@ -47,6 +56,9 @@ public:
     // The raster the window showed when it first became visible.
     const TPixels& FirstFrame() const { return firstFrame_; }
     bool Captured() const { return captured_; }
+    bool PointerTracking() const { return tracking_; }
+    TPointerShape PointerShape() const { return shape_; }
+    int PointerShapeChanges() const { return shapeChanges_; }
     const std::vector<TRecordedMessageBox>& MessageBoxes() const { return boxes_; }
     void ClearMessageBoxes() { boxes_.clear(); }
 
@@ -55,6 +67,10 @@ public:
     void Release(int x, int y, TMouseButton button = TMouseButton::Left);
     void Click(int x, int y);
     void DoubleClick(int x, int y); // press, release, the second press (a double click), release
+    // The pointer comes to (x, y); a window system reports it only while tracking is on, and so does this.
+    void MoveTo(int x, int y);
+    // A key press (a code of Vk), or its automatic repeat.
+    void Key(int key, bool repeat = false);
     void Close();
     // The window moves to a screen of this density: a step of the loop, as a window system reports it.
     void ChangeDensity(const TScreenDensity& density);
@@ -72,6 +88,9 @@ private:
     bool created_ = false;
     bool visible_ = false;
     bool captured_ = false;
+    bool tracking_ = false;
+    TPointerShape shape_ = TPointerShape::Arrow;
+    int shapeChanges_ = 0;
     TPixels screen_;
     TPixels firstFrame_;
     int presents_ = 0;

@@ -30,6 +30,66 @@ namespace {
     throw Exception(std::string(what) + ": " + SDL_GetError());
 }
 
+// The key's code (Vk), or 0 for a key the seam has no code for. The digits of
+// the number row and of the keypad go by where the key lies (its scan code),
+// as Windows reports them: whatever the layout writes on them (+ľščť on a
+// Slovak keyboard), and with Num Lock on or off. Letters and the other keys
+// go by what the layout makes of them.
+int VirtualKey(const SDL_Keysym& key)
+{
+    if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_9)
+        return '1' + (key.scancode - SDL_SCANCODE_1);
+    if (key.scancode == SDL_SCANCODE_0)
+        return '0';
+    if (key.scancode >= SDL_SCANCODE_KP_1 && key.scancode <= SDL_SCANCODE_KP_9)
+        return Vk::Numpad0 + 1 + (key.scancode - SDL_SCANCODE_KP_1);
+    if (key.scancode == SDL_SCANCODE_KP_0)
+        return Vk::Numpad0;
+    const SDL_Keycode sym = key.sym;
+    if (sym >= SDLK_a && sym <= SDLK_z)
+        return 'A' + (sym - SDLK_a);
+    if (sym >= SDLK_F1 && sym <= SDLK_F12)
+        return Vk::F1 + (sym - SDLK_F1);
+    switch (sym) {
+    case SDLK_BACKSPACE: return Vk::Back;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Vk::Return;
+    case SDLK_SPACE: return Vk::Space;
+    default: return 0;
+    }
+}
+
+// SDL's video drivers that show nothing on any screen. SDL falls back to
+// them where no window system answers, and the game would run unseen.
+bool ShowsNothing(const char* driver)
+{
+    return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
+// Why no driver that shows a window started, in SDL's words: each one is
+// tried again, with video started on the invisible driver stopped first.
+std::string WhyNoWindowSystem(const char* fallback)
+{
+    SDL_VideoQuit();
+    std::string reasons;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (ShowsNothing(driver))
+            continue;
+        if (SDL_VideoInit(driver) == 0) {
+            SDL_VideoQuit();
+            continue;
+        }
+        reasons += (reasons.empty() ? "" : "; ") + std::string(SDL_GetError());
+    }
+    if (reasons.empty())
+        reasons = std::string("SDL's video driver ") + fallback + " shows no window";
+    return reasons;
+}
+
+// How long the window manager may take to tell the frame it will draw.
+constexpr int kFrameAnswerMs = 300;
+
 } // namespace
 
 TSdlBackend::TSdlBackend()
@@ -46,21 +106,32 @@ TSdlBackend::TSdlBackend()
     IgnoreMessagesToGoneWindows();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         Fail("Cannot open the display");
+    if (const char* driver = SDL_GetCurrentVideoDriver(); ShowsNothing(driver)) {
+        // Refused like a failed start: the player is told, and the program ends.
+        const std::string driverName(driver);
+        const std::string reason = WhyNoWindowSystem(driverName.c_str());
+        SDL_Quit();
+        throw Exception("Cannot open the display: " + reason);
+    }
     clockStart_ = SDL_GetPerformanceCounter();
-    // The game takes no keyboard or text input and follows only presses and releases.
+    // The game takes key presses but no text, and follows the pointer only
+    // while the platform layer asks (SetPointerTracking).
     SDL_StopTextInput();
-    for (Uint32 type : {Uint32(SDL_MOUSEMOTION), Uint32(SDL_MOUSEWHEEL), Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP),
-                        Uint32(SDL_TEXTINPUT), Uint32(SDL_TEXTEDITING)})
+    for (Uint32 type : {Uint32(SDL_MOUSEMOTION), Uint32(SDL_MOUSEWHEEL), Uint32(SDL_KEYUP), Uint32(SDL_TEXTINPUT),
+                        Uint32(SDL_TEXTEDITING)})
         SDL_EventState(type, SDL_IGNORE);
 }
 
 TSdlBackend::~TSdlBackend()
 {
     DisposeWindow();
+    for (SDL_Cursor*& cursor : cursors_)
+        if (cursor)
+            SDL_FreeCursor(cursor);
     SDL_Quit();
 }
 
-void TSdlBackend::CentredPosition(int& x, int& y) const
+void TSdlBackend::CentredFrame(const TFrameExtents& frame, int& x, int& y) const
 {
     // The desktop spans every display.
     SDL_Rect desktop{0, 0, 0, 0};
@@ -74,15 +145,45 @@ void TSdlBackend::CentredPosition(int& x, int& y) const
         else
             SDL_UnionRect(&desktop, &bounds, &desktop);
     }
-    // The frame, once the window manager has told it; none before.
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (!window_ || SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
-        top = left = bottom = right = 0;
-    const int width = spec_.ClientWidth + left + right;
-    const int height = spec_.ClientHeight + top + bottom;
-    // SDL places the client area; the frame's corner lies above and to the left of it.
-    x = desktop.x + std::max(0, (desktop.w - width) / 2) + left;
-    y = desktop.y + std::max(0, (desktop.h - height) / 2) + top;
+    const int width = spec_.ClientWidth + frame.Left + frame.Right;
+    const int height = spec_.ClientHeight + frame.Top + frame.Bottom;
+    x = desktop.x + std::max(0, (desktop.w - width) / 2);
+    y = desktop.y + std::max(0, (desktop.h - height) / 2);
+}
+
+void TSdlBackend::CentreBeforeMap()
+{
+    // On X11 the window manager says which frame it will draw before the
+    // window is mapped, so the window first shows where it stays.
+    if (auto frame = RequestFrameExtents(window_, kFrameAnswerMs)) {
+        int x = 0, y = 0;
+        CentredFrame(*frame, x, y);
+        MoveFrameTo(window_, x, y);
+    }
+}
+
+void TSdlBackend::CentreAfterMap()
+{
+    if (auto placed = FramePlacement(window_)) {
+        // A window manager that did not answer, or that put the frame
+        // elsewhere: moved once, by the frame it reports now.
+        int x = 0, y = 0;
+        CentredFrame(placed->Extents, x, y);
+        if (x != placed->X || y != placed->Y)
+            MoveFrameTo(window_, x, y);
+        return;
+    }
+    // Elsewhere SDL places the client area, and knows the frame once the window system has told it.
+    TFrameExtents frame;
+    if (SDL_GetWindowBordersSize(window_, &frame.Top, &frame.Left, &frame.Bottom, &frame.Right) != 0)
+        frame = TFrameExtents{};
+    int x = 0, y = 0, cx = 0, cy = 0;
+    CentredFrame(frame, cx, cy);
+    cx += frame.Left;
+    cy += frame.Top;
+    SDL_GetWindowPosition(window_, &x, &y);
+    if (cx != x || cy != y)
+        SDL_SetWindowPosition(window_, cx, cy);
 }
 
 TScreenDensity TSdlBackend::Density(const TWindowSpec&)
@@ -113,9 +214,11 @@ void TSdlBackend::OpenWindow(const TWindowSpec& spec)
     // The double click's two pixels are client pixels: as many screen pixels times the factor.
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, std::to_string(2 * std::max(spec_.PixelScale, 1)).c_str());
     sendAll_ = true;
+    // Created at a position (which window managers then keep), centred as if
+    // the window had no frame until the window manager tells the frame.
     int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
     if (spec_.CenterOnDesktop)
-        CentredPosition(x, y);
+        CentredFrame(TFrameExtents{}, x, y);
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (spec_.Sizeable)
         flags |= SDL_WINDOW_RESIZABLE;
@@ -123,6 +226,8 @@ void TSdlBackend::OpenWindow(const TWindowSpec& spec)
     if (!window_)
         Fail("Cannot create the window");
     SetTitleBarHints(window_, spec_);
+    // The arrow from the start, not the root window's pointer, so that every arrow looks alike.
+    SetPointerShape(TPointerShape::Arrow);
     if (!spec_.IconResource.empty())
         SetIcon();
     if (spec_.AlphaBlend && spec_.AlphaBlendValue < 255)
@@ -218,15 +323,13 @@ void TSdlBackend::RevealWindow(const IClientPicture& client)
     // unmapped X window keeps no pixels, so it is sent again once mapped.
     sendAll_ = true;
     Blit(client);
+    // The whole window, frame included, is centred when first shown.
+    const bool centre = !shown_ && spec_.CenterOnDesktop;
+    if (centre)
+        CentreBeforeMap();
     SDL_ShowWindow(window_); // returns once the window is mapped
-    if (!shown_ && spec_.CenterOnDesktop) {
-        // Now the window manager has told the frame's size: centre the whole window.
-        int x = 0, y = 0, cx = 0, cy = 0;
-        CentredPosition(cx, cy);
-        SDL_GetWindowPosition(window_, &x, &y);
-        if (cx != x || cy != y)
-            SDL_SetWindowPosition(window_, cx, cy);
-    }
+    if (centre)
+        CentreAfterMap();
     shown_ = true;
     sendAll_ = true;
     Blit(client);
@@ -262,6 +365,24 @@ std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
         default:
             return std::nullopt;
         }
+    case SDL_KEYDOWN: {
+        TEvent e{TEventKind::KeyDown};
+        e.Key = VirtualKey(event.key.keysym);
+        e.Repeat = event.key.repeat != 0;
+        if (!e.Key)
+            return std::nullopt;
+        return e;
+    }
+    case SDL_MOUSEMOTION: {
+        // Only where the pointer has come to matters: the motions queued after this one stand for it.
+        SDL_Event later;
+        TEvent e{TEventKind::MouseMove, event.motion.x, event.motion.y};
+        while (SDL_PeepEvents(&later, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) == 1) {
+            e.X = later.motion.x;
+            e.Y = later.motion.y;
+        }
+        return e;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         TEvent e;
@@ -325,13 +446,29 @@ void TSdlBackend::SetMouseCapture(bool on)
     SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
 }
 
-void TSdlBackend::ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8)
+void TSdlBackend::SetPointerTracking(bool on)
+{
+    SDL_EventState(SDL_MOUSEMOTION, on ? SDL_ENABLE : SDL_IGNORE);
+}
+
+void TSdlBackend::SetPointerShape(TPointerShape shape)
+{
+    SDL_Cursor*& cursor = cursors_[shape == TPointerShape::Hand ? 1 : 0];
+    if (!cursor)
+        cursor = SDL_CreateSystemCursor(shape == TPointerShape::Hand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
+    // Without the shape (a display that has none) the pointer keeps the one it has.
+    if (cursor)
+        SDL_SetCursor(cursor);
+}
+
+void TSdlBackend::ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8)
 {
     const std::string title(titleUtf8);
     const std::string text(textUtf8);
     // A hidden window is no parent: the box would be hidden with it.
     SDL_Window* parent = shown_ ? window_ : nullptr;
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), parent) != 0)
+    const Uint32 icon = kind == TMessageKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    if (SDL_ShowSimpleMessageBox(icon, title.c_str(), text.c_str(), parent) != 0)
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
 }
 

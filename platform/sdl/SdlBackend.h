@@ -2,15 +2,19 @@
 //
 // Implements: the window settings (UTF-8 caption, fixed client size, the
 // title-bar buttons through the Motif window-manager hints on X11, centring on
-// the desktop once when first shown, opacity below 255, the icon from an ICO
-// resource), presenting the client raster through SDL's software framebuffer
+// the desktop once when first shown, by the frame the window manager reports
+// on X11, opacity below 255, the icon from an ICO resource), refusing SDL's
+// video drivers that show nothing as a failed start, presenting the client raster through SDL's software framebuffer
 // (no renderer, no OpenGL), sleeping in SDL until the next event or deadline,
 // left/right/middle presses and releases with the double-click flag, mouse
-// capture, the window's close box and SIGTERM as Close, exposure, the
-// error box (standard error where SDL cannot show one), and the screen's
-// density: X11's Xft.dpi and the display's usable area, for the platform to
-// choose its factor; the icon at that factor.
-// Does not implement: keyboard input, resizing, a change of density while
+// capture, key presses with the repeat flag (no text input), pointer motion
+// while tracking is on (only the latest of those queued), the arrow and hand
+// pointers (SDL's system cursors), the window's close box and SIGTERM as
+// Close, exposure, the message boxes with the error or information icon
+// (standard error where SDL cannot show one), and the screen's density:
+// X11's Xft.dpi and the display's usable area, for the platform to choose its
+// factor; the icon at that factor.
+// Does not implement: key releases, resizing, a change of density while
 // running (X11 has one density per server), colour keying, more than one window.
 #pragma once
 
@@ -20,7 +24,9 @@
 #include <vector>
 
 struct SDL_Window;
+struct SDL_Cursor;
 union SDL_Event;
+struct TFrameExtents;
 
 class TSdlBackend : public IBackend {
 public:
@@ -38,7 +44,9 @@ public:
     // Waits in SDL for each event or deadline and steps the loop, until it ends.
     void RunLoop(ILoop& loop) override;
     void SetMouseCapture(bool on) override;
-    void ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8) override;
+    void SetPointerTracking(bool on) override;
+    void SetPointerShape(TPointerShape shape) override;
+    void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
     void DisposeWindow() override;
 
 private:
@@ -50,12 +58,18 @@ private:
     // Writes `client` into the window's framebuffer and sends what changed
     // (everything after an exposure) to the screen.
     void Blit(const IClientPicture& client);
-    // Where the window's client area goes so that the window, frame included, is centred.
-    void CentredPosition(int& x, int& y) const;
+    // Where the frame's top-left corner goes so that the window, with this
+    // frame, is centred on the desktop: left = max(0, (desktop - window) / 2), top likewise.
+    void CentredFrame(const TFrameExtents& frame, int& x, int& y) const;
+    // Places the window by the frame the window manager will draw, before it is mapped.
+    void CentreBeforeMap();
+    // Moves the mapped window once if its frame is not where it belongs.
+    void CentreAfterMap();
     void SetIcon();
 
 
     SDL_Window* window_ = nullptr;
+    SDL_Cursor* cursors_[2] = {nullptr, nullptr}; // the arrow and the hand, made when first shown
     std::uint64_t clockStart_ = 0;
     TWindowSpec spec_;
     std::vector<TColor> row_; // one client row, composed before it is compared and copied

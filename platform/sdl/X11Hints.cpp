@@ -1,13 +1,17 @@
-// The Motif window-manager hints of the SDL backend's window on X11.
+// The Motif window-manager hints, the frame and the ignored error of the SDL backend's window on X11.
 #include "platform/sdl/X11Hints.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xproto.h>
 #include <X11/Xresource.h>
+#include <poll.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -28,13 +32,162 @@ constexpr unsigned long kMwmDecorMaximize = 1UL << 6;
 
 } // namespace
 
+namespace {
+
+// The X11 connection and window of an SDL window; false on other window systems.
+bool X11Of(SDL_Window* window, Display*& display, Window& xwindow)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    display = info.info.x11.display;
+    xwindow = info.info.x11.window;
+    return true;
+}
+
+Window RootOf(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return DefaultRootWindow(display);
+    return attributes.root;
+}
+
+// The window's _NET_FRAME_EXTENTS (left, right, top, bottom), if the window manager has set them.
+std::optional<TFrameExtents> ReadExtents(Display* display, Window window)
+{
+    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<TFrameExtents> result;
+    if (XGetWindowProperty(display, window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 4) {
+        // Xlib hands 32-bit items over as longs.
+        const long* v = reinterpret_cast<const long*>(data);
+        result = TFrameExtents{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+    }
+    if (data)
+        XFree(data);
+    return result;
+}
+
+// Whether the window manager lists `atom` in the root window's _NET_SUPPORTED.
+bool Supported(Display* display, Window root, Atom atom)
+{
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == XA_ATOM && format == 32) {
+        const long* atoms = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i)
+            found = Atom(atoms[i]) == atom;
+    }
+    if (data)
+        XFree(data);
+    return found;
+}
+
+struct TPropertyOf {
+    Window Target;
+    Atom Property;
+};
+
+Bool IsPropertyChange(Display*, XEvent* event, XPointer arg)
+{
+    const auto* of = reinterpret_cast<const TPropertyOf*>(arg);
+    return event->type == PropertyNotify && event->xproperty.window == of->Target && event->xproperty.atom == of->Property;
+}
+
+} // namespace
+
+std::optional<TFrameExtents> RequestFrameExtents(SDL_Window* window, int timeoutMs)
+{
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (!X11Of(window, display, xwindow))
+        return std::nullopt;
+    const Window root = RootOf(display, xwindow);
+    const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    if (!Supported(display, root, request))
+        return std::nullopt;
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = xwindow;
+    message.xclient.message_type = request;
+    message.xclient.format = 32;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+    XFlush(display);
+
+    // The answer is a change of the window's property, which SDL watches too:
+    // the notices of it taken from the queue here are put back for SDL.
+    TPropertyOf of{xwindow, XInternAtom(display, "_NET_FRAME_EXTENTS", False)};
+    std::vector<XEvent> taken;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::optional<TFrameExtents> extents = ReadExtents(display, xwindow);
+    while (!extents) {
+        XEvent event;
+        if (XCheckIfEvent(display, &event, IsPropertyChange, reinterpret_cast<XPointer>(&of))) {
+            taken.push_back(event);
+            extents = ReadExtents(display, xwindow);
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        // Sleeps until the X server sends something more.
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, int(left.count()) + 1);
+    }
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it)
+        XPutBackEvent(display, &*it);
+    return extents;
+}
+
+std::optional<TFramePlacement> FramePlacement(SDL_Window* window)
+{
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (!X11Of(window, display, xwindow))
+        return std::nullopt;
+    TFramePlacement placement;
+    if (auto extents = ReadExtents(display, xwindow))
+        placement.Extents = *extents;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, xwindow, RootOf(display, xwindow), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    placement.X = x - placement.Extents.Left;
+    placement.Y = y - placement.Extents.Top;
+    return placement;
+}
+
+bool MoveFrameTo(SDL_Window* window, int x, int y)
+{
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (!X11Of(window, display, xwindow))
+        return false;
+    XMoveWindow(display, xwindow, x, y);
+    XFlush(display);
+    return true;
+}
+
 void SetTitleBarHints(SDL_Window* window, const TWindowSpec& spec)
 {
     // SDL offers no title-bar buttons of its own; on X11 the Motif hints say
     // which of them the window manager shows and which actions it allows.
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (!X11Of(window, display, xwindow))
         return;
     unsigned long functions = kMwmFuncMove;
     unsigned long decorations = kMwmDecorBorder | kMwmDecorTitle;
@@ -56,9 +209,8 @@ void SetTitleBarHints(SDL_Window* window, const TWindowSpec& spec)
     }
     // flags, functions, decorations, input mode, status: 32-bit items, held in longs as Xlib wants.
     const unsigned long hints[5] = {kMwmHintsFunctions | kMwmHintsDecorations, functions, decorations, 0, 0};
-    Display* display = info.info.x11.display;
     const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-    XChangeProperty(display, info.info.x11.window, motif, motif, 32, PropModeReplace,
+    XChangeProperty(display, xwindow, motif, motif, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(hints), 5);
     XFlush(display);
 }

@@ -1,10 +1,12 @@
-// What the backend does on X11 that SDL has no call for: the window-manager hints, and an error to ignore.
+// What the backend does on X11 that SDL has no call for: the window-manager hints, the frame, and an error to ignore.
 //
 // Kept apart from the backend so that the X11 headers' macros (Expose, None,
 // Status...) never meet the rest of the program's names.
 #pragma once
 
 #include "platform/Backend.h"
+
+#include <optional>
 
 struct SDL_Window;
 
@@ -17,6 +19,39 @@ void SetTitleBarHints(SDL_Window* window, const TWindowSpec& spec);
 // when the user picks a scale (SDL does not read it); 0 where there is none
 // or the window system is not X11.
 int XftDotsPerInch();
+
+// The frame a window manager puts around the window: its width on each side.
+struct TFrameExtents {
+    int Left = 0;
+    int Right = 0;
+    int Top = 0;
+    int Bottom = 0;
+};
+
+// Where the window's frame stands: its extents and its top-left corner on the screen.
+struct TFramePlacement {
+    TFrameExtents Extents;
+    int X = 0;
+    int Y = 0;
+};
+
+// On X11, asks the window manager for the frame it will put around the window,
+// which is not mapped yet (_NET_REQUEST_FRAME_EXTENTS), and waits up to
+// `timeoutMs` for the answer (_NET_FRAME_EXTENTS). Nothing on other window
+// systems, without a window manager that offers the request, or without an
+// answer in time.
+std::optional<TFrameExtents> RequestFrameExtents(SDL_Window* window, int timeoutMs);
+
+// On X11, where the mapped window's frame stands now: the extents the window
+// manager reports (none without one) around the client area's position.
+// Nothing on other window systems.
+std::optional<TFramePlacement> FramePlacement(SDL_Window* window);
+
+// On X11, moves the window so that its frame's top-left corner lies at (x, y).
+// The window's own position is given: a window manager takes it as where the
+// frame's corner goes (the default north-west gravity), before the map and
+// after it. Returns false on other window systems.
+bool MoveFrameTo(SDL_Window* window, int x, int y);
 
 // SDL wakes its own event wait by sending the window a message over a second
 // connection to the X server. When the window is destroyed just after (the

@@ -6,22 +6,31 @@
 // from the module's resources); the client raster presented unscaled at the
 // client origin on WM_PAINT; mouse presses and releases of all three buttons,
 // with the second press of a double click flagged (CS_DBLCLKS); mouse capture
-// between press and release; a wait for the next message or the deadline that
-// never spins; the error box (MessageBoxW, error icon, OK); a monotonic
-// millisecond clock from the performance counter; the screen's density (the
-// monitor's DPI, its work area and the frame at that DPI) for the platform to
-// choose its factor, and WM_DPICHANGED reported as a change of density, the
-// window following it at the suggested position, the icons reloaded at the
-// sizes of the new density.
-// Does not implement: keyboard input, resizing the raster with the window.
+// between press and release; key presses (WM_KEYDOWN, virtual-key codes, the
+// repeat bit); pointer motion while tracking is on; the arrow and hand
+// pointers (WM_SETCURSOR); a wait for the next message or the deadline that
+// never spins and never ends early, finished to a fraction of a millisecond,
+// with the system timer's period at 1 ms only while a timer runs; the loop
+// stepped from a thread-pool timer while the system runs a message loop of its own
+// (moving the window by its title bar, the system menu, a held title-bar
+// button); the message boxes (MessageBoxW, error or information icon, OK),
+// owned by the main window once that is visible; a monotonic microsecond
+// clock from the performance counter; the screen's density (the monitor's
+// DPI, its work area and the frame at that DPI) for the platform to choose its
+// factor, and WM_DPICHANGED reported as a change of density, the window
+// following it at the suggested position, the icons reloaded at the sizes of
+// the new density.
+// Does not implement: key releases, text input, resizing the raster with the window.
 // The manifest declares the program per-monitor DPI-aware (v2), so Windows
 // shows the raster one to one.
 #include "platform/Backend.h"
 
+#include "platform/Placement.h"
 #include "platform/System.h"
 
 #include <windows.h>
 #include <windowsx.h>
+#include <timeapi.h>
 
 #include <algorithm>
 #include <deque>
@@ -32,6 +41,27 @@
 namespace {
 
 constexpr wchar_t kClassName[] = L"ZarnoWindow";
+
+// Sent to the window when the loop is to be stepped while the system runs its own message loop.
+constexpr UINT kServeSystemLoop = WM_APP + 1;
+// The last stretch before a deadline, slept without waiting for messages: a
+// message wait can end a millisecond or two after its timeout (a whole period
+// of the system timer on Windows, a rounding in Wine's server, more on a busy
+// machine), a plain sleep given in 100 ns units ends within the period on
+// Windows, and a fraction of a millisecond late in Wine.
+constexpr std::int64_t kFinishUs = 3000;
+
+// ntdll's sleep in 100 ns units (negative: relative); Sleep takes whole milliseconds.
+using TDelayExecution = LONG(NTAPI*)(BOOLEAN alertable, LARGE_INTEGER* interval);
+
+// The system's own loops do not all dispatch timer messages (the one that
+// tracks a held title-bar button takes mouse messages only), but every one
+// handles a message sent from another thread. So a timer of the system's
+// thread pool sends the window one, and the window's thread does the work.
+VOID CALLBACK SystemLoopTimerDue(PVOID window, BOOLEAN)
+{
+    SendNotifyMessageW(static_cast<HWND>(window), kServeSystemLoop, 0, 0);
+}
 
 std::wstring Widen(std::string_view utf8)
 {
@@ -57,13 +87,33 @@ public:
     // Waits for each message or deadline and steps the loop, until it ends.
     void RunLoop(ILoop& loop) override;
     void SetMouseCapture(bool on) override;
-    void ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8) override;
+    void SetPointerTracking(bool on) override { tracking_ = on; }
+    void SetPointerShape(TPointerShape shape) override;
+    void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
     void DisposeWindow() override;
 
 private:
-    // The next event, or TEventKind::None once the deadline (on the NowUs()
-    // clock) has come; with no deadline it waits for a message only.
-    TEvent WaitEvent(std::optional<std::int64_t> deadlineUs);
+    // The next event, or TEventKind::None once the loop's next deadline (on the
+    // NowUs() clock) has come; with no deadline it waits for a message only.
+    TEvent WaitEvent();
+    // Steps the loop, unless a step runs already: a handler that shows the
+    // error box is inside the box's message loop, and whatever that loop
+    // dispatches to us must not start a step within the step.
+    void StepLoop(const TEvent& event);
+    // Sleeps `us` microseconds as precisely as the system can, messages aside.
+    void SleepPrecisely(std::int64_t us);
+    // Keeps the system timer's period at 1 ms while `on` (a timer runs), and
+    // gives it back when not.
+    void HoldFinePeriod(bool on);
+    // While the system runs a message loop of its own, our wait does not run:
+    // a timer at the next deadline steps the loop from there instead.
+    void EnterSystemLoop();
+    void LeaveSystemLoop();
+    // Steps what is queued and what is due, then sets the timer for the next deadline.
+    void ServeSystemLoop();
+    void ArmSystemLoopTimer(DWORD milliseconds);
+    // Stops that timer; with `wait`, also waits for its callback if that is running.
+    void DisarmSystemLoopTimer(bool wait = false);
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
@@ -74,6 +124,8 @@ private:
     // Loads the icons at the sizes the system asks for at `dpi` and gives them to the window.
     void LoadIcons(UINT dpi);
     void Mouse(TEventKind kind, TMouseButton button, LPARAM lParam, bool doubleClick = false);
+    void MouseMove(LPARAM lParam);
+    void KeyDown(WPARAM wParam, LPARAM lParam);
     // Dispatches the waiting messages until one of them queued an event, or none is left.
     void PumpMessages();
 
@@ -86,22 +138,33 @@ private:
     bool positioned_ = false;
     // Where WM_DPICHANGED suggested the window goes, until the platform resizes it.
     std::optional<POINT> suggested_;
+    bool tracking_ = false;
+    HCURSOR cursor_ = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     DWORD style_ = 0;
     DWORD exStyle_ = 0;
     TWindowSpec spec_;
     TPixels raster_;
     std::deque<TEvent> events_;
     LARGE_INTEGER frequency_{};
+    TDelayExecution delayExecution_ = nullptr;
+    ILoop* loop_ = nullptr; // while RunLoop runs
+    bool stepping_ = false;
+    int systemLoops_ = 0;   // the system's own message loops we are inside of
+    HANDLE systemLoopTimer_ = nullptr;
+    bool finePeriod_ = false;
 };
 
 TWin32Backend::TWin32Backend()
 {
     QueryPerformanceFrequency(&frequency_);
+    delayExecution_ = reinterpret_cast<TDelayExecution>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDelayExecution")));
 }
 
 TWin32Backend::~TWin32Backend()
 {
     DisposeWindow();
+    HoldFinePeriod(false);
 }
 
 void TWin32Backend::OpenWindow(const TWindowSpec& spec)
@@ -306,13 +369,14 @@ void TWin32Backend::RevealWindow(const IClientPicture& client)
         return;
     if (spec_.CenterOnDesktop && !positioned_) {
         // The desktop is all screens together, as the toolkit's desktop centring means it.
+        // Its corner is that of the virtual screen, left of or above the main
+        // screen's when another screen stands there.
         RECT window;
         GetWindowRect(hwnd_, &window);
-        const int width = window.right - window.left;
-        const int height = window.bottom - window.top;
-        const int left = std::max(0, (GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2);
-        const int top = std::max(0, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2);
-        SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const TScreenRect desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                                  GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+        const TScreenPoint at = CentredOnDesktop(desktop, window.right - window.left, window.bottom - window.top);
+        SetWindowPos(hwnd_, nullptr, at.X, at.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     positioned_ = true;
     ShowWindow(hwnd_, SW_SHOWNORMAL);
@@ -322,8 +386,12 @@ void TWin32Backend::RevealWindow(const IClientPicture& client)
 void TWin32Backend::Present(const IClientPicture& client)
 {
     client.ComposeInto(raster_);
-    if (hwnd_)
-        InvalidateRect(hwnd_, nullptr, FALSE);
+    if (!hwnd_)
+        return;
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    // Painted now rather than when the queue runs dry: the system's loop that
+    // tracks a held title-bar button takes mouse messages only.
+    UpdateWindow(hwnd_);
 }
 
 std::int64_t TWin32Backend::NowUs()
@@ -349,7 +417,7 @@ void TWin32Backend::PumpMessages()
     }
 }
 
-TEvent TWin32Backend::WaitEvent(std::optional<std::int64_t> deadlineUs)
+TEvent TWin32Backend::WaitEvent()
 {
     for (;;) {
         PumpMessages();
@@ -358,23 +426,143 @@ TEvent TWin32Backend::WaitEvent(std::optional<std::int64_t> deadlineUs)
             events_.pop_front();
             return event;
         }
+        // Asked again each time: a message just dispatched may have run the
+        // system's own loop, which stepped the loop meanwhile.
+        if (loop_->Ended())
+            return TEvent{};
+        const std::optional<std::int64_t> deadline = loop_->NextDeadlineUs();
+        HoldFinePeriod(deadline.has_value());
         DWORD timeout = INFINITE;
-        if (deadlineUs) {
-            const std::int64_t left = *deadlineUs - NowUs();
+        if (deadline) {
+            const std::int64_t left = *deadline - NowUs();
             if (left <= 0)
                 return TEvent{};
-            // Whole milliseconds, rounded up: never woken before the deadline.
-            timeout = DWORD(std::min<std::int64_t>((left + 999) / 1000, 0x7FFFFFFF));
+            if (left <= kFinishUs + 1000) {
+                // The last stretch, precisely; the timer is due the moment it
+                // ends, and what came meanwhile waits for the next pass.
+                for (std::int64_t rest = left; rest > 0; rest = *deadline - NowUs())
+                    SleepPrecisely(rest);
+                return TEvent{};
+            }
+            // Whole milliseconds that end the last stretch before the deadline.
+            timeout = DWORD(std::min<std::int64_t>((left - kFinishUs) / 1000, 0x7FFFFFFF));
         }
         // Sleeps until a message arrives (one already waiting counts too) or the time is up.
         MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 }
 
+void TWin32Backend::SleepPrecisely(std::int64_t us)
+{
+    if (us <= 0)
+        return;
+    if (delayExecution_) {
+        LARGE_INTEGER interval;
+        interval.QuadPart = -us * 10;
+        delayExecution_(FALSE, &interval);
+    } else {
+        Sleep(DWORD((us + 999) / 1000));
+    }
+}
+
+void TWin32Backend::HoldFinePeriod(bool on)
+{
+    // A wait's timeout is kept only to the period of the system timer, 15.6 ms
+    // unless a program asks for less; a 50 ms interval would then last up to
+    // 62.5 ms. The period is asked for only while a timer runs, so that an idle
+    // game leaves the system's power saving alone.
+    if (on == finePeriod_)
+        return;
+    if (on)
+        finePeriod_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+    else {
+        timeEndPeriod(1);
+        finePeriod_ = false;
+    }
+}
+
+void TWin32Backend::StepLoop(const TEvent& event)
+{
+    if (!loop_ || stepping_)
+        return;
+    stepping_ = true;
+    struct TDone {
+        bool& flag;
+        ~TDone() { flag = false; }
+    } done{stepping_};
+    loop_->Step(event);
+}
+
 void TWin32Backend::RunLoop(ILoop& loop)
 {
+    loop_ = &loop;
+    struct TDone {
+        TWin32Backend& self;
+        ~TDone()
+        {
+            self.loop_ = nullptr;
+            self.HoldFinePeriod(false);
+        }
+    } done{*this};
     while (!loop.Ended())
-        loop.Step(WaitEvent(loop.NextDeadlineUs()));
+        StepLoop(WaitEvent());
+}
+
+void TWin32Backend::EnterSystemLoop()
+{
+    if (systemLoops_++ == 0)
+        ServeSystemLoop();
+}
+
+void TWin32Backend::LeaveSystemLoop()
+{
+    if (systemLoops_ > 0 && --systemLoops_ == 0)
+        DisarmSystemLoopTimer();
+}
+
+void TWin32Backend::ArmSystemLoopTimer(DWORD milliseconds)
+{
+    DisarmSystemLoopTimer();
+    if (!CreateTimerQueueTimer(&systemLoopTimer_, nullptr, &SystemLoopTimerDue, hwnd_, milliseconds, 0,
+                               WT_EXECUTEINTIMERTHREAD | WT_EXECUTEONLYONCE))
+        systemLoopTimer_ = nullptr;
+}
+
+void TWin32Backend::DisarmSystemLoopTimer(bool wait)
+{
+    if (!systemLoopTimer_)
+        return;
+    DeleteTimerQueueTimer(nullptr, systemLoopTimer_, wait ? INVALID_HANDLE_VALUE : nullptr);
+    systemLoopTimer_ = nullptr;
+}
+
+void TWin32Backend::ServeSystemLoop()
+{
+    DisarmSystemLoopTimer();
+    while (hwnd_) {
+        if (systemLoops_ == 0 || !loop_ || stepping_ || loop_->Ended())
+            return;
+        if (!events_.empty()) {
+            // What the system's loop dispatched to us comes first, in its order.
+            const TEvent event = events_.front();
+            events_.pop_front();
+            StepLoop(event);
+            continue;
+        }
+        const std::optional<std::int64_t> deadline = loop_->NextDeadlineUs();
+        HoldFinePeriod(deadline.has_value());
+        if (!deadline)
+            return;
+        const std::int64_t left = *deadline - NowUs();
+        if (left > kFinishUs + 1000) {
+            // The timer comes back here before the deadline; the last stretch is slept then.
+            ArmSystemLoopTimer(DWORD((left - kFinishUs) / 1000));
+            return;
+        }
+        for (std::int64_t rest = left; rest > 0; rest = *deadline - NowUs())
+            SleepPrecisely(rest);
+        StepLoop(TEvent{});
+    }
 }
 
 void TWin32Backend::SetMouseCapture(bool on)
@@ -387,15 +575,32 @@ void TWin32Backend::SetMouseCapture(bool on)
         ReleaseCapture();
 }
 
-void TWin32Backend::ShowErrorBox(std::string_view titleUtf8, std::string_view textUtf8)
+void TWin32Backend::SetPointerShape(TPointerShape shape)
+{
+    cursor_ = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(shape == TPointerShape::Hand ? IDC_HAND : IDC_ARROW));
+    // Windows asks for the shape again (WM_SETCURSOR) only when the pointer
+    // moves; a pointer standing over the client area gets the new one now.
+    POINT at;
+    if (hwnd_ && GetCursorPos(&at) && WindowFromPoint(at) == hwnd_ &&
+        SendMessageW(hwnd_, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)) == HTCLIENT)
+        SetCursor(cursor_);
+}
+
+void TWin32Backend::ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8)
 {
     const std::wstring title = Widen(titleUtf8);
     const std::wstring text = Widen(textUtf8);
-    MessageBoxW(hwnd_, text.c_str(), title.c_str(), MB_ICONERROR | MB_OK);
+    // Owned by the main window once it is visible; before (an error at the show
+    // event) a box of its own, with its own taskbar button, which keeps the
+    // thread's other windows disabled while it is up.
+    const HWND owner = hwnd_ && IsWindowVisible(hwnd_) ? hwnd_ : nullptr;
+    const UINT icon = kind == TMessageKind::Error ? MB_ICONERROR : MB_ICONINFORMATION;
+    MessageBoxW(owner, text.c_str(), title.c_str(), icon | MB_OK | (owner ? 0 : MB_TASKMODAL));
 }
 
 void TWin32Backend::DisposeWindow()
 {
+    DisarmSystemLoopTimer(true);
     if (hwnd_)
         DestroyWindow(hwnd_); // WM_DESTROY forgets the handle
     hwnd_ = nullptr;
@@ -459,6 +664,41 @@ LRESULT TWin32Backend::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MBUTTONUP:
         Mouse(TEventKind::MouseUp, TMouseButton::Middle, lParam);
         return 0;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_SYSCOMMAND: {
+        // DefWindowProc runs the system's own message loop for these while the
+        // button is held or the menu is open: moving by the title bar, a
+        // title-bar button pressed, the system menu.
+        EnterSystemLoop();
+        const HWND hwnd = hwnd_;
+        const LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
+        LeaveSystemLoop();
+        return result;
+    }
+    case WM_ENTERSIZEMOVE:
+    case WM_ENTERMENULOOP:
+        EnterSystemLoop();
+        return 0;
+    case WM_EXITSIZEMOVE:
+    case WM_EXITMENULOOP:
+        LeaveSystemLoop();
+        return 0;
+    case kServeSystemLoop:
+        ServeSystemLoop();
+        return 0;
+    case WM_MOUSEMOVE:
+        MouseMove(lParam);
+        return 0;
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT) {
+            SetCursor(cursor_);
+            return TRUE;
+        }
+        break; // the frame's own pointers
+    case WM_KEYDOWN:
+        KeyDown(wParam, lParam);
+        return 0;
     case WM_DPICHANGED: {
         // Moved to a screen of another density: at once the window goes where
         // Windows suggests, its frame that of the new density around the
@@ -510,6 +750,37 @@ void TWin32Backend::Mouse(TEventKind kind, TMouseButton button, LPARAM lParam, b
 {
     // Signed: while the mouse is captured it may lie left of or above the client area.
     events_.push_back({kind, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), button, doubleClick});
+}
+
+void TWin32Backend::MouseMove(LPARAM lParam)
+{
+    if (!tracking_)
+        return;
+    // Only where the pointer has come to matters: a motion not yet handed on is replaced.
+    const TEvent moved{TEventKind::MouseMove, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    if (!events_.empty() && events_.back().Kind == TEventKind::MouseMove)
+        events_.back() = moved;
+    else
+        events_.push_back(moved);
+}
+
+void TWin32Backend::KeyDown(WPARAM wParam, LPARAM lParam)
+{
+    int key = int(wParam);
+    // With Num Lock off the keypad's digits come as Insert, End, Down and so
+    // on, told from the keys of their own by the extended-key bit; they are
+    // the keypad's digits all the same.
+    if (!(lParam & (1 << 24))) {
+        static const int kKeypad[] = {VK_INSERT, VK_END, VK_DOWN, VK_NEXT, VK_LEFT, VK_CLEAR, VK_RIGHT, VK_HOME, VK_UP,
+                                      VK_PRIOR};
+        for (int digit = 0; digit < 10; ++digit)
+            if (key == kKeypad[digit])
+                key = Vk::Numpad0 + digit;
+    }
+    TEvent event{TEventKind::KeyDown};
+    event.Key = key;
+    event.Repeat = (lParam & (1 << 30)) != 0; // the key was down before this message
+    events_.push_back(event);
 }
 
 } // namespace

@@ -660,6 +660,57 @@ class IconTest(unittest.TestCase):
                 red = (px[..., 0] > 150) & (px[..., 1] < 90) & (px[..., 2] < 80)
                 self.assertGreater(red.mean(), 0.04)
 
+    def test_windows_icon_adds_square_sizes_with_alpha(self):
+        from PIL import Image
+        import io
+        data = read_file(os.path.join("icons", "windows", "zarno.ico"))
+        one = read_file("zarno.ico")
+        reserved, kind, count = struct.unpack_from("<HHH", data, 0)
+        self.assertEqual((reserved, kind, count), (0, 1, 7))
+        entries = [struct.unpack_from("<BBBBHHII", data, 6 + 16 * i) for i in range(count)]
+        # First the window's own 91 x 90 image, its header and bytes unchanged.
+        self.assertEqual(data[6:6 + 8], one[6:6 + 8])
+        size, offset = entries[0][6:]
+        self.assertEqual(data[offset:offset + size], one[22:])
+        ends = sorted((e[7], e[7] + e[6]) for e in entries)
+        self.assertEqual(ends[-1][1], len(data))
+        self.assertTrue(all(a[1] <= b[0] for a, b in zip(ends, ends[1:])), "images overlap")
+        for n, (w, h, colours, res, planes, bpp, size, offset) in zip((16, 20, 24, 32, 48, 256), entries[1:]):
+            with self.subTest(size=n):
+                self.assertEqual((w or 256, h or 256, colours, planes, bpp), (n, n, 0, 1, 32))
+                blob = data[offset:offset + size]
+                if n == 256:
+                    self.assertEqual(blob[:8], b"\x89PNG\r\n\x1a\n")
+                    with Image.open(io.BytesIO(blob)) as im:
+                        self.assertEqual((im.size, im.mode), ((256, 256), "RGBA"))
+                        rgba = np.array(im)
+                else:
+                    bi = struct.unpack_from("<IiiHHI", blob, 0)
+                    self.assertEqual(bi, (40, n, 2 * n, 1, 32, 0))
+                    rgba = np.frombuffer(blob, np.uint8, n * n * 4, 40).reshape(n, n, 4)[::-1, :, [2, 1, 0, 3]]
+                    mask_row = ((n + 31) // 32) * 4
+                    mask = np.unpackbits(np.frombuffer(blob, np.uint8, mask_row * n, 40 + n * n * 4)
+                                         .reshape(n, mask_row), axis=1)[::-1, :n]
+                    # The AND mask sees through exactly where the alpha does.
+                    np.testing.assert_array_equal(mask == 1, rgba[:, :, 3] == 0)
+                alpha = rgba[:, :, 3]
+                self.assertEqual((alpha[0, 0], alpha[0, -1], alpha[-1, 0], alpha[-1, -1]), (0, 0, 0, 0))
+                opaque = alpha == 255
+                self.assertGreater(opaque.mean(), 0.15)
+                red = opaque & (rgba[..., 0] > 150) & (rgba[..., 1] < 90) & (rgba[..., 2] < 80)
+                self.assertGreater(red.mean(), 0.03, "no red hull")
+
+    def test_small_theme_icons_see_through(self):
+        from PIL import Image
+        for n in (16, 24, 32):
+            with self.subTest(size=n):
+                path = os.path.join(RES, "icons", "hicolor", f"{n}x{n}", "apps", "zarno.png")
+                with Image.open(path) as im:
+                    self.assertEqual((im.format, im.size, im.mode), ("PNG", (n, n), "RGBA"))
+                    alpha = np.array(im)[:, :, 3]
+                self.assertEqual((alpha[0, 0], alpha[-1, -1]), (0, 0))
+                self.assertGreater((alpha == 255).mean(), 0.15)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,16 +1,22 @@
 #!/usr/bin/python3
 """End-to-end tests of the game's real window on a private X server.
 
-Each test starts its own Xvfb (no window manager) and its own game, clicks at
-client coordinates and compares screenshots of the client area exactly with the
-picture composed from the committed BMPs for the state the game should be in.
+Each test starts its own Xvfb (with no window manager, or with the one --wm
+names) and its own game, clicks at client coordinates and compares screenshots
+of the client area exactly with the picture composed from the committed BMPs
+for the state the game should be in. --hide-zenity starts the game with no
+zenity on its PATH, as on a machine without it.
 
-Usage: test_zarno.py --zarno PATH --zarno-novlk PATH --resources DIR [unittest names...]
+Usage: test_zarno.py --zarno PATH --zarno-novlk PATH --resources DIR
+                     [--wm openbox|metacity] [--hide-zenity] [unittest names...]
 """
 
 import argparse
 import os
+import re
+import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -24,7 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
 from xdriver import App, XServer, wakeups  # noqa: E402
 
-ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, resources=None)
+ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, resources=None, wm=None, hide_zenity=False)
 
 SIZE = (CLIENT_W, CLIENT_H)
 CLICK_GAP = 0.6        # separate clicks near one point further apart than a double click
@@ -42,6 +48,59 @@ LAVY_VLK = (140, 320)
 ZNOVU_CORNER = (564, 442)
 
 START = State()
+
+HELP = ("Prevez vlka, kozu a kapustu z pravého brehu na ľavý. Loďka odvezie naraz len jeden náklad. Ak zostane koza "
+        "s kapustou na brehu bez prevozníka, koza zožerie kapustu; ak zostane vlk s kozou, vlk zožerie kozu.\n\n"
+        "Myš: klikni na náklad na brehu, kde stojí loďka, a naloží sa; klikni na miesto v loďke a vyloží sa; klikni "
+        "na prevozníka a loďka sa preplaví. Znovu začne novú hru.\n\n"
+        "Klávesy: 1 vlk, 2 koza, 3 kapusta, 0 vyložiť, medzerník alebo Enter preplaviť, F2 alebo N nová hra, F1 táto "
+        "pomoc.")
+
+
+def zone_middles():
+    """The middle of each component's rectangle, as the window definition gives it: {name: (x, y)}."""
+    zones, name, box = {}, None, {}
+    with open(os.path.join(ARGS.resources, "Unit1.form"), encoding="cp1250") as f:
+        for line in f:
+            words = line.split()
+            if words[:1] == ["object"]:
+                name, box = words[1].rstrip(":"), {}
+            elif len(words) == 3 and words[1] == "=" and words[0] in ("Left", "Top", "Width", "Height"):
+                box[words[0]] = int(words[2])
+            elif words == ["end"] and name and len(box) == 4:
+                zones[name] = (box["Left"] + box["Width"] // 2, box["Top"] + box["Height"] // 2)
+                name = None
+    return zones
+
+
+def program_env():
+    """The game's environment: this one, or with every PATH folder that holds zenity left out."""
+    env = dict(os.environ)
+    if ARGS.hide_zenity:
+        folders = [d for d in env.get("PATH", "").split(os.pathsep)
+                   if d and not os.access(os.path.join(d, "zenity"), os.X_OK)]
+        env["PATH"] = os.pathsep.join(folders) or tempfile.mkdtemp(prefix="zarno-no-zenity-")
+    return env
+
+
+def child_command(pid, name, timeout=5.0):
+    """The command line of the process `name` that process `pid` started, once it runs."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    stat = f.read()
+                comm, rest = stat[stat.index("(") + 1:stat.rindex(")")], stat[stat.rindex(")") + 2:].split()
+                if comm == name and int(rest[1]) == pid:
+                    with open(f"/proc/{entry}/cmdline", "rb") as f:
+                        return [a.decode() for a in f.read().split(b"\0")[:-1]]
+            except (OSError, ValueError):
+                continue
+        time.sleep(0.02)
+    return None
 
 
 def winning_game():
@@ -79,16 +138,32 @@ class GameCase(unittest.TestCase):
     server_args = ()
 
     def setUp(self):
-        self.server = XServer(self.screen, self.server_args)
+        self.server = XServer(self.screen, self.server_args, wm=ARGS.wm)
         self.addCleanup(self.server.close)
         self.composer = Composer(ARGS.resources)
         self.band = self.composer.band_mask()
         self.last_click = 0.0
 
     def start(self, exe=None, **kwargs):
-        app = App(self.server, [exe or ARGS.zarno], "ZARNO", SIZE, **kwargs)
+        app = App(self.server, [exe or ARGS.zarno], "ZARNO", SIZE, env=program_env(), **kwargs)
         self.addCleanup(app.close)
         return app
+
+    def assert_centred(self, server, window):
+        """The whole window, frame included, lies at max(0, (screen - window) / 2) in both
+        directions, within a pixel, and stayed where it was first shown."""
+        width, height = (int(v) for v in server.screen.split("x")[:2])
+        x, y, w, h = server.outer_rect(window)
+        expected = (max(0, (width - w) // 2), max(0, (height - h) // 2))
+        self.assertLessEqual(max(abs(x - expected[0]), abs(y - expected[1])), 1,
+                             f"the {w} x {h} window at {(x, y)}, not {expected}, on {width} x {height}")
+        toplevel = server.toplevel(window)
+        geometry = toplevel.get_geometry()
+        at_map, moves = server.placements(toplevel)
+        self.assertEqual(at_map, (geometry.x, geometry.y),
+                         f"the window showed at {at_map}, then moved to {(geometry.x, geometry.y)}")
+        self.assertEqual([m for m in moves if m != at_map], [], "the window moved after it was shown")
+        return x, y
 
     def click(self, app, point):
         wait = self.last_click + CLICK_GAP - time.monotonic()
@@ -142,7 +217,9 @@ class WindowTest(GameCase):
         self.assertEqual(wm_name if isinstance(wm_name, str) else wm_name.decode(), "ZARNO")
         geometry = window.get_geometry()
         self.assertEqual((geometry.width, geometry.height), SIZE)
-        self.assertEqual(self.server.position(window), ((1280 - 633) // 2, (1024 - 478) // 2))
+        self.assert_centred(self.server, window)
+        if not ARGS.wm:
+            self.assertEqual(self.server.position(window), ((1280 - 633) // 2, (1024 - 478) // 2))
 
         hints = window.get_wm_normal_hints()
         self.assertTrue(hints.flags & 0x30, "no minimum and maximum size")
@@ -169,12 +246,15 @@ class WindowTest(GameCase):
         self.assertEqual(mismatched, 0, f"{mismatched} icon pixels differ from the boat picture")
 
     def test_centred_on_any_screen(self):
-        # left = max(0, (desktop width - window width) / 2), top likewise.
+        # left = max(0, (desktop width - window width) / 2), top likewise, for
+        # the whole window: without a window manager the client area alone.
         for screen, position in [("1280x1024x24", (323, 273)), ("1024x768x24", (195, 145)),
                                  ("640x480x24", (3, 1)), ("600x400x24", (0, 0))]:
-            with self.subTest(screen=screen), XServer(screen) as server:
+            with self.subTest(screen=screen), XServer(screen, wm=ARGS.wm) as server:
                 with App(server, [ARGS.zarno], "ZARNO", SIZE) as app:
-                    self.assertEqual(server.position(app.window), position)
+                    centred = self.assert_centred(server, app.window)
+                    if not ARGS.wm:
+                        self.assertEqual(centred, position)
 
     def test_ending(self):
         def close_box(app):
@@ -341,22 +421,44 @@ class ErrorTest(GameCase):
         self.assertEqual(app.stderr_text(), "")
 
     def test_error_text_without_fonts(self):
-        # Without core fonts SDL cannot show the box: the text goes to standard error.
+        # Without core fonts SDL cannot draw its own box. A box without a
+        # parent (the window is still hidden at the show event) SDL then shows
+        # through zenity, where zenity is on the program's PATH (most desktops
+        # have it); every other error text goes to standard error.
         self.server.close()
-        self.server = XServer(self.screen, ("-fp", "built-ins"))
+        self.server = XServer(self.screen, ("-fp", "built-ins"), wm=ARGS.wm)
         self.addCleanup(self.server.close)
-        app = self.start(ARGS.zarno_novlk)
+        env = program_env()
+        app = App(self.server, [ARGS.zarno_novlk], "ZARNO", SIZE, env=env, wait=False)
+        self.addCleanup(app.close)
         line = "Zarno: Resource vlk not found.\n"
-        deadline = time.monotonic() + 5
-        while app.stderr_text() != line and time.monotonic() < deadline:
-            time.sleep(0.05)
-        self.assertEqual(app.stderr_text(), line)
+
+        def wait_stderr(text):
+            deadline = time.monotonic() + 5
+            while app.stderr_text() != text and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.assertEqual(app.stderr_text(), text)
+
+        if shutil.which("zenity", path=env["PATH"]):
+            box = self.server.wait_window("Zarno", timeout=15, alive=app.proc)
+            self.assertEqual(box.get_wm_class(), ("zenity", "Zenity"))
+            command = child_command(app.pid, "zenity")
+            self.assertIsNotNone(command, "no zenity started by the game")
+            self.assertEqual(command[command.index("--title") + 1], "Zarno", command)
+            self.assertEqual(command[command.index("--text") + 1], "Resource vlk not found.", command)
+            self.assertEqual(self.server.windows_named("ZARNO"), [], "the window showed before its first game")
+            self.server.focus(box)
+            self.server.key("Return")
+            self.server.wait_gone("Zarno", timeout=5)
+            shown = ""
+        else:
+            wait_stderr(line)
+            shown = line
+        app.find_window()
+        self.assertEqual(app.stderr_text(), shown)
         time.sleep(0.3)
         app.click(*PRAVY_KOZA)
-        deadline = time.monotonic() + 5
-        while app.stderr_text() != line * 2 and time.monotonic() < deadline:
-            time.sleep(0.05)
-        self.assertEqual(app.stderr_text(), line * 2)
+        wait_stderr(shown + line)
         self.assertTrue(app.alive())
         self.assertEqual(app.stop(), 0)
 
@@ -370,12 +472,12 @@ class DenseTest(GameCase):
     def start_at(self, dpi, factor, screen=None):
         if screen:
             self.server.close()
-            self.server = XServer(screen)
+            self.server = XServer(screen, wm=ARGS.wm)
             self.addCleanup(self.server.close)
         self.server.set_resources(f"Xft.dpi:\t{dpi}\n")
         self.composer = Composer(ARGS.resources, factor)
         self.band = self.composer.band_mask()
-        app = App(self.server, [ARGS.zarno], "ZARNO", self.composer.size)
+        app = App(self.server, [ARGS.zarno], "ZARNO", self.composer.size, env=program_env())
         self.addCleanup(app.close)
         geometry = app.window.get_geometry()
         self.assertEqual((geometry.width, geometry.height), self.composer.size, f"{dpi} dpi")
@@ -413,6 +515,176 @@ class DenseTest(GameCase):
                 self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), f"goat in at {dpi} dpi")
                 app.close()
 
+class KeyTest(GameCase):
+    def keys(self, app, steps):
+        """Presses each step's key and checks the picture of each step's state."""
+        for what, key, state, still in steps:
+            self.server.key(key)
+            if still:
+                self.expect_still(app, state, what)
+            else:
+                self.expect(app, state, what)
+
+    def started(self, **kwargs):
+        app = self.start(**kwargs)
+        self.expect(app, START, "first picture")
+        self.server.focus(app.window)
+        return app
+
+    def test_winning_game_with_keys(self):
+        app = self.started()
+        s = START
+        steps = []
+
+        def step(what, key, still=False, **changes):
+            nonlocal s
+            s = s.copy(**changes)
+            steps.append((what, key, s, still))
+
+        step("2: goat into the boat", "2", right={"vlk", "kapusta"}, cargo="koza")
+        step("Space: goat across", "space", boat="left", left={"koza"}, cargo=None)
+        step("Enter: back empty", "Return", boat="right")
+        step("keypad 1: wolf into the boat", "KP_1", right={"kapusta"}, cargo="vlk")
+        step("keypad Enter: wolf across", "KP_Enter", boat="left", left={"koza", "vlk"}, cargo=None)
+        step("3 on the left, no cabbage there", "3", still=True)
+        step("2: goat into the boat on the left", "2", left={"vlk"}, cargo="koza")
+        step("Backspace: goat ashore again", "BackSpace", left={"vlk", "koza"}, cargo=None)
+        step("keypad 2: goat into the boat again", "KP_2", left={"vlk"}, cargo="koza")
+        step("Space: goat back", "space", boat="right", right={"kapusta", "koza"}, cargo=None)
+        step("3: cabbage into the boat", "3", right={"koza"}, cargo="kapusta")
+        step("Space: cabbage across", "space", boat="left", left={"vlk", "kapusta"}, cargo=None)
+        step("Space: back empty again", "space", boat="right")
+        step("2: goat into the boat again", "2", right=set(), cargo="koza")
+        step("Enter: goat across, success", "Return", boat="left", left={"vlk", "koza", "kapusta"}, cargo=None,
+             message=True)
+        # The game is over: no key answers but F2 and N.
+        step("Space after the end", "space", still=True)
+        step("2 after the end", "2", still=True)
+        step("N: a new game", "n", boat="right", right={"vlk", "koza", "kapusta"}, left=set(), message=False)
+        step("0 with an empty boat", "0", still=True)
+        step("1: wolf into the boat", "1", right={"koza", "kapusta"}, cargo="vlk")
+        step("F2: a new game", "F2", right={"vlk", "koza", "kapusta"}, cargo=None)
+        self.keys(app, steps)
+
+    def test_held_key_acts_once(self):
+        # The server repeats a key held down: a window of our own sees the repeats.
+        window = self.server.root.create_window(0, 0, 20, 20, 0, X.CopyFromParent, override_redirect=True,
+                                                event_mask=X.KeyPressMask)
+        window.map()
+        self.server.focus(window)
+        self.server.key_down("space")
+        time.sleep(1.5)
+        self.server.key_up("space")
+        presses = 0
+        while self.server.conn.pending_events():
+            presses += self.server.conn.next_event().type == X.KeyPress
+        window.destroy()
+        self.assertGreater(presses, 3, "the X server does not repeat a key held down")
+
+        # Space held down over a whole crossing and more: one crossing, the boat stays at the far bank.
+        app = self.started()
+        self.server.key_down("space")
+        time.sleep(3.0)
+        self.server.key_up("space")
+        self.expect_still(app, START.copy(boat="left"), "one crossing for a held Space")
+
+    def test_help_text_without_fonts(self):
+        # Without core fonts SDL cannot draw the box the shown window owns: the text goes to standard error.
+        self.server.close()
+        self.server = XServer(self.screen, ("-fp", "built-ins"), wm=ARGS.wm)
+        self.addCleanup(self.server.close)
+        app = self.started()
+        self.server.key("F1")
+        line = f"Zarno: {HELP}\n"
+        deadline = time.monotonic() + 5
+        while app.stderr_text() != line and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(app.stderr_text(), line)
+        # The game goes on.
+        self.keys(app, [("2 after the help", "2", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False)])
+        self.assertEqual(app.stderr_text(), line)
+
+
+class PointerTest(GameCase):
+    def wait_shape(self, shape, timeout=3.0):
+        deadline = time.monotonic() + timeout
+        while self.server.pointer_shape() != shape and time.monotonic() < deadline:
+            time.sleep(0.02)
+        return self.server.pointer_shape() == shape
+
+    def test_hand_over_live_zones(self):
+        shapes = self.server.font_cursor_shapes({"hand": 60, "arrow": 68})  # XC_hand2, XC_left_ptr
+        hand, arrow = shapes["hand"], shapes["arrow"]
+        self.assertNotEqual(hand, arrow)
+        zones = zone_middles()
+        app = self.start()
+        self.expect(app, START, "first picture")
+        for what, point, shape in [("the river, no zone", (zones["Image1"][0], 20), arrow),
+                                   ("the wolf on the bank where the boat is", zones["PravyVlkImg"], hand),
+                                   ("the empty cargo place", zones["Image2"], arrow),
+                                   ("the restart picture", zones["ZnovuImage"], hand),
+                                   ("the goat on the far bank's place", zones["LavyKozaImg"], arrow),
+                                   ("the wolf again", zones["PravyVlkImg"], hand)]:
+            self.server.move_to(*app.root_point(*point))
+            self.assertTrue(self.wait_shape(shape), f"over {what}: {'the hand' if shape == hand else 'the arrow'} expected")
+        # The boat leaves under the still pointer: the wolf can no longer be loaded.
+        self.server.focus(app.window)
+        self.server.key("space")
+        self.assertTrue(self.wait_shape(arrow, timeout=1.0), "the arrow over the wolf once the boat has left")
+        self.expect(app, START.copy(boat="left"), "crossed")
+        self.assertEqual(self.server.pointer_shape(), arrow, "the arrow over the wolf with the boat at the far bank")
+        # And back: the crossing ends under the still pointer, the wolf is live again.
+        self.server.key("space")
+        self.expect(app, START, "back")
+        self.assertTrue(self.wait_shape(hand, timeout=1.0), "the hand once the boat is back")
+        # A still pointer over a zone wakes nothing.
+        IdleTest.idle(self, app, "pointer over a zone")
+
+
+class MoveTest(GameCase):
+    def test_crossing_goes_on_while_the_window_is_moved(self):
+        # The window manager moves the window while the player holds its title
+        # bar; the game's own loop goes on meanwhile, so the crossing does too.
+        if not ARGS.wm:
+            self.skipTest("needs a window manager (--wm)")
+        app = self.start()
+        self.expect(app, START, "first picture")
+        x, y, w, _ = self.server.outer_rect(app.window)
+        title = (x + w // 2, y + self.server.frame_extents(app.window)[2] // 2)
+        before = self.server.position(app.window)
+        docked = self.composer.client(START.copy(boat="left"))
+        self.click(app, PRAVY_CHOD)
+        clicked = time.monotonic()
+        # The title bar is pressed once the crossing shows.
+        self.assertTrue(app.wait_picture(lambda p: bool(differences(p, self.composer.client(START), False, self.band)),
+                                         timeout=0.5, interval=0.01)[1], "no crossing")
+        self.server.move_to(*title)
+        time.sleep(0.05)
+        self.server.button(True)
+        pictures, docked_after = [], None
+        try:
+            for step in range(1, 11):
+                time.sleep(0.05)
+                self.server.move_to(title[0] + 4 * step, title[1] + 2 * step)
+            # Held still from here on, the title bar still pressed.
+            while time.monotonic() < clicked + 2.2 and docked_after is None:
+                picture = app.screenshot()
+                pictures.append(picture)
+                if not differences(picture, docked, False, self.band):
+                    docked_after = time.monotonic() - clicked
+                time.sleep(0.02)
+            held = self.server.root.query_pointer().mask & X.Button1Mask
+            moved = self.server.position(app.window)
+        finally:
+            self.server.button(False)
+        self.assertNotEqual(moved, before, "the window manager did not move the window")
+        self.assertTrue(held, "the title bar was not held")
+        distinct = len({p.tobytes() for p in pictures})
+        self.assertGreater(distinct, 10, f"the boat stood still while the window was held ({distinct} pictures)")
+        self.assertIsNotNone(docked_after, "the crossing did not end while the title bar was held")
+        self.assertGreater(docked_after, 1.4)
+        self.assertLess(docked_after, 1.9)
+
 
 class IdleTest(GameCase):
     def idle(self, app, what, seconds=3.0):
@@ -433,13 +705,40 @@ class IdleTest(GameCase):
         self.idle(app, "after a crossing")
 
 
+class NoDisplayTest(unittest.TestCase):
+    def test_no_display_is_a_failed_start(self):
+        # Where no window system answers (a terminal over SSH, a text console)
+        # SDL would fall back to a video driver that shows nothing, and the
+        # game would run unseen for ever. It ends at once with the reason.
+        runtime = tempfile.mkdtemp(prefix="zarno-e2e-runtime-")  # keeps libwayland's own complaint away
+        self.addCleanup(shutil.rmtree, runtime, True)
+        for what, driver in [("no display", None), ("SDL's offscreen driver", "offscreen"),
+                             ("SDL's dummy driver", "dummy")]:
+            with self.subTest(what):
+                env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+                env["XDG_RUNTIME_DIR"] = runtime
+                if driver:
+                    env["SDL_VIDEODRIVER"] = driver
+                started = time.monotonic()
+                done = subprocess.run([ARGS.zarno], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.PIPE, timeout=10)
+                elapsed = time.monotonic() - started
+                text = done.stderr.decode(errors="replace")
+                self.assertEqual(done.returncode, 1, text)
+                self.assertLess(elapsed, 1.0)
+                self.assertRegex(text, re.compile(r"\AZarno: Cannot open the display: [^\n]*x11 not available[^\n]*\.\n\Z"))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--zarno", required=True)
     parser.add_argument("--zarno-novlk", required=True)
     parser.add_argument("--resources", required=True)
+    parser.add_argument("--wm", choices=["openbox", "metacity"])
+    parser.add_argument("--hide-zenity", action="store_true")
     args, rest = parser.parse_known_args()
     ARGS.zarno, ARGS.zarno_novlk, ARGS.resources = args.zarno, args.zarno_novlk, args.resources
+    ARGS.wm, ARGS.hide_zenity = args.wm, args.hide_zenity
     unittest.main(argv=[sys.argv[0], "-v", *rest])
 
 

@@ -1,4 +1,4 @@
-"""Drives a program's window on a private X server: start Xvfb, launch, find, look, click, stop.
+"""Drives a program's window on a private X server: start Xvfb, launch, find, look, click, type, stop.
 
 Everything is parameterised by the command that starts the program and by where
 its client area lies inside the X window found by name, so the same driver
@@ -9,13 +9,17 @@ Only processes started here are ever ended, each by its own process id.
 
 import os
 import select
+import shutil
 import signal
 import subprocess
 import tempfile
 import time
 
+import ctypes
+import ctypes.util
+
 import numpy as np
-from Xlib import X, Xatom, display as xdisplay, error as xerror, protocol
+from Xlib import X, XK, Xatom, display as xdisplay, error as xerror, protocol
 from Xlib.ext import xtest
 
 
@@ -38,11 +42,21 @@ def _end_process(proc, grace=3.0):
         return proc.wait(timeout=grace)
 
 
-class XServer:
-    """A private Xvfb on a display it picks itself (-displayfd), no window manager."""
+# The window managers the tests run under: the command that starts each on a display.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "metacity": ["metacity", "--sm-disable", "--compositor=none"],
+}
 
-    def __init__(self, screen="1280x1024x24", extra_args=(), timeout=10.0):
+
+class XServer:
+    """A private Xvfb on a display it picks itself (-displayfd), with no window
+    manager or with one of WINDOW_MANAGERS running on it."""
+
+    def __init__(self, screen="1280x1024x24", extra_args=(), timeout=10.0, wm=None):
         self.screen = screen
+        self.wm = None
+        self.wm_name = wm
         read_end, write_end = os.pipe()
         self._log = tempfile.TemporaryFile()
         args = ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
@@ -69,17 +83,51 @@ class XServer:
         self.name = ":" + number.decode().strip()
         self.conn = xdisplay.Display(self.name)
         self.root = self.conn.screen().root
+        # The top-level windows' maps and moves, for the tests of where a window first shows.
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.conn.sync()
+        self.notices = []
+        if wm:
+            try:
+                self._start_wm(wm, timeout)
+            except BaseException:
+                self.close()
+                raise
 
     def set_resources(self, text):
         """Sets the server's resource database (the root window's RESOURCE_MANAGER), as xrdb does."""
         self.root.change_property(self.atom("RESOURCE_MANAGER"), Xatom.STRING, 8, text.encode())
         self.conn.sync()
 
+
+    def _start_wm(self, wm, timeout):
+        """Starts the window manager and waits until it manages the screen (EWMH's check window)."""
+        command = WINDOW_MANAGERS[wm]
+        if shutil.which(command[0]) is None:
+            raise DriverError(f"the window manager {command[0]} is not installed (tools/deps test installs it)")
+        env = dict(os.environ, DISPLAY=self.name)
+        env.pop("WAYLAND_DISPLAY", None)
+        self._wm_log = tempfile.TemporaryFile()
+        self.wm = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=self._wm_log,
+                                   stderr=self._wm_log)
+        check = self.atom("_NET_SUPPORTING_WM_CHECK")
+        deadline = time.monotonic() + timeout
+        while self.root.get_full_property(check, X.AnyPropertyType) is None:
+            if self.wm.poll() is not None:
+                self._wm_log.seek(0)
+                raise DriverError(f"{wm} ended ({self.wm.returncode}): " + self._wm_log.read().decode(errors="replace"))
+            if time.monotonic() > deadline:
+                raise DriverError(f"{wm} did not take the screen within {timeout} s")
+            time.sleep(0.02)
     def log(self):
         self._log.seek(0)
         return self._log.read().decode(errors="replace")
 
     def close(self):
+        if self.wm is not None:
+            _end_process(self.wm)
+            self._wm_log.close()
+            self.wm = None
         try:
             self.conn.close()
         except Exception:
@@ -158,6 +206,43 @@ class XServer:
         pos = self.root.translate_coords(window, 0, 0)
         return pos.x, pos.y
 
+    def frame_extents(self, window):
+        """The frame the window manager reports around the window (left, right, top, bottom): _NET_FRAME_EXTENTS."""
+        prop = window.get_full_property(self.atom("_NET_FRAME_EXTENTS"), X.AnyPropertyType)
+        return tuple(int(v) for v in prop.value) if prop is not None else (0, 0, 0, 0)
+
+    def outer_rect(self, window):
+        """The whole window, frame included, by the frame the window manager reports: (x, y, width, height)."""
+        left, right, top, bottom = self.frame_extents(window)
+        x, y = self.position(window)
+        geometry = window.get_geometry()
+        return x - left, y - top, geometry.width + left + right, geometry.height + top + bottom
+
+    def toplevel(self, window):
+        """The child of the root that holds the window: the window manager's frame, or the window itself."""
+        while True:
+            parent = window.query_tree().parent
+            if parent == self.root:
+                return window
+            window = parent
+
+    def placements(self, window):
+        """Where a top-level window stood when it was first mapped (None if it was not), and
+        the positions it was moved to afterwards, from the root's notices so far."""
+        while self.conn.pending_events():
+            self.notices.append(self.conn.next_event())
+        position, at_map, moves = None, None, []
+        for event in self.notices:
+            if getattr(event, "window", None) != window:
+                continue
+            if event.type == X.MapNotify and at_map is None:
+                at_map = position
+            elif event.type in (X.CreateNotify, X.ConfigureNotify, X.ReparentNotify):
+                position = (event.x, event.y)
+                if at_map is not None:
+                    moves.append(position)
+        return at_map, moves
+
     def grab(self, window, x, y, width, height):
         """Pixels of a window's rectangle as an array (height, width, 3) of RGB bytes."""
         image = window.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF)
@@ -184,12 +269,65 @@ class XServer:
         window.set_input_focus(X.RevertToPointerRoot, X.CurrentTime)
         self.conn.sync()
 
-    def key(self, keysym_name):
-        from Xlib import XK
+    def keycode(self, keysym_name):
         code = self.conn.keysym_to_keycode(XK.string_to_keysym(keysym_name))
-        xtest.fake_input(self.conn, X.KeyPress, code)
-        xtest.fake_input(self.conn, X.KeyRelease, code)
+        if not code:
+            raise DriverError(f"no key for {keysym_name!r}")
+        return code
+
+    def key(self, keysym_name):
+        self.key_down(keysym_name)
+        self.key_up(keysym_name)
+
+    def key_down(self, keysym_name):
+        xtest.fake_input(self.conn, X.KeyPress, self.keycode(keysym_name))
         self.conn.sync()
+
+    def key_up(self, keysym_name):
+        xtest.fake_input(self.conn, X.KeyRelease, self.keycode(keysym_name))
+        self.conn.sync()
+
+    # --------------------------------------------------------------- pointer
+
+    def pointer_shape(self):
+        """The pointer's picture as the screen shows it now (XFixes): size, hot spot and pixels."""
+        if not getattr(self, "_xfixes", False):
+            self.conn.xfixes_query_version()
+            self._xfixes = True
+        image = self.conn.xfixes_get_cursor_image(self.root)
+        return image.width, image.height, image.xhot, image.yhot, tuple(image.cursor_image)
+
+    def font_cursor_shapes(self, glyphs):
+        """The pointer's picture for each named glyph of the cursor font ({"hand": 60}), as a program
+        gets it from Xlib's XCreateFontCursor (which takes the pointer theme's picture where there is
+        one), shown on a small window of our own."""
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XCreateFontCursor.restype = ctypes.c_ulong
+        x11.XCreateFontCursor.argtypes = [ctypes.c_void_p, ctypes.c_uint]
+        x11.XDefineCursor.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        dpy = x11.XOpenDisplay(self.name.encode())
+        if not dpy:
+            raise DriverError("Xlib cannot open " + self.name)
+        shapes = {}
+        try:
+            for name, glyph in glyphs.items():
+                window = self.root.create_window(0, 0, 16, 16, 0, X.CopyFromParent, override_redirect=True)
+                window.map()
+                self.conn.sync()
+                x11.XDefineCursor(dpy, window.id, x11.XCreateFontCursor(dpy, glyph))
+                x11.XSync(dpy, 0)
+                self.move_to(8, 8)
+                time.sleep(0.1)
+                shapes[name] = self.pointer_shape()
+                window.destroy()
+                self.conn.sync()
+        finally:
+            x11.XCloseDisplay(dpy)
+        return shapes
 
 
 class App:

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "model/ZarnoBreh.h"
+#include "model/ZarnoLodka.h"
 #include "scene/Zarno.h"
 #include "window/Unit1.h"
 
@@ -16,7 +17,24 @@ TEST_F(GameTest, AMissingTypefaceIsReportedWhenAMessageIsDue)
     EXPECT_EQ(Headless().MessageBoxes()[0].Text, "Resource DEJAVUSANS not found.");
     Headless().Advance(3000);
     EXPECT_EQ(Headless().MessageBoxes().size(), 1u) << "the failed tick stopped that crossing";
-    EXPECT_EQ(checked_cast<TZarnoBreh>(CurrentScene->GetPravyBreh())->GetKapusta(), nullptr);
+    EXPECT_FALSE(CurrentScene->IsCrossing()) << "and released it";
+    auto* pravy = checked_cast<TZarnoBreh>(CurrentScene->GetPravyBreh());
+    auto* lavy = checked_cast<TZarnoBreh>(CurrentScene->GetLavyBreh());
+    EXPECT_EQ(pravy->GetKapusta(), nullptr);
+
+    // The game goes on: the ferryman starts a fresh crossing from where the
+    // boat stands, which finds nothing more eaten on the right bank, writes no
+    // message, and brings the wolf ashore on the left bank.
+    Headless().Click(440, 280);
+    EXPECT_TRUE(CurrentScene->IsCrossing());
+    Headless().Advance(1600);
+    EXPECT_FALSE(CurrentScene->IsCrossing());
+    EXPECT_EQ(Headless().MessageBoxes().size(), 1u);
+    EXPECT_EQ(lavy->GetLodka(), CurrentScene->GetLodka());
+    EXPECT_EQ(CurrentScene->GetLodka()->GetX(), 140);
+    EXPECT_NE(lavy->GetVlk(), nullptr);
+    EXPECT_NE(pravy->GetKoza(), nullptr);
+    EXPECT_FALSE(CurrentScene->IsGameOver());
     Headless().Click(600, 460);
     EXPECT_FALSE(CurrentScene->IsCrossing());
     EXPECT_EQ(Headless().MessageBoxes().size(), 1u);

@@ -23,18 +23,41 @@ TEST_F(ProgramTest, AMissingPictureIsReportedByNameEachTimeAndTheGameGoesOn)
     EXPECT_NE(boat->GetNaklad(), nullptr);
     EXPECT_EQ(Headless().MessageBoxes().size(), 2u);
 
-    // A crossing's first tick fails in its repaint: reported once, and that crossing stops for good.
+    // A crossing's first tick fails in its repaint: reported once, and that
+    // crossing stops for good and is released, the boat one step out.
     Headless().Click(440, 280);
     Headless().Advance(3000);
     EXPECT_EQ(Headless().MessageBoxes().size(), 3u);
     EXPECT_EQ(Headless().MessageBoxes()[2].Text, "Resource vlk not found.");
-    EXPECT_TRUE(CurrentScene->IsCrossing());
+    EXPECT_FALSE(CurrentScene->IsCrossing());
     EXPECT_FALSE(Form1->Timer1->Enabled());
     EXPECT_EQ(CurrentScene->GetLodka()->GetX(), 353);
+    EXPECT_EQ(checked_cast<TZarnoBreh>(CurrentScene->GetPravyBreh())->GetLodka(), nullptr);
 
-    // The restart still starts a new game (and releases the stopped crossing).
+    // The game goes on: each ferryman starts a fresh crossing from where the
+    // boat stands, towards the other bank, whose tick fails in turn and
+    // releases it; the goat stays aboard.
+    struct Crossing {
+        int X, Y; // the ferryman's zone
+        int BoatX; // after the fresh crossing's one step from where the boat stood
+    } crossings[] = {{440, 280, 345}, {220, 240, 353}, {220, 240, 360}};
+    std::size_t boxes = Headless().MessageBoxes().size();
+    for (const Crossing& c : crossings) {
+        SCOPED_TRACE(testing::Message() << "ferryman at " << c.X << "," << c.Y);
+        Headless().Click(c.X, c.Y);
+        EXPECT_TRUE(CurrentScene->IsCrossing());
+        EXPECT_TRUE(Form1->Timer1->Enabled());
+        Headless().Advance(3000);
+        EXPECT_EQ(Headless().MessageBoxes().size(), ++boxes);
+        EXPECT_FALSE(CurrentScene->IsCrossing());
+        EXPECT_FALSE(Form1->Timer1->Enabled());
+        EXPECT_EQ(CurrentScene->GetLodka()->GetX(), c.BoatX);
+        EXPECT_NE(boat->GetNaklad(), nullptr);
+    }
+
+    // The restart still starts a new game.
     Headless().Click(600, 460);
-    EXPECT_EQ(Headless().MessageBoxes().size(), 4u);
+    EXPECT_EQ(Headless().MessageBoxes().size(), boxes + 1);
     EXPECT_FALSE(CurrentScene->IsCrossing());
     EXPECT_EQ(checked_cast<TZarnoBreh>(CurrentScene->GetPravyBreh())->GetLodka(), CurrentScene->GetLodka());
 }

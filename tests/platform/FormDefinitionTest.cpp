@@ -80,6 +80,10 @@ TEST(FormDefinition, MalformedDefinitionsNameTheLineAndTheFault)
         {"object Probe: TProbeForm\n  Colour = clBtnFace\nend\n", "line 2: unknown property Colour of the form"},
         {"object Probe: TProbeForm\n  object A: TButton\n  end\nend\n", "line 2: unknown component kind TButton"},
         {"object Probe: TProbeForm\n\n  OnShow = Missing\nend\n", "line 3: unknown handler Missing"},
+        {"object Probe: TProbeForm\n  OnKeyDown = Pressed\nend\n", "line 2: unknown handler Pressed"},
+        {"object Probe: TProbeForm\n  object A: TImage\n    Cursor = crHand\n  end\nend\n", "line 3: unknown cursor crHand"},
+        {"object Probe: TProbeForm\n  object A: TTimer\n    Cursor = crHandPoint\n  end\nend\n",
+         "line 3: unknown property Cursor of TTimer"},
         {"object Probe: TProbeForm\n  object A: TImage\n    OnClick = Pressed\n    Heigth = 3\n  end\nend\n",
          "line 4: unknown property Heigth of TImage"},
         {"object Probe: TProbeForm\n  ClientWidth = 'wide'\nend\n", "line 2: property ClientWidth expects a number"},
@@ -93,6 +97,10 @@ TEST(FormDefinition, MalformedDefinitionsNameTheLineAndTheFault)
         {"object Probe: TProbeForm\n  AlphaBlendValue = 300\nend\n", "line 2: property AlphaBlendValue = 300 is out of range"},
         {"object Probe: TProbeForm\n  AlphaBlend = Yes\nend\n", "line 2: property AlphaBlend expects True or False"},
         {"object Probe: TProbeForm\n  Width = 99999999999999999999\nend\n", "line 2: malformed number"},
+        // The reader's own bound, at both ends and at the smallest 64-bit number.
+        {"object Probe: TProbeForm\n  Width = 1000000001\nend\n", "line 2: number out of range"},
+        {"object Probe: TProbeForm\n  Width = -1000000001\nend\n", "line 2: number out of range"},
+        {"object Probe: TProbeForm\n  Width = -9223372036854775808\nend\n", "line 2: number out of range"},
         {"", "line 1: no object defined"},
         {"object Probe: TProbeForm\n  object A: TImage\n    Picture = 'NOSUCH'\n  end\nend\n", "line 3: Resource NOSUCH not found"},
     };

@@ -1,7 +1,9 @@
-// Pictures, resources, drawing, text, the click rules, the message loop and the error report.
+// Pictures, resources, drawing, text, the click rules, the message loop, the error report and the
+// place of a window centred on the desktop.
 #include "TestSupport.h"
 
 #include "platform/Bmp.h"
+#include "platform/Placement.h"
 #include "platform/Png.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
@@ -387,6 +389,29 @@ TEST_F(ClickRules, AnErrorInAHandlerIsReportedAndTheLoopGoesOn)
     EXPECT_EQ(form_->Lower, 1);
 }
 
+TEST_F(ClickRules, KeysReachOnKeyDownWithTheirRepeatFlagAndAnErrorThereIsReported)
+{
+    std::vector<std::pair<int, bool>> keys;
+    form_->OnKeyDown = TKeyEvent{[&keys](TObject*, int key, bool repeat) {
+                                     if (key == Vk::F1)
+                                         throw Exception("The key broke");
+                                     keys.emplace_back(key, repeat);
+                                 },
+                                 nullptr, {}};
+    Headless().Key('2');
+    Headless().Key('2', true);
+    Headless().Key(Vk::F1);
+    ASSERT_EQ(Headless().MessageBoxes().size(), 1u);
+    EXPECT_EQ(Headless().MessageBoxes()[0].Text, "The key broke.");
+    EXPECT_EQ(Headless().MessageBoxes()[0].Kind, TMessageKind::Error);
+    Headless().Key(Vk::Space);
+    const std::vector<std::pair<int, bool>> expected = {{'2', false}, {'2', true}, {Vk::Space, false}};
+    EXPECT_EQ(keys, expected);
+    // Clicks go on as before.
+    Headless().Click(20, 20);
+    EXPECT_EQ(form_->Lower, 1);
+}
+
 TEST(ErrorReport, AFullStopIsAddedOnlyWhereTheTextLacksOne)
 {
     TApplication application;
@@ -420,4 +445,52 @@ TEST_F(ClickRules, TheWindowIsPresentedOnceAfterEachEventThatChangedIt)
     EXPECT_EQ(Headless().PresentCount(), before);
     Headless().Click(105, 65); // two drawing operations, one present
     EXPECT_EQ(Headless().PresentCount(), before + 1);
+}
+
+// The desktop as Windows reports it (the virtual screen) is the bounding box of
+// the screens, with the main one at (0, 0): a screen left of or above it puts
+// the desktop's corner at negative coordinates.
+TEST(Placement, ACentredWindowLiesOnTheScreensWhereverTheyStand)
+{
+    struct Layout {
+        const char* Name;
+        std::vector<TScreenRect> Screens;
+        int Width, Height; // the window's outer size
+        TScreenPoint Expected;
+    } layouts[] = {
+        {"one screen", {{0, 0, 1024, 768}}, 640, 506, {192, 131}},
+        {"a second screen on the left", {{0, 0, 1920, 1080}, {-1920, 0, 1920, 1080}}, 640, 506, {-320, 287}},
+        {"a smaller one left and lower", {{0, 0, 1920, 1080}, {-1280, 200, 1280, 1024}}, 640, 506, {0, 359}},
+        {"a second screen above", {{0, 0, 1920, 1080}, {320, -1024, 1280, 1024}}, 640, 506, {640, -225}},
+        {"a portrait screen on the left, higher", {{0, 0, 1920, 1080}, {-1080, -420, 1080, 1920}}, 640, 506,
+         {100, 287}},
+        {"three screens in a row", {{-1920, 0, 1920, 1080}, {0, 0, 2560, 1440}, {2560, 0, 1920, 1080}}, 640, 506,
+         {960, 467}},
+        {"a window larger than the desktop keeps to its corner", {{0, 0, 640, 480}, {-640, 0, 640, 480}}, 1400,
+         600, {-640, 0}},
+    };
+    for (const Layout& l : layouts) {
+        TScreenRect desktop = l.Screens.front();
+        for (const TScreenRect& s : l.Screens) {
+            const int right = std::max(desktop.Left + desktop.Width, s.Left + s.Width);
+            const int bottom = std::max(desktop.Top + desktop.Height, s.Top + s.Height);
+            desktop.Left = std::min(desktop.Left, s.Left);
+            desktop.Top = std::min(desktop.Top, s.Top);
+            desktop.Width = right - desktop.Left;
+            desktop.Height = bottom - desktop.Top;
+        }
+        const TScreenPoint at = CentredOnDesktop(desktop, l.Width, l.Height);
+        EXPECT_EQ(at.X, l.Expected.X) << l.Name;
+        EXPECT_EQ(at.Y, l.Expected.Y) << l.Name;
+        if (l.Width > desktop.Width || l.Height > desktop.Height)
+            continue;
+        // Every pixel of a window that fits lies on one of the screens.
+        int off = 0;
+        for (int y = at.Y; y < at.Y + l.Height; ++y)
+            for (int x = at.X; x < at.X + l.Width; ++x)
+                off += std::none_of(l.Screens.begin(), l.Screens.end(), [x, y](const TScreenRect& s) {
+                    return x >= s.Left && x < s.Left + s.Width && y >= s.Top && y < s.Top + s.Height;
+                });
+        EXPECT_EQ(off, 0) << l.Name << ": pixels of the window on no screen";
+    }
 }

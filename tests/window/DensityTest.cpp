@@ -139,6 +139,11 @@ TEST_F(DenseGame, AtTwoEveryZoneOverlapHatCornerAndDoubleClickBehavesAsAtOne)
         {{630, 475}, false, false, false},
     };
     Start(Dpi(192));
+    // The pointer's shape follows the client pixel under it: the hand over the goat, the arrow over grass.
+    Screen().MoveTo(2 * 470 + 1, 2 * 180 + 1);
+    EXPECT_EQ(Screen().PointerShape(), TPointerShape::Hand);
+    Screen().MoveTo(2 * 600 + 1, 2 * 100 + 1);
+    EXPECT_EQ(Screen().PointerShape(), TPointerShape::Arrow);
     for (const Case& c : cases) {
         const std::string what = std::to_string(c.At.X) + ", " + std::to_string(c.At.Y);
         ClickAt(In("PravyKozaImg", 40, 42), 2);

@@ -4,12 +4,16 @@
  *   probe close <caption>    asks that window to close, as its close box does
  *   probe box <caption>      the text, icon and buttons of a message box with that caption
  *   probe ok <caption>       presses OK in that message box
+ *   probe key <caption> <virtual-key code> [repeat]
+ *                            posts that window a key press (or its automatic repeat)
+ *   probe cursor <caption>   the handle of the pointer's shape on the screen
  *
  * Prints one "key=value" line per fact; exits 2 when no such window exists.
  */
 #include <windows.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
 
@@ -63,6 +67,7 @@ static int Window(HWND hwnd)
     printf("client_size=%ldx%ld\n", client.right - client.left, client.bottom - client.top);
     printf("window_rect=%ld,%ld,%ld,%ld\n", window.left, window.top, window.right, window.bottom);
     printf("client_origin=%ld,%ld\n", origin.x, origin.y);
+    printf("desktop_origin=%d,%d\n", GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN));
     printf("desktop_size=%dx%d\n", GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
 
     wchar_t text[256];
@@ -99,10 +104,38 @@ static int Box(HWND hwnd)
     return 0;
 }
 
+static int Key(HWND hwnd, const char* code, int repeat)
+{
+    const UINT vk = (UINT)strtoul(code, NULL, 0);
+    /* As the keyboard sends it: one press, the key's scan code, and bit 30
+       set when the key was down before (an automatic repeat). */
+    const LPARAM lParam = 1 | ((LPARAM)MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) << 16) | (repeat ? (LPARAM)1 << 30 : 0);
+    PostMessageW(hwnd, WM_KEYDOWN, vk, lParam);
+    return 0;
+}
+
+static int Cursor(void)
+{
+    /* The handle of the pointer's shape as Windows has it now. Wine keeps a
+       cursor's pictures in the process that loaded it, so another process can
+       neither look at them nor match the handle with a LoadCursor of its own:
+       the handle only tells one shape from another. */
+    CURSORINFO info;
+    info.cbSize = sizeof info;
+    if (!GetCursorInfo(&info)) {
+        printf("cursor=unknown\n");
+        return 1;
+    }
+    printf("cursor=%p\n", (void*)info.hCursor);
+    printf("cursor_shown=%d\n", (info.flags & CURSOR_SHOWING) != 0);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: probe window|close|box|ok <caption>\n");
+    const int isKey = argc >= 2 && strcmp(argv[1], "key") == 0;
+    if (isKey ? argc != 4 && argc != 5 : argc != 3) {
+        fprintf(stderr, "usage: probe window|close|box|ok|cursor <caption>, probe key <caption> <code> [repeat]\n");
         return 1;
     }
     const char* what = argv[1];
@@ -121,6 +154,10 @@ int main(int argc, char** argv)
     }
     if (strcmp(what, "box") == 0)
         return Box(hwnd);
+    if (isKey)
+        return Key(hwnd, argv[3], argc == 5 && strcmp(argv[4], "repeat") == 0);
+    if (strcmp(what, "cursor") == 0)
+        return Cursor();
     if (strcmp(what, "ok") == 0) {
         PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(hwnd, IDOK));
         return 0;

@@ -8,7 +8,13 @@ the client area at the start and after every step of a whole winning game, an
 eating, the restart, the click rules and the icon; and what only the Windows
 program has: its window's styles and place as Windows sees them (asked by a
 small probe run in the same Wine session), the error box of a program whose
-wolf picture is missing, and a clean end when the window is closed. Then the
+wolf picture is missing, and a clean end when the window is closed; the
+crossing's frames as the X server receives them (its damage events carry the
+server's millisecond time), also while the system runs a message loop of its
+own (the title bar or the close box held down, the system menu open); the
+backend's own timer schedule, printed by a probe program with a timer and no
+work; and, through Wine's call trace, when the program asks for a finer
+system timer period. Then the
 same prefix at 192 dots per inch (LogPixels): the window twice as large, its
 pictures exactly those painted for twice the size, a winning game played at
 doubled coordinates.
@@ -20,10 +26,12 @@ programs by their ids, Wine's by `wineserver -k` of that prefix.
 Prints one line per check and closes with "N passed, N failed".
 """
 
+import hashlib
 import os
 import shutil
 import subprocess
 import sys
+import threading
 import time
 import traceback
 
@@ -36,6 +44,9 @@ from PIL import Image  # noqa: E402
 
 from compose import PIECES, Composer, State, differences  # noqa: E402
 from xdriver import App, DriverError, XServer  # noqa: E402
+from Xlib import X  # noqa: E402
+from Xlib import display as xdisplay  # noqa: E402
+from Xlib.ext import damage  # noqa: E402
 
 CAPTION = "ZARNO"
 BOX_TITLE = "Zarno"
@@ -123,8 +134,8 @@ class Probe:
     def __init__(self, wine, exe, display):
         self.wine, self.exe, self.display = wine, exe, display
 
-    def ask(self, question, caption):
-        out = self.wine.run(self.wine.loader, self.exe, question, caption, display=self.display).stdout
+    def ask(self, question, caption, *more):
+        out = self.wine.run(self.wine.loader, self.exe, question, caption, *more, display=self.display).stdout
         facts = {}
         for line in out.splitlines():
             key, sep, value = line.partition("=")
@@ -145,14 +156,14 @@ def build_probe(work):
 class Game:
     """zarno.exe (or a variant) running under Wine, driven through its client area."""
 
-    def __init__(self, server, wine, probe, exe, results, scale=1):
+    def __init__(self, server, wine, probe, exe, results, env=None, scale=1):
         self.server, self.wine, self.probe, self.results = server, wine, probe, results
         self.scale = scale
         self.composer = Composer(os.path.join(SOURCE, "resources"), scale)
         self.band = self.composer.band_mask()
         self.last_click = 0.0
         started = time.monotonic()
-        self.app = App(server, [wine.loader, exe], CAPTION, self.composer.size, env=wine.env, timeout=30)
+        self.app = App(server, [wine.loader, exe], CAPTION, self.composer.size, env=env or wine.env, timeout=30)
         self.start_seconds = time.monotonic() - started
         self.facts = probe.ask("window", CAPTION)
         left, top, _, _ = (int(v) for v in self.facts["window_rect"].split(","))
@@ -212,6 +223,12 @@ class Game:
             detail += "; seen " + self.results.save(name, picture)
         return self.results.check(name, not detail, detail)
 
+    def title_bar_point(self):
+        """A root point in the middle of the title bar, which Wine draws itself."""
+        geometry = self.app.window.get_geometry()
+        wx, wy = self.server.position(self.app.window)
+        return wx + geometry.width // 2, wy + self.app.client_offset[1] // 2
+
     def close(self):
         """Closes the window as its close box does; returns the program's exit status, or None."""
         self.probe.ask("close", CAPTION)
@@ -224,6 +241,70 @@ class Game:
 
     def stop(self):
         self.app.close()
+
+
+class Frames:
+    """The client area's pictures as the X server receives them, each with the server's time.
+
+    A connection of its own asks for the damage events of the game's X window;
+    a thread grabs the client area after each batch of them and keeps the
+    server's time (milliseconds of CLOCK_MONOTONIC in Xvfb, the clock of
+    time.monotonic()) whenever the picture changed. Those times are the
+    frames' arrival, a steady few milliseconds after the ticks that made them.
+    """
+
+    def __init__(self, server, game):
+        self.conn = xdisplay.Display(server.name)
+        self.conn.damage_query_version()
+        self.window = self.conn.create_resource_object("window", game.app.window.id)
+        self.box = (*game.app.client_offset, *CLIENT)
+        self.window.damage_create(damage.DamageReportRawRectangles)
+        self.damage_event = self.conn.query_extension(damage.extname).first_event + damage.DamageNotifyCode
+        self.conn.sync()
+        self.frames = []  # (server ms, digest of the picture)
+        self.lock = threading.Lock()
+        self.stopping = False
+        self.last = self._digest()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _digest(self):
+        image = self.window.get_image(*self.box, X.ZPixmap, 0xFFFFFFFF)
+        return hashlib.sha1(image.data).digest()
+
+    def _run(self):
+        while not self.stopping:
+            stamp = None
+            while self.conn.pending_events():
+                event = self.conn.next_event()
+                if event.type == self.damage_event and stamp is None:
+                    stamp = event.timestamp
+            if stamp is None:
+                time.sleep(0.001)
+                continue
+            digest = self._digest()
+            if digest != self.last:
+                self.last = digest
+                with self.lock:
+                    self.frames.append((stamp, digest))
+
+    def since(self, ms):
+        with self.lock:
+            return [stamp for stamp, _ in self.frames if stamp >= ms]
+
+    def close(self):
+        self.stopping = True
+        self.thread.join(timeout=5)
+        self.conn.close()
+
+
+def now_ms():
+    return int(time.monotonic() * 1000)
+
+
+def loaded():
+    """Whether the machine is visibly busy: a load above a quarter of its cores."""
+    return os.getloadavg()[0] > (os.cpu_count() or 1) / 4
 
 
 START = State()
@@ -259,8 +340,9 @@ def check_window(game, results):
                   ", ".join(f"{k} is {seen}, not {want}" for k, (seen, want) in wrong.items()))
 
     left, top, right, bottom = (int(v) for v in facts["window_rect"].split(","))
+    dx, dy = (int(v) for v in facts["desktop_origin"].split(","))
     dw, dh = (int(v) for v in facts["desktop_size"].split("x"))
-    want = (max(0, (dw - (right - left)) // 2), max(0, (dh - (bottom - top)) // 2))
+    want = (dx + max(0, (dw - (right - left)) // 2), dy + max(0, (dh - (bottom - top)) // 2))
     results.check("window centred on the desktop", (left, top) == want, f"at {(left, top)}, expected {want}")
     geometry = game.app.window.get_geometry()
     xpos = game.server.position(game.app.window)
@@ -288,6 +370,163 @@ def check_idle(game, results):
     time.sleep(2.0)
     used = game.app.cpu_seconds() - before
     results.check("an idle game uses no CPU", used < 0.2, f"{used:.2f} s of CPU in 2 s")
+
+
+def check_crossing_frames(game, results):
+    """A crossing shows 30 frames, ticks 1 to 30 no sooner than 29 whole intervals apart.
+
+    Part of each interval is the tick's own work (the timer is switched on
+    again after it), so the span is printed; the backend's share of it is
+    measured by check_timer_schedule."""
+    spans = []
+    for point, then in [(RIGHT_FERRYMAN, boat_at(START, "left")), (LEFT_FERRYMAN, START)]:
+        frames = Frames(game.server, game)
+        try:
+            game._gap()
+            clicked = now_ms()
+            game.app.click(*point)
+            game.last_click = time.monotonic()
+            game.expect(f"crossing frames: the crossing arrives ({then.boat})", then)
+            time.sleep(0.2)
+            ticks = frames.since(clicked)
+        finally:
+            frames.close()
+        span = (ticks[-1] - ticks[0]) / 1000 if len(ticks) == 30 else None
+        spans.append(span)
+        gaps = [b - a for a, b in zip(ticks, ticks[1:])]
+        print(f"info: crossing frames {len(ticks)}, the first {ticks[0] - clicked if ticks else '-'} ms after the "
+              f"click, ticks 1 to 30 in {span} s, gaps {min(gaps, default=0)}-{max(gaps, default=0)} ms, "
+              f"load {os.getloadavg()[0]:.1f}")
+    # The frames' times are whole milliseconds of the server's clock.
+    results.check("crossing frames: 30 frames, ticks 1 to 30 no sooner than 29 intervals of 50 ms",
+                  all(span is not None and span >= 1.449 for span in spans), f"spans {spans}")
+
+
+def check_timer_schedule(server, wine, probe, results):
+    """The backend's own timer schedule (a probe program with a 50 ms timer and no work):
+    no tick before its interval on the loop's clock, 29 intervals in 1.450 s +- 0.010."""
+    def measure():
+        out = wine.run(wine.loader, probe, display=server.name, timeout=60).stdout
+        waits = [int(line.split()[2]) for line in out.splitlines() if line.startswith("tick ")]
+        return waits, loaded() or any(w > 52000 for w in waits)
+
+    waits, busy = measure()
+    span = sum(waits[1:]) / 1e6
+    if not (len(waits) == 30 and abs(span - 1.450) <= 0.010) and busy:
+        print(f"info: the timer's 29 intervals took {span:.4f} s on a busy machine; measured again")
+        waits, busy = measure()
+        span = sum(waits[1:]) / 1e6
+    late = sorted(w - 50000 for w in waits)
+    if waits:
+        print(f"info: the timer's waits beyond 50 ms: median {late[len(late) // 2]} us, least {late[0]} us, "
+              f"most {late[-1]} us; ticks 1 to 30 in {span:.4f} s, load {os.getloadavg()[0]:.1f}")
+    results.check("timer schedule: 30 ticks, none before its 50 ms", len(waits) == 30 and min(waits) >= 50000,
+                  f"{len(waits)} ticks, shortest {min(waits, default=0)} us")
+    results.check("timer schedule: ticks 1 to 30 in 1.450 s +- 0.010", len(waits) == 30 and abs(span - 1.450) <= 0.010,
+                  f"{span:.4f} s")
+
+
+def check_system_loops(game, results):
+    """A crossing goes on while the system runs a message loop of its own: the title bar or the
+    close box held down, the system menu open."""
+    # The title bar held for 2 s: the whole crossing comes to its end meanwhile.
+    frames = Frames(game.server, game)
+    try:
+        where = game.server.position(game.app.window)
+        game._gap()
+        clicked = now_ms()
+        game.app.click(*RIGHT_FERRYMAN)
+        time.sleep(0.05)
+        game.server.move_to(*game.title_bar_point())
+        game.server.button(True)
+        pressed = now_ms()
+        time.sleep(0.4)
+        first = game.app.screenshot()
+        time.sleep(0.4)
+        second = game.app.screenshot()
+        time.sleep(2.0 - (now_ms() - pressed) / 1000)
+        held = frames.since(pressed)
+        game.server.button(False)
+        released = now_ms()
+        game.last_click = time.monotonic()
+        arrived = boat_at(START, "left")
+        game.expect("title bar held: the crossing arrives", arrived, timeout=3)
+        ticks = frames.since(clicked)
+        during = [t for t in held if t < released]
+        results.check("title bar held: the boat moves while it is held (two pictures 0.4 s apart differ)",
+                      bool(np.any(first != second)))
+        results.check("title bar held: 30 frames, 25 or more of them while it is held",
+                      len(ticks) == 30 and len(during) >= 25, f"{len(ticks)} frames, {len(during)} while held")
+        docked = (ticks[-1] - clicked) / 1000 if ticks else None
+        print(f"info: title bar held {(released - pressed) / 1000:.2f} s; docked frame {docked} s after the click")
+        results.check("title bar held: the docked frame 1.50 s +- 0.05 after the click",
+                      docked is not None and abs(docked - 1.50) <= 0.05, f"{docked} s")
+        results.check("title bar held: the window stays where it was", game.server.position(game.app.window) == where)
+    finally:
+        frames.close()
+
+    # The close box held (and let go elsewhere, so the window stays), the system menu opened by its icon.
+    geometry = game.app.window.get_geometry()
+    wx, wy = game.server.position(game.app.window)
+    corner = game.app.client_offset[1] // 2
+    state = arrived
+    for name, point, let_go in [
+        ("close box held", (wx + geometry.width - corner, wy + corner),
+         lambda: (game.server.move_to(*game.app.root_point(300, 100)), game.server.button(False))),
+        ("system menu open", (wx + corner, wy + corner), lambda: game.server.key("Escape")),
+    ]:
+        frames = Frames(game.server, game)
+        try:
+            game._gap()
+            game.app.click(*(LEFT_FERRYMAN if state.boat == "left" else RIGHT_FERRYMAN))
+            time.sleep(0.05)
+            game.server.move_to(*point)
+            game.server.button(True)
+            if name == "system menu open":
+                game.server.button(False)
+            opened = now_ms()
+            time.sleep(1.0)
+            during = len(frames.since(opened))
+            let_go()
+            game.last_click = time.monotonic()
+        finally:
+            frames.close()
+        state = boat_at(state, "right" if state.boat == "left" else "left")
+        results.check(f"{name}: the boat moves meanwhile (15 or more frames in 1 s)", during >= 15, f"{during} frames")
+        game.expect(f"{name}: the crossing arrives", state, timeout=3)
+    results.check("the window is still open", game.app.alive())
+    if state != START:
+        game.click(LEFT_FERRYMAN)
+        game.expect("back at the start", START)
+
+
+def check_timer_period(server, wine, probe, exe, results):
+    """The finer system timer period is asked for while a crossing runs, and given back: an idle game holds none.
+
+    Wine's call trace (relay) of the two winmm functions shows each call."""
+    wine.run(wine.loader, "reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/t", "REG_SZ",
+             "/d", "winmm.timeBeginPeriod;winmm.timeEndPeriod", "/f")
+    game = Game(server, wine, probe, exe, results, env=dict(wine.env, WINEDEBUG="+relay"))
+
+    def calls():
+        trace = game.app.stderr_text()
+        return (trace.count("Call winmm.timeBeginPeriod(00000001)"), trace.count("Call winmm.timeEndPeriod(00000001)"))
+
+    try:
+        game.expect("timer period: the first picture", START, timeout=5)
+        time.sleep(1.0)
+        at_rest = calls()
+        game.click(RIGHT_FERRYMAN)
+        time.sleep(0.7)
+        crossing = calls()
+        game.expect("timer period: the crossing arrives", boat_at(START, "left"))
+        time.sleep(0.5)
+        after = calls()
+        results.check("timer period: an idle game asks for none, a crossing asks once and gives it back after",
+                      at_rest == (0, 0) and crossing == (1, 0) and after == (1, 1),
+                      f"(begin, end) calls: at rest {at_rest}, during the crossing {crossing}, after it {after}")
+    finally:
+        game.close()
 
 
 def play_winning_game(game, prefix=""):
@@ -382,6 +621,148 @@ def check_click_rules(game):
     game.expect("click rules: restart", START, timeout=5)
 
 
+HELP = ("Prevez vlka, kozu a kapustu z pravého brehu na ľavý. Loďka odvezie naraz len jeden náklad. Ak zostane koza "
+        "s kapustou na brehu bez prevozníka, koza zožerie kapustu; ak zostane vlk s kozou, vlk zožerie kozu.\n\n"
+        "Myš: klikni na náklad na brehu, kde stojí loďka, a naloží sa; klikni na miesto v loďke a vyloží sa; klikni "
+        "na prevozníka a loďka sa preplaví. Znovu začne novú hru.\n\n"
+        "Klávesy: 1 vlk, 2 koza, 3 kapusta, 0 vyložiť, medzerník alebo Enter preplaviť, F2 alebo N nová hra, F1 táto "
+        "pomoc.")
+
+# Windows virtual-key codes.
+VK_BACK, VK_RETURN, VK_SPACE, VK_NUMPAD0, VK_F1, VK_F2 = 0x08, 0x0D, 0x20, 0x60, 0x70, 0x71
+
+
+def zone_middles():
+    """The middle of each component's rectangle, as the window definition gives it: {name: (x, y)}."""
+    zones, name, box = {}, None, {}
+    with open(os.path.join(SOURCE, "resources", "Unit1.form"), encoding="cp1250") as f:
+        for line in f:
+            words = line.split()
+            if words[:1] == ["object"]:
+                name, box = words[1].rstrip(":"), {}
+            elif len(words) == 3 and words[1] == "=" and words[0] in ("Left", "Top", "Width", "Height"):
+                box[words[0]] = int(words[2])
+            elif words == ["end"] and name and len(box) == 4:
+                zones[name] = (box["Left"] + box["Width"] // 2, box["Top"] + box["Height"] // 2)
+                name = None
+    return zones
+
+
+def press_key(game, code, repeat=False):
+    game.probe.ask("key", CAPTION, hex(code), *(["repeat"] if repeat else []))
+
+
+def play_with_keys(game):
+    """A whole winning game with keys only, from the first picture; a repeat and the keys after the end do nothing."""
+    s = START
+    steps = [
+        ("2 loads the goat", ord("2"), lambda s: load(s, "koza")),
+        ("Space crosses with the goat", VK_SPACE, lambda s: boat_at(s, "left")),
+        ("Enter crosses back", VK_RETURN, lambda s: boat_at(s, "right")),
+        ("keypad 1 loads the wolf", VK_NUMPAD0 + 1, lambda s: load(s, "vlk")),
+        ("Space crosses with the wolf", VK_SPACE, lambda s: boat_at(s, "left")),
+        ("2 loads the goat on the left", ord("2"), lambda s: load(s, "koza")),
+        ("Backspace unloads it", VK_BACK, lambda s: boat_at(s, "left")),
+        ("keypad 2 loads it again", VK_NUMPAD0 + 2, lambda s: load(s, "koza")),
+        ("Space crosses back with the goat", VK_SPACE, lambda s: boat_at(s, "right")),
+        ("3 loads the cabbage", ord("3"), lambda s: load(s, "kapusta")),
+        ("Enter crosses with the cabbage", VK_RETURN, lambda s: boat_at(s, "left")),
+        ("Space crosses back empty", VK_SPACE, lambda s: boat_at(s, "right")),
+        ("2 loads the goat again", ord("2"), lambda s: load(s, "koza")),
+        ("Space crosses with the goat: success message", VK_SPACE, lambda s: boat_at(s, "left").copy(message=True)),
+    ]
+    for name, code, then in steps:
+        s = then(s)
+        press_key(game, code)
+        if not game.expect("keys: " + name, s):
+            return
+    press_key(game, VK_SPACE)
+    game.stays("keys: after success Space does nothing", s, seconds=2.0)
+    press_key(game, VK_F2, repeat=True)
+    game.stays("keys: a repeat of F2 does nothing", s, seconds=0.5)
+    press_key(game, ord("N"))
+    game.expect("keys: N starts a new game", START, timeout=5)
+    press_key(game, ord("2"))
+    game.expect("keys: 2 loads the goat in the new game", load(START, "koza"), timeout=5)
+    press_key(game, VK_F2)
+    game.expect("keys: F2 starts a new game", START, timeout=5)
+
+
+def check_help(game, results):
+    """F1: the help in a box with the information icon and OK; the game goes on after OK."""
+    server = game.server
+    press_key(game, VK_F1)
+    try:
+        box = server.wait_window(BOX_TITLE, timeout=30, alive=game.app.proc)
+    except DriverError as error:
+        results.check("help box: F1 shows it", False, str(error))
+        return
+    facts = game.probe.ask("box", BOX_TITLE)
+    results.check("help box: the text", facts.get("text") == HELP.replace("\n", " "), repr(facts.get("text")))
+    results.check("help box: an OK button only", facts.get("ok_button") == "1" and facts.get("cancel_button") == "0",
+                  str(facts))
+    results.check("help box: owned by the game's window", facts.get("owner") == CAPTION, repr(facts.get("owner")))
+    # Wine's information icon is a blue disc with a white letter; the error icon is red.
+    red = blue = 0
+    if facts.get("icon") == "1" and "icon_rect" in facts:
+        x0, y0, x1, y1 = (int(v) for v in facts["icon_rect"].split(","))
+        r, g, b = np.moveaxis(server.grab(box, x0, y0, x1 - x0, y1 - y0).astype(int), 2, 0)
+        red = int(np.count_nonzero((r > 150) & (g < 100) & (b < 100)))
+        blue = int(np.count_nonzero((b > 150) & (r < 100)))
+    results.check("help box: the information icon (blue)", blue > 100 and blue > 4 * red,
+                  f"{blue} blue and {red} red pixels, {facts}")
+    game.probe.ask("ok", BOX_TITLE)
+    try:
+        server.wait_gone(BOX_TITLE, timeout=10)
+        results.check("help box: OK closes it", True)
+    except DriverError as error:
+        results.check("help box: OK closes it", False, str(error))
+        return
+    press_key(game, ord("2"))
+    game.expect("help box: the game goes on after OK", load(START, "koza"), timeout=5)
+    press_key(game, VK_BACK)
+    game.expect("help box: ... and unloads again", START, timeout=5)
+
+
+def check_pointer(game, results):
+    """The hand over a live zone, the arrow elsewhere and over the same zone once the boat has left.
+
+    A shape is the pointer's picture as X shows it (XFixes) together with the
+    handle Windows gives for it (GetCursorInfo, in the probe): the arrow is what
+    the river shows, where no zone lies, the hand what the restart picture
+    shows, which always acts."""
+    server, zones = game.server, zone_middles()
+
+    def shape():
+        return server.pointer_shape(), game.probe.ask("cursor", CAPTION).get("cursor")
+
+    def shape_at(point):
+        server.move_to(*game.app.root_point(*point))
+        time.sleep(0.3)
+        return shape()
+
+    arrow = shape_at((zones["Image1"][0], 20))
+    hand = shape_at(zones["ZnovuImage"])
+    results.check("pointer: one shape over the river, another over the restart picture",
+                  arrow[0] != hand[0] and arrow[1] != hand[1] and None not in (arrow[1], hand[1]),
+                  f"handles {arrow[1]} and {hand[1]}")
+    seen = shape_at(zones["PravyVlkImg"])
+    results.check("pointer: the hand over the wolf on the bank where the boat is", seen == hand, seen[1])
+    seen = shape_at(zones["Image2"])
+    results.check("pointer: the arrow over the empty cargo place", seen == arrow, seen[1])
+    shape_at(zones["PravyVlkImg"])
+    press_key(game, VK_SPACE)
+    time.sleep(0.5)
+    seen = shape()
+    results.check("pointer: the arrow over the same wolf once the boat has left", seen == arrow, seen[1])
+    game.expect("pointer: the boat crossed", boat_at(START, "left"))
+    press_key(game, VK_SPACE)
+    game.expect("pointer: the boat came back", START)
+    time.sleep(0.3)
+    seen = shape()
+    results.check("pointer: the hand again once the boat is back under the still pointer", seen == hand, seen[1])
+
+
 def check_error_box(server, wine, probe, exe, results):
     """A program without the wolf's picture reports it in the error box and carries on."""
     proc = subprocess.Popen([wine.loader, exe], env=dict(wine.env, DISPLAY=server.name), stdin=subprocess.DEVNULL,
@@ -400,8 +781,10 @@ def check_error_box(server, wine, probe, exe, results):
                           "vlk" in text and text.endswith("."), repr(text))
             results.check(f"error box {when}: an OK button only", facts.get("ok_button") == "1"
                           and facts.get("cancel_button") == "0", str(facts))
-            results.check(f"error box {when}: owned by the game's window", facts.get("owner") == CAPTION,
-                          repr(facts.get("owner")))
+            # Before the window is shown, the box stands on its own (with a taskbar button of its own).
+            owner = "" if when == "at the start" else CAPTION
+            results.check(f"error box {when}: owned by " + ("the game's window" if owner else "no window"),
+                          facts.get("owner") == owner, repr(facts.get("owner")))
             # Wine's error icon is a red disc with a white cross; the warning icon is yellow, the others blue.
             red = yellow = 0
             if facts.get("icon") == "1" and "icon_rect" in facts:
@@ -488,10 +871,15 @@ def run_game(server, wine, probe, exe, results):
         game.expect("the first picture", START, timeout=5)
         check_window(game, results)
         check_idle(game, results)
+        check_crossing_frames(game, results)
+        check_system_loops(game, results)
         play_winning_game(game)
         check_success_message(game, results)
         check_eating(game)
         check_click_rules(game)
+        play_with_keys(game)
+        check_help(game, results)
+        check_pointer(game, results)
         code = game.close()
         results.check("closing the window ends the program with status 0", code == 0, f"status {code}")
     finally:
@@ -520,11 +908,12 @@ def main(argv):
     build = os.path.abspath(argv[1])
     exe = os.path.join(build, "platform", "win32", "zarno.exe")
     novlk = os.path.join(build, "platform", "win32", "zarno_novlk.exe")
+    timer_probe = os.path.join(build, "platform", "win32", "zarno_timer_probe.exe")
     work = os.path.join(build, "wine-tests")
     os.makedirs(work, exist_ok=True)
     results = Results(os.path.join(work, "failures"))
     shutil.rmtree(results.failures_dir, ignore_errors=True)
-    for path in (exe, novlk):
+    for path in (exe, novlk, timer_probe):
         if not os.path.exists(path):
             print(f"{path} is missing: build the cross build first", file=sys.stderr)
             print("0 passed, 1 failed")
@@ -541,6 +930,8 @@ def main(argv):
         probe = Probe(wine, probe_exe, server.name)
         guarded(results, "the game", lambda: run_game(server, wine, probe, exe, results))
         guarded(results, "the error box", lambda: check_error_box(server, wine, probe, novlk, results))
+        guarded(results, "the timer period", lambda: check_timer_period(server, wine, probe, exe, results))
+        guarded(results, "the timer schedule", lambda: check_timer_schedule(server, wine, timer_probe, results))
     finally:
         wine.kill()
         if server:

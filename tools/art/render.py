@@ -16,7 +16,8 @@ Writes, in resources/:
   and for the dense screens, for s in 2 and 3, NAME@<s>x.png of each of
   the six pictures at s times the size, painted from the same sources at
   that size (not the 1x pixels enlarged), 24-bit RGB PNG by the same
-  see-through rule.
+  see-through rule; and, through icons.py, the icon at the sizes desktops
+  ask for.
 
 The output is a pure function of the sources: no timestamps, fixed order,
 so rendering twice gives the same bytes.
@@ -383,6 +384,8 @@ def previews(pics, where, dense=None):
 def main(argv):
     pics = render_all()
     save_all(pics)
+    import icons  # here, not above: icons.py takes its helpers from this module
+    icons.save_all(ico_bytes(pics["lodka"]))  # zarno.ico's image leads the Windows icon
     dense = {s: render_all(s) for s in DENSITIES}
     save_dense(dense)
     if len(argv) >= 3 and argv[1] == "--preview":
