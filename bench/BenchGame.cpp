@@ -6,16 +6,13 @@
 #include "platform/headless/Headless.h"
 #include "scene/Zarno.h"
 #include "scene/ZarnoCasovac.h"
+#include "tests/Zones.h"
 #include "window/Unit1.h"
 
 #include <stdexcept>
 #include <string>
 
 namespace {
-
-// Client points inside the click zones of the right bank.
-constexpr int kPravyVlkX = 380, kPravyVlkY = 170;
-constexpr int kPravyChodX = 440, kPravyChodY = 280;
 
 void Require(bool condition, const std::string& what)
 {
@@ -50,8 +47,10 @@ TCanvas& TBenchGame::Canvas() const
 
 void TBenchGame::ToGoatEatsCabbage()
 {
-    Headless().Click(kPravyVlkX, kPravyVlkY);
-    Headless().Click(kPravyChodX, kPravyChodY);
+    for (const char* zone : {"PravyVlkImg", "PravyChodImg"}) {
+        const TClientPoint p = ZonePoint(zone);
+        Headless().Click(p.X, p.Y);
+    }
     // Two ticks of 50 ms; the third would come at 150 ms.
     Headless().Advance(120);
     auto* animator = dynamic_cast<TZarnoCasovac*>(CurrentScene->GetCasovac());

@@ -215,7 +215,7 @@ def main():
             except Exception as error:
                 window_note = f"the game's window figures failed: {error}"
         xdriver = sys.modules.get("xdriver")
-        bare = os.path.join(bench_dir, "zarno_bare_window")
+        bare = os.path.join(bench_dir, "window", "zarno_bare_window")
         if xdriver and os.path.exists(bare):
             b = bare_window(xdriver, bare, args.window_runs)
             row("bare SDL window: start to first frame", f"{b['start_ms']:.0f} ms", "baseline", "")

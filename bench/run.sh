@@ -7,7 +7,8 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${ZARNO_BENCH_BUILD:-$root/build/bench}"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZARNO_BACKEND=sdl -DZARNO_BENCH=ON -DZARNO_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target zarno zarno_redraw_bench zarno_bare_window >/dev/null
-cmake --build "$build" -j "$(nproc)" --target zarno_redraw_count >/dev/null 2>&1 || true
+# A failed build ends the run; its messages are shown.
+log="$build.build.log"
+cmake --build "$build" -j "$(nproc)" --target zarno_benchmarks >"$log" 2>&1 || { cat "$log"; exit 1; }
 # Debian's own Python: the window figures need its python3-xlib and python3-numpy.
 exec /usr/bin/python3 "$root/bench/report.py" --build "$build" "$@"

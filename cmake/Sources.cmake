@@ -55,3 +55,18 @@ foreach(picture pozadie lodka vlk koza kapusta znovu)
         list(APPEND ZARNO_RESOURCE_ENTRIES ${name}@${factor}X RCData ${ZARNO_RES}/${picture}@${factor}x.png)
     endforeach()
 endforeach()
+
+# zarno_entries_without(<out> <NAME>): the game's resource entries with the
+# named one taken out, for the test builds that miss or replace a resource.
+function(zarno_entries_without out name)
+    set(result ${ZARNO_RESOURCE_ENTRIES})
+    list(FIND result ${name} at)
+    math(EXPR slot "${at} % 3")
+    if(at LESS 0 OR NOT slot EQUAL 0)
+        message(FATAL_ERROR "zarno_entries_without: the game has no resource ${name}")
+    endif()
+    list(REMOVE_AT result ${at})
+    list(REMOVE_AT result ${at})
+    list(REMOVE_AT result ${at})
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()

@@ -70,7 +70,232 @@ struct TEventPlayer::TState {
         s += ", " + std::to_string(RedInBand) + " red pixels in the message band";
         return s;
     }
+
+    // Reads the running game; a rule broken within this one state goes to Fault.
+    void Read(const std::string& event);
+    // The rules from one state to the next: the first one broken, or "".
+    static std::string BrokenChange(const TState& before, const TState& now);
+
+private:
+    void Broken(const std::string& what)
+    {
+        if (Fault.empty())
+            Fault = what;
+    }
+    // Where each piece is: in at most one place, a slot holding only the piece of its kind.
+    void ReadPieces(const TZarnoBreh& right, const TZarnoBreh& left, const TZarnoLodka& boat);
+    // The boat: docked at one bank between crossings, at none during one, moved by a ticking timer.
+    void ReadBoat(const TZarno& scene, const TZarnoBreh& right, const TZarnoBreh& left, const TZarnoLodka& boat);
+    // The message band: red letters exactly when a message is due.
+    void ReadMessage(const TPixels& screen);
+
+    static std::string BrokenNewGame(const TState& now);
+    static std::string BrokenDuringCrossing(const TState& before, const TState& now);
+    static std::string BrokenStart(const TState& before, const TState& now);
+    static std::string BrokenArrival(const TState& before, const TState& now);
+    static std::string BrokenBetweenCrossings(const TState& before, const TState& now);
 };
+
+void TEventPlayer::TState::Read(const std::string& event)
+{
+    if (!Headless().MessageBoxes().empty())
+        Broken("an error was reported: " + Headless().MessageBoxes().front().Text);
+    if (!CurrentScene || !Form1) {
+        std::fprintf(stderr, "after %s: there is no current scene\n", event.c_str());
+        std::abort();
+    }
+    const TZarno& scene = *CurrentScene;
+    auto* left = dynamic_cast<TZarnoBreh*>(scene.GetLavyBreh());
+    auto* right = dynamic_cast<TZarnoBreh*>(scene.GetPravyBreh());
+    auto* boat = dynamic_cast<TZarnoLodka*>(scene.GetLodka());
+    const auto& pieces = scene.GetPieces();
+    if (!left || !right || !boat || pieces.size() != 3 || !dynamic_cast<TVlk*>(pieces[0].get()) ||
+        !dynamic_cast<TKoza*>(pieces[1].get()) || !dynamic_cast<TKapusta*>(pieces[2].get())) {
+        std::fprintf(stderr, "after %s: the scene is not made of two banks, a boat, a wolf, a goat and a cabbage\n",
+                     event.c_str());
+        std::abort();
+    }
+    for (int i = 0; i < 3; ++i)
+        Piece[i] = pieces[std::size_t(i)].get();
+    ReadPieces(*right, *left, *boat);
+    ReadBoat(scene, *right, *left, *boat);
+    ReadMessage(Headless().Screen());
+}
+
+void TEventPlayer::TState::ReadPieces(const TZarnoBreh& right, const TZarnoBreh& left, const TZarnoLodka& boat)
+{
+    const TNaklad* slots[2][3] = {{right.GetVlk(), right.GetKoza(), right.GetKapusta()},
+                                  {left.GetVlk(), left.GetKoza(), left.GetKapusta()}};
+    for (int bank = 0; bank < 2; ++bank)
+        for (int i = 0; i < 3; ++i)
+            if (slots[bank][i] && slots[bank][i] != Piece[i])
+                Broken(std::string("the ") + kPieceNames[i] + " slot of a bank holds something else");
+    const TNaklad* cargo = boat.GetNaklad();
+    if (cargo && cargo != Piece[0] && cargo != Piece[1] && cargo != Piece[2])
+        Broken("the boat carries something that is not a piece of this game");
+    for (int i = 0; i < 3; ++i) {
+        int places = 0;
+        if (slots[0][i] == Piece[i]) {
+            ++places;
+            Where[i] = OnRight;
+        }
+        if (slots[1][i] == Piece[i]) {
+            ++places;
+            Where[i] = OnLeft;
+        }
+        if (cargo == Piece[i]) {
+            ++places;
+            Where[i] = InBoat;
+        }
+        if (places > 1)
+            Broken(std::string("the ") + kPieceNames[i] + " stands in " + std::to_string(places) + " places");
+        EatenCount += places == 0;
+    }
+    if (EatenCount > 1)
+        Broken(std::to_string(EatenCount) + " pieces eaten in one game");
+}
+
+void TEventPlayer::TState::ReadBoat(const TZarno& scene, const TZarnoBreh& right, const TZarnoBreh& left,
+                                    const TZarnoLodka& boat)
+{
+    if ((left.GetLodka() && left.GetLodka() != &boat) || (right.GetLodka() && right.GetLodka() != &boat))
+        Broken("a bank holds a boat that is not the scene's");
+    const int docks = (left.GetLodka() == &boat) + (right.GetLodka() == &boat);
+    Dock = right.GetLodka() == &boat ? OnRight : left.GetLodka() == &boat ? OnLeft : 0;
+    BoatX = boat.GetX();
+    BoatY = boat.GetY();
+    Crossing = scene.IsCrossing();
+    Over = scene.IsGameOver();
+    AllOnLeft = left.AllPresent();
+    if (Crossing) {
+        if (docks != 0)
+            Broken("the boat is docked during a crossing");
+        auto* animator = dynamic_cast<TZarnoCasovac*>(scene.GetCasovac());
+        if (!animator) {
+            Broken("the crossing is run by something other than a crossing animator");
+        } else {
+            Animator = animator;
+            Tick = animator->GetTickCount();
+            if (Tick < 1 || Tick > animator->GetSteps() + 1 || animator->GetSteps() != 30)
+                Broken("tick " + std::to_string(Tick) + " of a crossing of " + std::to_string(animator->GetSteps()) +
+                       " steps");
+        }
+        From = boat.GetFromBreh() == &right ? OnRight : boat.GetFromBreh() == &left ? OnLeft : 0;
+        To = boat.GetToBreh() == &right ? OnRight : boat.GetToBreh() == &left ? OnLeft : 0;
+        if (!From || !To || From == To)
+            Broken("a crossing whose route is not from one bank to the other");
+        if (!Form1->Timer1->Enabled() || Form1->Timer1->Interval() != 50 || !Form1->Timer1->OnTimer())
+            Broken("a crossing runs while the timer is not ticking every 50 ms");
+        if (Over)
+            Broken("the game is over during a crossing");
+    } else {
+        if (docks != 1)
+            Broken("the boat is docked at " + std::to_string(docks) + " banks between crossings");
+        const TBreh& at = Dock == OnRight ? static_cast<const TBreh&>(right) : static_cast<const TBreh&>(left);
+        if (docks == 1 && (BoatX != at.GetX() || BoatY != at.GetY()))
+            Broken("the docked boat is not at its bank's point");
+        const bool due = EatenCount > 0 || AllOnLeft;
+        if (Over != due)
+            Broken(Over ? "the game is over with nothing eaten and not all pieces across"
+                        : "the game goes on although it has been decided");
+    }
+}
+
+void TEventPlayer::TState::ReadMessage(const TPixels& screen)
+{
+    // A message is in the band only when one is due: from the eating on, and at the end. During a
+    // crossing an unload click repaints the scene at once, and the message is gone until the next tick.
+    if (screen.Width() != Form1->ClientWidth || screen.Height() != Form1->ClientHeight)
+        Broken("the window shows a raster of another size than its client area");
+    else
+        for (int y = kBandTop; y <= kBandBottom && y < screen.Height(); ++y)
+            for (int x = 0; x < kBandRight; ++x)
+                RedInBand += screen.At(x, y) == clRed;
+    const bool messageDue = Over || EatenCount > 0;
+    if (RedInBand > 0 && !messageDue)
+        Broken("a message although none is due");
+    if (RedInBand == 0 && messageDue && !Crossing)
+        Broken("no message although the game is over");
+}
+
+std::string TEventPlayer::TState::BrokenChange(const TState& before, const TState& now)
+{
+    if (now.Generation != before.Generation)
+        return BrokenNewGame(now);
+    if (before.Over) // once a game is over only the restart changes anything
+        return now.SamePlay(before) ? "" : "a game that is over changed";
+    for (int i = 0; i < 3; ++i)
+        if (before.Where[i] == Eaten && now.Where[i] != Eaten)
+            return std::string("the eaten ") + kPieceNames[i] + " came back";
+    if (before.Crossing && now.Crossing)
+        return BrokenDuringCrossing(before, now);
+    if (!before.Crossing && now.Crossing)
+        return BrokenStart(before, now);
+    if (before.Crossing && !now.Crossing)
+        return BrokenArrival(before, now);
+    return BrokenBetweenCrossings(before, now);
+}
+
+std::string TEventPlayer::TState::BrokenNewGame(const TState& now)
+{
+    // All three pieces on the right bank, the boat docked there, nothing running.
+    if (now.Where[0] != OnRight || now.Where[1] != OnRight || now.Where[2] != OnRight || now.Dock != OnRight ||
+        now.Crossing || now.Over)
+        return "a new game does not start from the beginning";
+    return "";
+}
+
+std::string TEventPlayer::TState::BrokenDuringCrossing(const TState& before, const TState& now)
+{
+    // While the boat is under way nothing but the eating on the bank it left changes.
+    if (now.Animator != before.Animator || now.From != before.From || now.To != before.To || now.Tick < before.Tick)
+        return "a second crossing started while one was running";
+    for (int i = 0; i < 3; ++i)
+        if (now.Where[i] != before.Where[i] && !(before.Where[i] == before.From && now.Where[i] == Eaten))
+            return std::string("the ") + kPieceNames[i] + " moved during a crossing";
+    return "";
+}
+
+std::string TEventPlayer::TState::BrokenStart(const TState& before, const TState& now)
+{
+    // From either bank: the ferryman of the other bank sends the boat off and back again.
+    if (now.Tick != 1 || std::memcmp(now.Where, before.Where, sizeof now.Where) != 0)
+        return "a crossing started with a tick done or with pieces moved";
+    return "";
+}
+
+std::string TEventPlayer::TState::BrokenArrival(const TState& before, const TState& now)
+{
+    // Docked at the far bank, the cargo put ashore there.
+    if (now.Dock != before.To)
+        return "the boat did not dock where it was going";
+    for (int i = 0; i < 3; ++i) {
+        const int expected = before.Where[i] == InBoat ? before.To : before.Where[i];
+        if (now.Where[i] != expected && !(now.Where[i] == Eaten && before.Where[i] == before.From))
+            return std::string("the ") + kPieceNames[i] + " is not where the arrival puts it";
+    }
+    return "";
+}
+
+std::string TEventPlayer::TState::BrokenBetweenCrossings(const TState& before, const TState& now)
+{
+    // At most one piece goes between the docked bank and the boat.
+    if (now.Dock != before.Dock || now.EatenCount != before.EatenCount)
+        return "the boat moved or a piece was eaten without a crossing";
+    int moved = 0;
+    for (int i = 0; i < 3; ++i)
+        if (now.Where[i] != before.Where[i]) {
+            ++moved;
+            const bool load = before.Where[i] == before.Dock && now.Where[i] == InBoat;
+            const bool unload = before.Where[i] == InBoat && now.Where[i] == before.Dock;
+            if (!load && !unload)
+                return std::string("the ") + kPieceNames[i] + " went from " + kPlaceNames[before.Where[i]] + " to " +
+                       kPlaceNames[now.Where[i]];
+        }
+    if (moved > 1)
+        return "more than one piece moved with one click";
+    return "";
+}
 
 TEventPlayer::TEventPlayer()
 {
@@ -100,6 +325,9 @@ TEventPlayer::TEventPlayer()
         std::fprintf(stderr, "the window has %zu click zones\n", zones_.size());
         std::abort();
     }
+    const std::uint8_t restart = ZoneOf("Button1Click");
+    const auto [dx, dy] = PointIn(restart);
+    ZonePoint(restart, dx, dy, restartX_, restartY_);
     event_ = "the start";
     Check();
 }
@@ -221,8 +449,8 @@ std::size_t TEventPlayer::PlayOne(const std::uint8_t* data, std::size_t size)
     } else if (op == opTicks) {
         Advance(50 * std::int64_t(next() % 8));
     } else if (op == opRestart) {
-        Press(600, 460);
-        Release(600, 460);
+        Press(restartX_, restartY_);
+        Release(restartX_, restartY_);
     } else if (op == opRightClick) {
         ZonePoint(next(), 5, 5, x, y);
         Press(x, y, false, true);
@@ -245,193 +473,22 @@ void TEventPlayer::Check()
 {
     TState now;
     now.Generation = generation_;
-    auto fault = [&](const std::string& what) {
-        if (now.Fault.empty())
-            now.Fault = what;
-    };
-
-    if (!Headless().MessageBoxes().empty())
-        fault("an error was reported: " + Headless().MessageBoxes().front().Text);
-    if (!CurrentScene || !Form1) {
-        std::fprintf(stderr, "after %s: there is no current scene\n", event_.c_str());
-        std::abort();
-    }
-    TZarno& scene = *CurrentScene;
-    auto* left = dynamic_cast<TZarnoBreh*>(scene.GetLavyBreh());
-    auto* right = dynamic_cast<TZarnoBreh*>(scene.GetPravyBreh());
-    auto* boat = dynamic_cast<TZarnoLodka*>(scene.GetLodka());
-    const auto& pieces = scene.GetPieces();
-    if (!left || !right || !boat || pieces.size() != 3 || !dynamic_cast<TVlk*>(pieces[0].get()) ||
-        !dynamic_cast<TKoza*>(pieces[1].get()) || !dynamic_cast<TKapusta*>(pieces[2].get())) {
-        std::fprintf(stderr, "after %s: the scene is not made of two banks, a boat, a wolf, a goat and a cabbage\n",
-                     event_.c_str());
-        std::abort();
-    }
-    for (int i = 0; i < 3; ++i)
-        now.Piece[i] = pieces[std::size_t(i)].get();
-
-    // Each piece stands in at most one place, and a slot only ever holds the piece of its kind.
-    const TNaklad* slots[2][3] = {{right->GetVlk(), right->GetKoza(), right->GetKapusta()},
-                                  {left->GetVlk(), left->GetKoza(), left->GetKapusta()}};
-    for (int bank = 0; bank < 2; ++bank)
-        for (int i = 0; i < 3; ++i)
-            if (slots[bank][i] && slots[bank][i] != now.Piece[i])
-                fault(std::string("the ") + kPieceNames[i] + " slot of a bank holds something else");
-    const TNaklad* cargo = boat->GetNaklad();
-    if (cargo && cargo != now.Piece[0] && cargo != now.Piece[1] && cargo != now.Piece[2])
-        fault("the boat carries something that is not a piece of this game");
-    for (int i = 0; i < 3; ++i) {
-        int places = 0;
-        if (slots[0][i] == now.Piece[i]) {
-            ++places;
-            now.Where[i] = OnRight;
-        }
-        if (slots[1][i] == now.Piece[i]) {
-            ++places;
-            now.Where[i] = OnLeft;
-        }
-        if (cargo == now.Piece[i]) {
-            ++places;
-            now.Where[i] = InBoat;
-        }
-        if (places > 1)
-            fault(std::string("the ") + kPieceNames[i] + " stands in " + std::to_string(places) + " places");
-        now.EatenCount += places == 0;
-    }
-    if (now.EatenCount > 1)
-        fault(std::to_string(now.EatenCount) + " pieces eaten in one game");
-
-    // The boat: docked at one bank between crossings, at none during one.
-    if ((left->GetLodka() && left->GetLodka() != boat) || (right->GetLodka() && right->GetLodka() != boat))
-        fault("a bank holds a boat that is not the scene's");
-    const int docks = (left->GetLodka() == boat) + (right->GetLodka() == boat);
-    now.Dock = right->GetLodka() == boat ? OnRight : left->GetLodka() == boat ? OnLeft : 0;
-    now.BoatX = boat->GetX();
-    now.BoatY = boat->GetY();
-    now.Crossing = scene.IsCrossing();
-    now.Over = scene.IsGameOver();
-    now.AllOnLeft = left->AllPresent();
-    if (now.Crossing) {
-        if (docks != 0)
-            fault("the boat is docked during a crossing");
-        auto* animator = dynamic_cast<TZarnoCasovac*>(scene.GetCasovac());
-        if (!animator) {
-            fault("the crossing is run by something other than a crossing animator");
-        } else {
-            now.Animator = animator;
-            now.Tick = animator->GetTickCount();
-            if (now.Tick < 1 || now.Tick > animator->GetSteps() + 1 || animator->GetSteps() != 30)
-                fault("tick " + std::to_string(now.Tick) + " of a crossing of " +
-                      std::to_string(animator->GetSteps()) + " steps");
-        }
-        now.From = boat->GetFromBreh() == right ? OnRight : boat->GetFromBreh() == left ? OnLeft : 0;
-        now.To = boat->GetToBreh() == right ? OnRight : boat->GetToBreh() == left ? OnLeft : 0;
-        if (!now.From || !now.To || now.From == now.To)
-            fault("a crossing whose route is not from one bank to the other");
-        if (!Form1->Timer1->Enabled() || Form1->Timer1->Interval() != 50 || !Form1->Timer1->OnTimer())
-            fault("a crossing runs while the timer is not ticking every 50 ms");
-        if (now.Over)
-            fault("the game is over during a crossing");
-    } else {
-        if (docks != 1)
-            fault("the boat is docked at " + std::to_string(docks) + " banks between crossings");
-        const TBreh* at = now.Dock == OnRight ? static_cast<TBreh*>(right) : static_cast<TBreh*>(left);
-        if (docks == 1 && (now.BoatX != at->GetX() || now.BoatY != at->GetY()))
-            fault("the docked boat is not at its bank's point");
-        const bool due = now.EatenCount > 0 || now.AllOnLeft;
-        if (now.Over != due)
-            fault(now.Over ? "the game is over with nothing eaten and not all pieces across"
-                           : "the game goes on although it has been decided");
-    }
-
-    // A message is in the band only when one is due: from the eating on, and at the end. During a
-    // crossing an unload click repaints the scene at once, and the message is gone until the next tick.
-    const TPixels& screen = Headless().Screen();
-    if (screen.Width() != Form1->ClientWidth || screen.Height() != Form1->ClientHeight)
-        fault("the window shows a raster of another size than its client area");
-    else
-        for (int y = kBandTop; y <= kBandBottom && y < screen.Height(); ++y)
-            for (int x = 0; x < kBandRight; ++x)
-                now.RedInBand += screen.At(x, y) == clRed;
-    const bool messageDue = now.Over || now.EatenCount > 0;
-    if (now.RedInBand > 0 && !messageDue)
-        fault("a message although none is due");
-    if (now.RedInBand == 0 && messageDue && !now.Crossing)
-        fault("no message although the game is over");
-
+    now.Read(event_);
     if (!now.Fault.empty())
         Violation(now.Fault, last_ ? *last_ : now, now);
 
-    auto sameAsFrozen = [&] {
-        const std::size_t width = std::size_t(screen.Width());
-        if (frozenScreen_.size() != width * std::size_t(screen.Height()))
-            return false;
-        for (int y = 0; y < screen.Height(); ++y)
-            if (std::memcmp(screen.Row(y), frozenScreen_.data() + width * std::size_t(y), width * sizeof(TColor)))
-                return false;
-        return true;
-    };
-
+    const TPixels& screen = Headless().Screen();
     if (last_) {
         const TState& before = *last_;
-        if (now.Generation != before.Generation) {
-            // A new game: all three pieces on the right bank, the boat docked there, nothing running.
-            if (now.Where[0] != OnRight || now.Where[1] != OnRight || now.Where[2] != OnRight ||
-                now.Dock != OnRight || now.Crossing || now.Over)
-                Violation("a new game does not start from the beginning", before, now);
-        } else if (before.Over) {
-            // Once a game is over only the restart changes anything, on the screen too.
-            if (!now.SamePlay(before))
-                Violation("a game that is over changed", before, now);
-            if (!sameAsFrozen())
-                Violation("the window of a game that is over changed", before, now);
-        } else {
-            for (int i = 0; i < 3; ++i)
-                if (before.Where[i] == Eaten && now.Where[i] != Eaten)
-                    Violation(std::string("the eaten ") + kPieceNames[i] + " came back", before, now);
-            if (before.Crossing && now.Crossing) {
-                // While the boat is under way nothing but the eating on the bank it left changes.
-                if (now.Animator != before.Animator || now.From != before.From || now.To != before.To ||
-                    now.Tick < before.Tick)
-                    Violation("a second crossing started while one was running", before, now);
-                for (int i = 0; i < 3; ++i)
-                    if (now.Where[i] != before.Where[i] && !(before.Where[i] == before.From && now.Where[i] == Eaten))
-                        Violation(std::string("the ") + kPieceNames[i] + " moved during a crossing", before, now);
-            } else if (!before.Crossing && now.Crossing) {
-                ++stats_.Crossings;
-                // From either bank: the ferryman of the other bank sends the boat off and back again.
-                if (now.Tick != 1 || std::memcmp(now.Where, before.Where, sizeof now.Where) != 0)
-                    Violation("a crossing started with a tick done or with pieces moved", before, now);
-            } else if (before.Crossing && !now.Crossing) {
-                // The arrival: docked at the far bank, the cargo put ashore there.
-                if (now.Dock != before.To)
-                    Violation("the boat did not dock where it was going", before, now);
-                for (int i = 0; i < 3; ++i) {
-                    const int expected = before.Where[i] == InBoat ? before.To : before.Where[i];
-                    if (now.Where[i] != expected && !(now.Where[i] == Eaten && before.Where[i] == before.From))
-                        Violation(std::string("the ") + kPieceNames[i] + " is not where the arrival puts it", before,
-                                  now);
-                }
-            } else {
-                // Between crossings: at most one piece goes between the docked bank and the boat.
-                if (now.Dock != before.Dock || now.EatenCount != before.EatenCount)
-                    Violation("the boat moved or a piece was eaten without a crossing", before, now);
-                int moved = 0;
-                for (int i = 0; i < 3; ++i)
-                    if (now.Where[i] != before.Where[i]) {
-                        ++moved;
-                        const bool load = before.Where[i] == before.Dock && now.Where[i] == InBoat;
-                        const bool unload = before.Where[i] == InBoat && now.Where[i] == before.Dock;
-                        if (!load && !unload)
-                            Violation(std::string("the ") + kPieceNames[i] + " went from " +
-                                          kPlaceNames[before.Where[i]] + " to " + kPlaceNames[now.Where[i]],
-                                      before, now);
-                    }
-                if (moved > 1)
-                    Violation("more than one piece moved with one click", before, now);
-            }
-        }
+        if (now.Generation == before.Generation && !before.Crossing && now.Crossing)
+            ++stats_.Crossings;
+        const std::string broken = TState::BrokenChange(before, now);
+        if (!broken.empty())
+            Violation(broken, before, now);
+        if (now.Generation == before.Generation && before.Over && !SameAsFrozen(screen))
+            Violation("the window of a game that is over changed", before, now);
     }
+    // A game just decided: its window is kept, to be compared with until the restart.
     if (now.Over && (!last_ || !last_->Over || last_->Generation != now.Generation)) {
         frozenScreen_.clear();
         for (int y = 0; y < screen.Height(); ++y)
@@ -442,6 +499,17 @@ void TEventPlayer::Check()
             ++stats_.Wins;
     }
     last_ = std::make_unique<TState>(now);
+}
+
+bool TEventPlayer::SameAsFrozen(const TPixels& screen) const
+{
+    const std::size_t width = std::size_t(screen.Width());
+    if (frozenScreen_.size() != width * std::size_t(screen.Height()))
+        return false;
+    for (int y = 0; y < screen.Height(); ++y)
+        if (std::memcmp(screen.Row(y), frozenScreen_.data() + width * std::size_t(y), width * sizeof(TColor)))
+            return false;
+    return true;
 }
 
 void TEventPlayer::Violation(const std::string& rule, const TState& before, const TState& after) const

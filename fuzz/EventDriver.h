@@ -15,6 +15,7 @@
 #include <vector>
 
 class TApplication;
+class TPixels;
 
 struct TPlayStats {
     std::uint64_t Events = 0;    // inputs delivered to the window (press, release, clock advance)
@@ -33,7 +34,7 @@ enum TOp : std::uint8_t {
     opDoubleClick = 7,    // zone, x, y: a double click in a zone
     opAdvance = 8,        // 8..10: ms lo, ms hi: the clock moves on by 0..4000 ms
     opTicks = 11,         // n: the clock moves on by (n % 8) timer intervals of 50 ms
-    opRestart = 12,       // a click on the restart picture at (600, 460)
+    opRestart = 12,       // a click on the restart picture (the zone of the new-game handler)
     opRightClick = 13,    // zone: a right-button click, which nothing answers
     opHeldClick = 14,     // zone, ms: press, the clock moves on by ms * 10, release
     opSecondPress = 15,   // zone: the second press of a double click with no first one, and its release
@@ -69,11 +70,15 @@ private:
     void Release(int x, int y, bool right = false);
     void Advance(std::int64_t ms);
     void ZonePoint(std::uint8_t zone, std::uint8_t dx, std::uint8_t dy, int& x, int& y) const;
+    // The rules of the puzzle after an event: within the state read from the game, then from the last state to
+    // this one; a broken rule ends the run.
     void Check();
+    bool SameAsFrozen(const TPixels& screen) const;
     [[noreturn]] void Violation(const std::string& rule, const TState& before, const TState& after) const;
 
     std::unique_ptr<TApplication> application_;
     std::vector<TZone> zones_;
+    int restartX_ = 0, restartY_ = 0; // a point of the restart picture's zone
     std::uint64_t generation_ = 1;
     std::unique_ptr<TState> last_;
     std::vector<std::uint32_t> frozenScreen_; // the window as the game ended

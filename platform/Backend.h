@@ -13,7 +13,10 @@
 // from its event and timeout callbacks.
 //
 // Exactly one backend is compiled into a program; the build picks it by
-// folder (platform/headless, platform/sdl, platform/win32).
+// folder (platform/headless, platform/sdl, platform/win32). The program's
+// resources are the other seam, FindResourceData (Resources.h): the embedded
+// resource set of platform/embedded on every build but Windows, whose
+// backend finds them in the exe (platform/win32/Win32Resources.cpp).
 #pragma once
 
 #include "platform/Pixels.h"

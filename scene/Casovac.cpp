@@ -49,7 +49,6 @@ void TCasovac::TimerTick(TObject*)
     if (Continues()) {
         timer->SetEnabled(true);
     } else {
-        timer->SetEnabled(false);
         Finish(); // may release this object: nothing touches it afterwards
     }
 }

@@ -54,12 +54,10 @@ void TZarno::Redraw()
 void TZarno::DockLodka(TBreh* Breh)
 {
     Lodka->SetPosition(Breh->GetX(), Breh->GetY());
-    if (auto* bank = dynamic_cast<TZarnoBreh*>(Breh)) {
-        if (bank == LavyBreh.get())
-            bank->SetLodka(Lodka.get());
-        if (bank == PravyBreh.get())
-            bank->SetLodka(Lodka.get());
-    }
+    // Only a bank of this scene takes the boat in.
+    auto* bank = dynamic_cast<TZarnoBreh*>(Breh);
+    if (bank && (bank == LavyBreh.get() || bank == PravyBreh.get()))
+        bank->SetLodka(Lodka.get());
     Redraw();
 }
 

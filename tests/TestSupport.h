@@ -3,6 +3,7 @@
 
 #include "platform/Forms.h"
 #include "platform/headless/Headless.h"
+#include "Zones.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,12 @@ protected:
     THeadlessBackend& Screen() { return Headless(); }
     // A click at client coordinates, as the player makes it.
     void ClickAt(int x, int y) { Screen().Click(x, y); }
+    // A click inside the named zone of the window definition, clear of the other zones.
+    void ClickZone(std::string_view zone)
+    {
+        const TClientPoint p = ZonePoint(zone);
+        ClickAt(p.X, p.Y);
+    }
     // Lets a whole crossing run: thirty ticks of 50 ms.
     void WaitCrossing() { Screen().Advance(1600); }
 

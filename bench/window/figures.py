@@ -23,24 +23,28 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), 
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from compose import CLIENT_H, CLIENT_W, Composer, State  # noqa: E402
 from xdriver import App, XServer, proc_status_kib, wakeups  # noqa: E402
+from zones import Zones  # noqa: E402
 from Xlib.ext import damage  # noqa: E402
 
 SIZE = (CLIENT_W, CLIENT_H)
-PRAVY_CHOD = (440, 280)
-PRAVY_VLK = (380, 170)
-LAVY_CHOD = (220, 240)
+ZONES = Zones()
+PRAVY_CHOD = ZONES.point("PravyChodImg")
+PRAVY_VLK = ZONES.point("PravyVlkImg")
+LAVY_CHOD = ZONES.point("LavyChodImg")
 DOCK = {"left": (139, 194), "right": (359, 224)}  # client corner of the docked boat
 BOAT = (91, 90)
 
 
 def build(build_dir):
-    if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
-        subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DZARNO_TESTS=OFF"],
-                       check=True, stdout=subprocess.DEVNULL)
+    """The game and the present benchmark, built in `build_dir` (a new one is a Release build)."""
+    fresh = [] if os.path.exists(os.path.join(build_dir, "CMakeCache.txt")) else \
+        ["-DCMAKE_BUILD_TYPE=Release", "-DZARNO_TESTS=OFF"]
+    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DZARNO_BACKEND=sdl", "-DZARNO_BENCH=ON", *fresh],
+                   check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build_dir, "--target", "zarno", "zarno_present_bench", "-j",
                     str(os.cpu_count() or 2)], check=True, stdout=subprocess.DEVNULL)
-    return (os.path.join(build_dir, "platform", "sdl", "zarno"),
-            os.path.join(build_dir, "platform", "sdl", "zarno_present_bench"))
+    return (os.path.join(build_dir, "zarno"),
+            os.path.join(build_dir, "bench", "window", "zarno_present_bench"))
 
 
 

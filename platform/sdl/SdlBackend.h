@@ -1,4 +1,7 @@
-// The SDL2 backend: the game's real window on Linux (X11), and on any system SDL2 runs on.
+// The SDL2 backend: the game's real window on Linux. Built against SDL2 and
+// Xlib and tested on X11; the title-bar buttons and the error to ignore after
+// the window has gone are done with Xlib on X11 only (X11Hints.h), and are
+// left out under another of SDL's video drivers.
 //
 // Implements: the window settings (UTF-8 caption, fixed client size, the
 // title-bar buttons through the Motif window-manager hints on X11, centring on

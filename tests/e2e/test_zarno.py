@@ -29,6 +29,7 @@ from PIL import Image
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
 from xdriver import App, XServer, wakeups  # noqa: E402
+from zones import Zones  # noqa: E402
 
 ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, resources=None, wm=None, hide_zenity=False)
 
@@ -37,15 +38,16 @@ CLICK_GAP = 0.6        # separate clicks near one point further apart than a dou
 CROSSING = 6.0         # the longest wait for a crossing (it takes about 1.5 s)
 STILL = 2.0            # how long a picture must stay unchanged when a click should do nothing
 
-# Client points inside the zones of the window.
-PRAVY_VLK = (380, 170)
-PRAVY_KOZA = (470, 180)
-PRAVY_KAP = (440, 230)
-PRAVY_CHOD = (440, 280)
-LAVY_CHOD = (220, 240)
-LAVY_KOZA = (250, 320)
-LAVY_VLK = (140, 320)
-ZNOVU_CORNER = (564, 442)
+# Client points inside the zones of the window, clear of the other zones.
+ZONES = Zones()
+PRAVY_VLK = ZONES.point("PravyVlkImg")
+PRAVY_KOZA = ZONES.point("PravyKozaImg")
+PRAVY_KAP = ZONES.point("PravyKapImg")
+PRAVY_CHOD = ZONES.point("PravyChodImg")
+LAVY_CHOD = ZONES.point("LavyChodImg")
+LAVY_KOZA = ZONES.point("LavyKozaImg")
+LAVY_VLK = ZONES.point("LavyVlkImg")
+ZNOVU = ZONES["ZnovuImage"]
 
 START = State()
 
@@ -306,14 +308,15 @@ class GameTest(GameCase):
         over = START.copy(right={"koza"}, left={"vlk"}, boat="left", cargo=None, message=True)
         self.expect(app, over, "wolf across, goat ate the cabbage")
         self.play(app, [("ferryman after the end", LAVY_CHOD, over, True),
-                        ("restart after the end", ZNOVU_CORNER, START, False)])
+                        ("restart after the end", (ZNOVU.left, ZNOVU.top), START, False)])
 
     def test_restart(self):
         app = self.start()
         self.expect(app, START, "first picture")
         moved = START.copy(right={"vlk", "kapusta"}, left={"koza"}, boat="left")
-        # The whole 66 x 33 rectangle is the restart button, white corners included.
-        for point in [ZNOVU_CORNER, (629, 442), (564, 474), (629, 474), (597, 458)]:
+        # The whole rectangle is the restart button, white corners included.
+        for point in [(ZNOVU.left, ZNOVU.top), (ZNOVU.right, ZNOVU.top), (ZNOVU.left, ZNOVU.bottom),
+                      (ZNOVU.right, ZNOVU.bottom), ZONES.point("ZnovuImage")]:
             with self.subTest(point=point):
                 self.play(app, [("goat into the boat", PRAVY_KOZA, START.copy(right={"vlk", "kapusta"}, cargo="koza"), False),
                                 ("goat across", PRAVY_CHOD, moved, False),
@@ -328,30 +331,38 @@ class ClickTest(GameCase):
         cabbage = START.copy(right={"vlk", "koza"}, cargo="kapusta")
         wolf = START.copy(right={"koza", "kapusta"}, cargo="vlk")
         goat_left = START.copy(right={"vlk", "kapusta"}, left={"koza"}, boat="left")
+        cargo_over_cabbage = ZONES.overlap("Image2", "PravyKapImg")
+        ferryman = ZONES["PravyChodImg"]
+        hat = (ferryman.left + ferryman.width // 2, ferryman.top - 6)
+        self.assertEqual(ZONES.at(*hat).name, "PravyKapImg")
         self.play(app, [
             ("goat into the boat", PRAVY_KOZA, goat, False),
             # The right cargo place lies over the cabbage's zone.
-            ("(400,230) unloads", (400, 230), START, True),
+            ("the cargo place over the cabbage's zone unloads", cargo_over_cabbage, START, True),
             # The cabbage's zone reaches over the ferryman's hat, and does not cross.
-            ("hat loads the cabbage", (430, 238), cabbage, True),
+            ("hat loads the cabbage", hat, cabbage, True),
             # The right cargo place lies over the ferryman's left column.
-            ("(416,260) unloads", (416, 260), START, True),
+            ("the cargo place over the ferryman unloads", ZONES.overlap("Image2", "PravyChodImg"), START, True),
             # The wolf's zone lies over the goat's left column.
-            ("(430,180) loads the wolf", (430, 180), wolf, False),
-            ("unload the wolf", (400, 230), START, False),
+            ("the wolf's zone over the goat's loads the wolf", ZONES.overlap("PravyVlkImg", "PravyKozaImg"), wolf,
+             False),
+            ("unload the wolf", cargo_over_cabbage, START, False),
             ("goat into the boat again", PRAVY_KOZA, goat, False),
             ("goat across", PRAVY_CHOD, goat_left, False),
             # The goat's zone lies over the wolf's right column on the left bank.
-            ("(194,320) loads the goat", (194, 320), goat_left.copy(left=set(), cargo="koza"), False),
+            ("the goat's zone over the wolf's loads the goat", ZONES.overlap("LavyKozaImg", "LavyVlkImg"),
+             goat_left.copy(left=set(), cargo="koza"), False),
             # The left cargo place lies over the ferryman's left column: it unloads, and does not cross.
-            ("(192,230) unloads", (192, 230), goat_left, True),
+            ("the left cargo place over the ferryman unloads", ZONES.overlap("LavyVonImg", "LavyChodImg"), goat_left,
+             True),
         ])
 
     def test_press_and_release_in_different_zones(self):
         app = self.start()
         self.expect(app, START, "first picture")
-        for press, release in [(PRAVY_KOZA, PRAVY_VLK), (PRAVY_KOZA, (600, 100)), ((600, 100), PRAVY_KOZA),
-                               (PRAVY_CHOD, (400, 230))]:
+        nowhere = ZONES.nowhere()
+        for press, release in [(PRAVY_KOZA, PRAVY_VLK), (PRAVY_KOZA, nowhere), (nowhere, PRAVY_KOZA),
+                               (PRAVY_CHOD, ZONES.overlap("Image2", "PravyKapImg"))]:
             with self.subTest(press=press, release=release):
                 time.sleep(CLICK_GAP)
                 app.press(*press)
@@ -361,7 +372,8 @@ class ClickTest(GameCase):
         # A press and release at two points of one zone are a click.
         time.sleep(CLICK_GAP)
         app.press(*PRAVY_KOZA)
-        app.release(505, 215)
+        goat_zone = ZONES["PravyKozaImg"]
+        app.release(goat_zone.right, goat_zone.bottom)
         self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), "press and release in the goat's zone")
 
     def fast_double_click(self, app, first, second):
@@ -379,17 +391,20 @@ class ClickTest(GameCase):
         self.expect_still(app, START.copy(boat="left"), "no second crossing")
 
     def test_second_press_of_double_click_does_not_count(self):
-        # (400,224) is the right cargo place, (400,223) the cabbage's zone just
-        # above it: the second press of a double click there must not load the cabbage.
+        # The top row of the right cargo place, and the cabbage's zone just above
+        # it: the second press of a double click there must not load the cabbage.
+        x = ZONES.overlap("Image2", "PravyKapImg")[0]
+        cargo, above = (x, ZONES["Image2"].top), (x, ZONES["Image2"].top - 1)
+        self.assertEqual((ZONES.at(*cargo).name, ZONES.at(*above).name), ("Image2", "PravyKapImg"))
         app = self.start()
         goat = START.copy(right={"vlk", "kapusta"}, cargo="koza")
         self.play(app, [("goat into the boat", PRAVY_KOZA, goat, False)])
-        self.fast_double_click(app, (400, 224), (400, 223))
+        self.fast_double_click(app, cargo, above)
         self.expect_still(app, START, "double click: unloaded, and no cabbage loaded")
         # The same two clicks apart are two clicks.
         self.play(app, [("goat into the boat again", PRAVY_KOZA, goat, False),
-                        ("unload", (400, 224), START, False),
-                        ("load the cabbage", (400, 223), START.copy(right={"vlk", "koza"}, cargo="kapusta"), False)])
+                        ("unload", cargo, START, False),
+                        ("load the cabbage", above, START.copy(right={"vlk", "koza"}, cargo="kapusta"), False)])
 
 
 class ErrorTest(GameCase):

@@ -13,10 +13,10 @@ TEST_F(ProgramTest, AMalformedPictureIsReportedWithItsNameAndFault)
     ASSERT_NE(CurrentScene, nullptr);
     // The game goes on: a crossing with an empty boat reports the picture at each of its
     // ticks' repaints only once, since the failed tick stops it; the restart works again.
-    Headless().Click(440, 280);
+    ClickZone("PravyChodImg");
     Headless().Advance(2000);
     EXPECT_EQ(Headless().MessageBoxes().size(), 2u);
-    Headless().Click(600, 460);
+    ClickZone("ZnovuImage");
     EXPECT_EQ(Headless().MessageBoxes().size(), 3u);
     EXPECT_FALSE(CurrentScene->IsCrossing());
 }

@@ -13,12 +13,12 @@ TEST_F(ProgramTest, AMissingBackgroundLeavesNoGameAndClicksDoNothing)
     // The window shows the white drawing image with the restart picture.
     EXPECT_EQ(FirstDifference(Headless().Screen(), ClientFor(TPixels(640, 480, clWhite))), "");
 
-    for (auto [x, y] : {std::pair{470, 180}, {440, 280}, {220, 240}, {160, 230}, {380, 260}, {250, 320}}) {
-        Headless().Click(x, y);
+    for (const char* zone : {"PravyKozaImg", "PravyChodImg", "LavyChodImg", "LavyVonImg", "Image2", "LavyKozaImg"}) {
+        ClickZone(zone);
         Headless().Advance(100);
     }
     EXPECT_EQ(Headless().MessageBoxes().size(), 1u);
-    Headless().Click(600, 460);
+    ClickZone("ZnovuImage");
     ASSERT_EQ(Headless().MessageBoxes().size(), 2u);
     EXPECT_EQ(Headless().MessageBoxes()[1].Text, "Resource pozadie not found.");
 }

@@ -8,8 +8,8 @@
 
 TEST_F(GameTest, AMissingTypefaceIsReportedWhenAMessageIsDue)
 {
-    Headless().Click(380, 170); // the wolf into the boat: the goat will eat the cabbage
-    Headless().Click(440, 280);
+    ClickZone("PravyVlkImg"); // the wolf into the boat: the goat will eat the cabbage
+    ClickZone("PravyChodImg");
     Headless().Advance(50);
     EXPECT_TRUE(Headless().MessageBoxes().empty());
     Headless().Advance(50);
@@ -25,7 +25,7 @@ TEST_F(GameTest, AMissingTypefaceIsReportedWhenAMessageIsDue)
     // The game goes on: the ferryman starts a fresh crossing from where the
     // boat stands, which finds nothing more eaten on the right bank, writes no
     // message, and brings the wolf ashore on the left bank.
-    Headless().Click(440, 280);
+    ClickZone("PravyChodImg");
     EXPECT_TRUE(CurrentScene->IsCrossing());
     Headless().Advance(1600);
     EXPECT_FALSE(CurrentScene->IsCrossing());
@@ -35,7 +35,7 @@ TEST_F(GameTest, AMissingTypefaceIsReportedWhenAMessageIsDue)
     EXPECT_NE(lavy->GetVlk(), nullptr);
     EXPECT_NE(pravy->GetKoza(), nullptr);
     EXPECT_FALSE(CurrentScene->IsGameOver());
-    Headless().Click(600, 460);
+    ClickZone("ZnovuImage");
     EXPECT_FALSE(CurrentScene->IsCrossing());
     EXPECT_EQ(Headless().MessageBoxes().size(), 1u);
 }

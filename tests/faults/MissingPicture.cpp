@@ -19,13 +19,13 @@ TEST_F(ProgramTest, AMissingPictureIsReportedByNameEachTimeAndTheGameGoesOn)
 
     // A command still does its work, and its repaint reports the picture again.
     auto* boat = checked_cast<TZarnoLodka>(CurrentScene->GetLodka());
-    Headless().Click(470, 180);
+    ClickZone("PravyKozaImg");
     EXPECT_NE(boat->GetNaklad(), nullptr);
     EXPECT_EQ(Headless().MessageBoxes().size(), 2u);
 
     // A crossing's first tick fails in its repaint: reported once, and that
     // crossing stops for good and is released, the boat one step out.
-    Headless().Click(440, 280);
+    ClickZone("PravyChodImg");
     Headless().Advance(3000);
     EXPECT_EQ(Headless().MessageBoxes().size(), 3u);
     EXPECT_EQ(Headless().MessageBoxes()[2].Text, "Resource vlk not found.");
@@ -38,13 +38,13 @@ TEST_F(ProgramTest, AMissingPictureIsReportedByNameEachTimeAndTheGameGoesOn)
     // boat stands, towards the other bank, whose tick fails in turn and
     // releases it; the goat stays aboard.
     struct Crossing {
-        int X, Y; // the ferryman's zone
-        int BoatX; // after the fresh crossing's one step from where the boat stood
-    } crossings[] = {{440, 280, 345}, {220, 240, 353}, {220, 240, 360}};
+        const char* Ferryman; // the ferryman's zone
+        int BoatX;            // after the fresh crossing's one step from where the boat stood
+    } crossings[] = {{"PravyChodImg", 345}, {"LavyChodImg", 353}, {"LavyChodImg", 360}};
     std::size_t boxes = Headless().MessageBoxes().size();
     for (const Crossing& c : crossings) {
-        SCOPED_TRACE(testing::Message() << "ferryman at " << c.X << "," << c.Y);
-        Headless().Click(c.X, c.Y);
+        SCOPED_TRACE(testing::Message() << "ferryman " << c.Ferryman);
+        ClickZone(c.Ferryman);
         EXPECT_TRUE(CurrentScene->IsCrossing());
         EXPECT_TRUE(Form1->Timer1->Enabled());
         Headless().Advance(3000);
@@ -56,7 +56,7 @@ TEST_F(ProgramTest, AMissingPictureIsReportedByNameEachTimeAndTheGameGoesOn)
     }
 
     // The restart still starts a new game.
-    Headless().Click(600, 460);
+    ClickZone("ZnovuImage");
     EXPECT_EQ(Headless().MessageBoxes().size(), boxes + 1);
     EXPECT_FALSE(CurrentScene->IsCrossing());
     EXPECT_EQ(checked_cast<TZarnoBreh>(CurrentScene->GetPravyBreh())->GetLodka(), CurrentScene->GetLodka());

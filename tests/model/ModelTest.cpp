@@ -10,7 +10,7 @@
 
 namespace {
 
-// Three pieces and an undocked pair of bank and boat at the right bank's place.
+// The three pieces, for the banks and boats each test makes.
 struct Pieces {
     TVlk Vlk;
     TKoza Koza;

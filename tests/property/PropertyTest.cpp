@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -24,28 +25,64 @@ enum Piece { Vlk, Koza, Kapusta, None };
 enum Side { Right, Left, Nowhere };
 enum Command { LoadLeft, LoadRight, CrossRightToLeft, CrossLeftToRight, UnloadLeft, UnloadRight, Restart, Nothing };
 
+// What each click zone of the window definition commands, by its name.
+struct Meaning {
+    const char* Name;
+    Command Cmd;
+    Piece Which;
+};
+const Meaning kMeanings[] = {
+    {"LavyVlkImg", LoadLeft, Vlk},          {"LavyKozaImg", LoadLeft, Koza},       {"LavyKapImg", LoadLeft, Kapusta},
+    {"PravyVlkImg", LoadRight, Vlk},        {"PravyKozaImg", LoadRight, Koza},     {"PravyKapImg", LoadRight, Kapusta},
+    {"PravyChodImg", CrossRightToLeft, None}, {"LavyChodImg", CrossLeftToRight, None},
+    {"LavyVonImg", UnloadLeft, None},       {"Image2", UnloadRight, None},         {"ZnovuImage", Restart, None},
+};
+
 struct Zone {
     int X, Y, W, H;
     Command Cmd;
     Piece Which;
 };
-// The click zones in creation order; where they overlap the later one gets the click.
-const Zone kZones[] = {
-    {114, 296, 81, 79, LoadLeft, Vlk},        {194, 296, 81, 79, LoadLeft, Koza},
-    {154, 360, 81, 36, LoadLeft, Kapusta},    {430, 138, 81, 79, LoadRight, Koza},
-    {350, 138, 81, 79, LoadRight, Vlk},       {390, 204, 81, 40, LoadRight, Kapusta},
-    {416, 244, 49, 73, CrossRightToLeft, None}, {192, 198, 45, 73, CrossLeftToRight, None},
-    {138, 192, 55, 79, UnloadLeft, None},     {362, 224, 55, 79, UnloadRight, None},
-    {564, 442, 66, 33, Restart, None},
-};
+// The click zones, placed as the window definition places them, in creation order; where they
+// overlap the later one gets the click.
+const std::vector<Zone>& Zones()
+{
+    static const std::vector<Zone> zones = [] {
+        std::vector<Zone> result;
+        for (const TZone& z : TZones::Window().All()) {
+            if (z.OnClick.empty())
+                continue;
+            const Meaning* m = nullptr;
+            for (const Meaning& candidate : kMeanings)
+                if (z.Name == candidate.Name)
+                    m = &candidate;
+            if (!m)
+                throw std::runtime_error("the property test knows no click zone " + z.Name);
+            result.push_back({z.Left, z.Top, z.Width, z.Height, m->Cmd, m->Which});
+        }
+        return result;
+    }();
+    return zones;
+}
+
+// The zones a random click aims at: all but the restart, which is an event of its own.
+const std::vector<Zone>& Targets()
+{
+    static const std::vector<Zone> targets = [] {
+        std::vector<Zone> result;
+        for (const Zone& z : Zones())
+            if (z.Cmd != Restart)
+                result.push_back(z);
+        return result;
+    }();
+    return targets;
+}
 
 const Zone* ZoneAt(int x, int y)
 {
-    for (int i = int(std::size(kZones)) - 1; i >= 0; --i) {
-        const Zone& z = kZones[i];
-        if (x >= z.X && y >= z.Y && x < z.X + z.W && y < z.Y + z.H)
-            return &z;
-    }
+    for (auto z = Zones().rbegin(); z != Zones().rend(); ++z)
+        if (x >= z->X && y >= z->Y && x < z->X + z->W && y < z->Y + z->H)
+            return &*z;
     return nullptr;
 }
 
@@ -247,10 +284,12 @@ protected:
         std::mt19937_64 rng(seed);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
         auto pointIn = [&](const Zone& z) { return std::pair{pick(z.X, z.X + z.W - 1), pick(z.Y, z.Y + z.H - 1)}; };
+        // Anywhere within 20 pixels around the client area, or in a zone.
+        const int width = TZones::Window().ClientWidth, height = TZones::Window().ClientHeight;
         auto anyPoint = [&]() {
             if (pick(0, 4) == 0)
-                return std::pair{pick(-20, 652), pick(-20, 497)};
-            return pointIn(kZones[pick(0, int(std::size(kZones)) - 2)]);
+                return std::pair{pick(-20, width + 19), pick(-20, height + 19)};
+            return pointIn(Targets()[std::size_t(pick(0, int(Targets().size()) - 1))]);
         };
         Model m;
         std::ostringstream log;
@@ -282,7 +321,7 @@ protected:
                     m.Apply(z->Cmd, z->Which, Application->NowMs());
             } else if (kind < 59) {
                 what = "restart";
-                Screen().Click(600, 460);
+                ClickZone("ZnovuImage");
                 m.Apply(Restart, None, Application->NowMs());
             } else {
                 const int ms = pick(0, 9) == 0 ? 0 : pick(0, 3) == 0 ? 50 * pick(1, 40) : pick(1, 700);
@@ -324,7 +363,7 @@ TEST_F(Property, RandomEventSequencesKeepTheRules)
         return;
     }
     for (std::uint64_t seed = 1; seed <= 8 && !HasFailure(); ++seed) {
-        Screen().Click(600, 460); // each seed starts from a new game
+        ClickZone("ZnovuImage"); // each seed starts from a new game
         Play(seed, events);
     }
     // The sequences must reach the rules they are to check, not just click about.

@@ -25,7 +25,6 @@ each by its own process id. Prints its figures; exits 1 when a check failed.
 import argparse
 import os
 import random
-import re
 import subprocess
 import sys
 import time
@@ -35,10 +34,12 @@ import numpy as np
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from xdriver import App, DriverError, XServer, proc_status_kib  # noqa: E402
+from zones import Zones  # noqa: E402
 
-CLIENT_W, CLIENT_H = 633, 478
-RESTART = (600, 460)
-GOAT = (470, 180)          # the goat on the right bank of a new game
+ZONES = Zones()
+CLIENT_W, CLIENT_H = ZONES.client_size
+RESTART = ZONES.point("ZnovuImage")
+GOAT = ZONES.point("PravyKozaImg")  # the goat on the right bank of a new game
 DOUBLE_CLICK_GAP = 0.6     # two clicks further apart than this are two clicks
 PROBE_EVERY = 30.0
 RSS_LIMIT_KB = 1024
@@ -51,20 +52,7 @@ class SoakFailure(Exception):
 
 def click_zones():
     """The rectangles of the window's components that have a click handler, from its definition."""
-    zones, current = [], None
-    with open(os.path.join(ROOT, "resources", "Unit1.form"), encoding="latin-1") as f:
-        for line in f:
-            line = line.strip()
-            if line.startswith("object ") and line.endswith(": TImage"):
-                current = {}
-            elif line == "end" and current is not None:
-                if "OnClick" in current and current.get("Width", 0) > 0 and current.get("Height", 0) > 0:
-                    zones.append((current["Left"], current["Top"], current["Width"], current["Height"]))
-                current = None
-            elif current is not None:
-                m = re.match(r"(\w+) = (-?\d+|\w+)$", line)
-                if m:
-                    current[m.group(1)] = int(m.group(2)) if m.group(2).lstrip("-").isdigit() else m.group(2)
+    zones = [(z.left, z.top, z.width, z.height) for z in ZONES.clicks() if z.width > 0 and z.height > 0]
     if not zones:
         raise SoakFailure("no click zones in resources/Unit1.form")
     return zones
@@ -99,7 +87,7 @@ def build():
                    stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build_dir, "--target", "zarno", "-j", str(os.cpu_count() or 2)],
                    check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(build_dir, "platform", "sdl", "zarno")
+    return os.path.join(build_dir, "zarno")
 
 
 def soak(args):

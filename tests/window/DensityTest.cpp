@@ -1,5 +1,6 @@
 // The window on dense screens: the factor, the picture drawn for it, the input mapped back, a change of density.
 #include "TestSupport.h"
+#include "Zones.h"
 
 #include "model/ZarnoBreh.h"
 #include "model/ZarnoLodka.h"
@@ -10,17 +11,12 @@
 
 namespace {
 
-// A point of a zone of the window definition, `dx` and `dy` client pixels
-// from its top-left corner, found in the window the game built.
-struct Point {
-    int X, Y;
-};
-Point In(const char* zone, int dx, int dy)
+using Point = TClientPoint;
+
+// A point inside the named zone, clear of every other zone, as the window definition lays them out.
+Point In(const char* zone)
 {
-    auto* control = dynamic_cast<TControl*>(Form1->FindComponent(zone));
-    if (!control)
-        throw std::runtime_error(std::string("no zone ") + zone);
-    return {control->Left + dx, control->Top + dy};
+    return ZonePoint(zone);
 }
 
 TScreenDensity Dpi(int dpi, int workWidth = 0, int workHeight = 0, int frameWidth = 0, int frameHeight = 0)
@@ -101,9 +97,8 @@ TEST_F(DenseGame, AtTwoTheWindowIsTwiceAsLargeAndDrawnFromThePicturesForTwo)
 TEST_F(DenseGame, AtTwoAWinningGameClickedAtDoubledPointsEndsWithTheMessage)
 {
     Start(Dpi(192));
-    const Point koza = In("PravyKozaImg", 40, 42), chod = In("PravyChodImg", 24, 36), vlk = In("PravyVlkImg", 30, 32),
-                kap = In("PravyKapImg", 50, 26), lavyChod = In("LavyChodImg", 28, 42),
-                lavyKoza = In("LavyKozaImg", 56, 24);
+    const Point koza = In("PravyKozaImg"), chod = In("PravyChodImg"), vlk = In("PravyVlkImg"), kap = In("PravyKapImg"),
+                lavyChod = In("LavyChodImg"), lavyKoza = In("LavyKozaImg");
     const Point clicks[] = {koza, chod, lavyChod, vlk, chod, lavyKoza, lavyChod, kap, chod, lavyChod, koza, chod};
     for (Point p : clicks) {
         ClickAt(p, 2);
@@ -125,28 +120,31 @@ TEST_F(DenseGame, AtTwoEveryZoneOverlapHatCornerAndDoubleClickBehavesAsAtOne)
     struct Case {
         Point At;
         bool Unloads;  // the goat goes back ashore
-        bool Cabbage;  // the cabbage is loaded instead
         bool Restarts; // a new game
-    } cases[] = {
-        {{400, 230}, true, false, false},  // the cargo place lies over the cabbage's zone
-        {{416, 260}, true, false, false},  // and over the ferryman's left column
-        {{415, 223}, false, false, false}, // the cabbage's zone: the boat is full, nothing happens
-        {{564, 442}, false, false, true},  // the restart picture's four white corners
-        {{629, 442}, false, false, true},
-        {{564, 474}, false, false, true},
-        {{629, 474}, false, false, true},
-        {{563, 441}, false, false, false}, // just outside it: grass
-        {{630, 475}, false, false, false},
+    };
+    const TZones& zones = TZones::Window();
+    const TZone& znovu = zones["ZnovuImage"];
+    const Point unload = zones.Overlap("Image2", "PravyKapImg"), goat = In("PravyKozaImg"), chod = In("PravyChodImg");
+    const Case cases[] = {
+        {zones.Overlap("Image2", "PravyKapImg"), true, false},  // the cargo place lies over the cabbage's zone
+        {zones.Overlap("Image2", "PravyChodImg"), true, false}, // and over the ferryman's left column
+        {In("PravyKapImg"), false, false}, // the cabbage's zone: the boat is full, nothing happens
+        {{znovu.Left, znovu.Top}, false, true}, // the restart picture's four white corners
+        {{znovu.Right(), znovu.Top}, false, true},
+        {{znovu.Left, znovu.Bottom()}, false, true},
+        {{znovu.Right(), znovu.Bottom()}, false, true},
+        {{znovu.Left - 1, znovu.Top - 1}, false, false}, // just outside it: grass
+        {{znovu.Right() + 1, znovu.Bottom() + 1}, false, false},
     };
     Start(Dpi(192));
     // The pointer's shape follows the client pixel under it: the hand over the goat, the arrow over grass.
-    Screen().MoveTo(2 * 470 + 1, 2 * 180 + 1);
+    Screen().MoveTo(2 * goat.X + 1, 2 * goat.Y + 1);
     EXPECT_EQ(Screen().PointerShape(), TPointerShape::Hand);
     Screen().MoveTo(2 * 600 + 1, 2 * 100 + 1);
     EXPECT_EQ(Screen().PointerShape(), TPointerShape::Arrow);
     for (const Case& c : cases) {
         const std::string what = std::to_string(c.At.X) + ", " + std::to_string(c.At.Y);
-        ClickAt(In("PravyKozaImg", 40, 42), 2);
+        ClickAt(In("PravyKozaImg"), 2);
         ASSERT_EQ(Boat()->GetNaklad() != nullptr, true) << what;
         Screen().Advance(600);
         ClickAt(c.At, 2);
@@ -157,14 +155,14 @@ TEST_F(DenseGame, AtTwoEveryZoneOverlapHatCornerAndDoubleClickBehavesAsAtOne)
         // Back to the start for the next case.
         Screen().Advance(600);
         if (loaded)
-            ClickAt({400, 230}, 2);
+            ClickAt(unload, 2);
         Screen().Advance(600);
         ExpectScreen(TSceneState{}, 2, what + ": back at the start");
     }
     // The hat of the ferryman lies in the cabbage's zone: it loads the cabbage and does not cross.
     ClickAt({430, 238}, 2);
     ExpectScreen({{true, true, false}, {}, TDock::Right, 0, 0, "kapusta.bmp"}, 2, "the hat loads the cabbage");
-    ClickAt({400, 230}, 2);
+    ClickAt(unload, 2);
     // A press in one zone and a release in another click neither.
     Screen().Press(2 * 470, 2 * 180);
     Screen().Release(2 * 380, 2 * 170);
@@ -172,9 +170,9 @@ TEST_F(DenseGame, AtTwoEveryZoneOverlapHatCornerAndDoubleClickBehavesAsAtOne)
     // The two screen pixels of a client pixel's edge belong to it: x 2 * 430 + 1 is client 430, the wolf's zone.
     Screen().Click(2 * 430 + 1, 2 * 180);
     ExpectScreen({{false, true, true}, {}, TDock::Right, 0, 0, "vlk.bmp"}, 2, "client 430 loads the wolf");
-    Screen().Click(2 * 400, 2 * 230);
+    ClickAt(unload, 2);
     // A double click on the ferryman crosses once.
-    Screen().DoubleClick(2 * 440, 2 * 280);
+    Screen().DoubleClick(2 * chod.X, 2 * chod.Y);
     Screen().Advance(1600);
     ExpectScreen({{true, true, true}, {}, TDock::Left, 0, 0, ""}, 2, "one crossing");
     Screen().Advance(3000);
@@ -189,7 +187,7 @@ TEST_F(DenseGame, AFactorWithoutItsPicturesUsesTheLargestFactorOfItThatHasThem)
         EXPECT_EQ(Screen().Spec().PixelScale, factor);
         EXPECT_EQ(Screen().Spec().ClientWidth, 633 * factor);
         const TSceneState goat{{true, false, true}, {}, TDock::Right, 0, 0, "koza.bmp"};
-        ClickAt(In("PravyKozaImg", 40, 42), factor);
+        ClickAt(In("PravyKozaImg"), factor);
         ExpectScreen(goat, factor, "goat into the boat at " + std::to_string(factor));
         TearDown();
     }
@@ -201,8 +199,9 @@ TEST_F(DenseGame, ADensityChangeRedrawsTheSameGameAtTheNewFactor)
     // started there shows, the won game's message included; moved back, it is
     // again exactly the 1x picture.
     Start(Dpi(96));
-    const Point clicks[] = {{470, 180}, {440, 280}, {220, 240}, {380, 170}, {440, 280}, {250, 320},
-                            {220, 240}, {440, 230}, {440, 280}, {220, 240}, {470, 180}};
+    const Point koza = In("PravyKozaImg"), chod = In("PravyChodImg"), vlk = In("PravyVlkImg"), kap = In("PravyKapImg"),
+                lavyChod = In("LavyChodImg"), lavyKoza = In("LavyKozaImg");
+    const Point clicks[] = {koza, chod, lavyChod, vlk, chod, lavyKoza, lavyChod, kap, chod, lavyChod, koza};
     for (Point p : clicks) {
         ClickAt(p, 1);
         Screen().Advance(1600);
@@ -216,7 +215,7 @@ TEST_F(DenseGame, ADensityChangeRedrawsTheSameGameAtTheNewFactor)
     EXPECT_EQ(Screen().Spec().ClientHeight, 956);
     ExpectScreen(before, 2, "after the move to 192 dpi");
     // The game goes on where it was, clicked at the new factor, and is won.
-    ClickAt({440, 280}, 2);
+    ClickAt(chod, 2);
     Screen().Advance(1600);
     ASSERT_TRUE(CurrentScene->IsGameOver());
     const TPixels moved = Screen().Screen();
@@ -232,7 +231,7 @@ TEST_F(DenseGame, ADensityChangeRedrawsTheSameGameAtTheNewFactor)
         ClickAt(p, 2);
         Screen().Advance(1600);
     }
-    ClickAt({440, 280}, 2);
+    ClickAt(chod, 2);
     Screen().Advance(1600);
     EXPECT_EQ(FirstDifference(moved, Screen().Screen()), "") << "moved to 192 dpi against started there";
     TearDown();
@@ -242,7 +241,7 @@ TEST_F(DenseGame, ADensityChangeRedrawsTheSameGameAtTheNewFactor)
         ClickAt(p, 1);
         Screen().Advance(1600);
     }
-    ClickAt({440, 280}, 1);
+    ClickAt(chod, 1);
     Screen().Advance(1600);
     EXPECT_EQ(FirstDifference(atOne, Screen().Screen()), "") << "moved back to 96 dpi against never moved";
 }

@@ -1,5 +1,6 @@
 // Whole games played through clicks at client coordinates on the headless window.
 #include "TestSupport.h"
+#include "Zones.h"
 
 #include "model/ZarnoBreh.h"
 #include "model/ZarnoLodka.h"
@@ -8,13 +9,7 @@
 
 namespace {
 
-// Client points inside each zone, clear of every overlap.
-struct Point {
-    int X, Y;
-};
-constexpr Point kPravyVlk{380, 170}, kPravyKoza{470, 180}, kPravyKap{440, 230}, kPravyChod{440, 280},
-    kImage2{380, 260}, kLavyVlk{150, 320}, kLavyKoza{250, 320}, kLavyKap{200, 385}, kLavyChod{220, 240},
-    kLavyVon{160, 230}, kZnovu{600, 460};
+using Point = TClientPoint;
 
 const TPixels& Canvas()
 {
@@ -35,6 +30,14 @@ TZarnoBreh* Pravy()
 
 class Game : public GameTest {
 protected:
+    // Client points inside each zone, clear of every overlap.
+    const Point kPravyVlk = ZonePoint("PravyVlkImg"), kPravyKoza = ZonePoint("PravyKozaImg"),
+                kPravyKap = ZonePoint("PravyKapImg"), kPravyChod = ZonePoint("PravyChodImg"),
+                kImage2 = ZonePoint("Image2"), kLavyVlk = ZonePoint("LavyVlkImg"), kLavyKoza = ZonePoint("LavyKozaImg"),
+                kLavyKap = ZonePoint("LavyKapImg"), kLavyChod = ZonePoint("LavyChodImg"),
+                kLavyVon = ZonePoint("LavyVonImg"), kZnovu = ZonePoint("ZnovuImage");
+    const TZones& zones_ = TZones::Window();
+
     void Click(Point p) { ClickAt(p.X, p.Y); }
     // The canvas shows exactly the state, outside the message band; the band
     // holds red text exactly when a message is due.
@@ -165,38 +168,47 @@ TEST_F(Game, CrossingWithAnEmptyBoatLeavingAllThreeEatsNothing)
 
 TEST_F(Game, TheOverlappingZonesGiveTheClickToTheLaterOne)
 {
-    struct Case {
-        Point At;
-        const char* Zone;
-    } cases[] = {
-        {{194, 296}, "LavyKozaImg"},  {{194, 374}, "LavyKapImg"},   {{154, 360}, "LavyKapImg"},
-        {{234, 374}, "LavyKapImg"},   {{430, 138}, "PravyVlkImg"},  {{430, 216}, "PravyKapImg"},
-        {{470, 204}, "PravyKapImg"},  {{390, 216}, "PravyKapImg"},  {{390, 224}, "Image2"},
-        {{416, 243}, "Image2"},       {{416, 244}, "Image2"},       {{416, 302}, "Image2"},
-        {{192, 198}, "LavyVonImg"},   {{192, 270}, "LavyVonImg"},   {{193, 198}, "LavyChodImg"},
-        {{431, 233}, "PravyKapImg"},  {{564, 442}, "ZnovuImage"},   {{629, 474}, "ZnovuImage"},
-        {{630, 474}, "Image1"},       {{300, 100}, "Image1"},       {{113, 296}, "Image1"},
-    };
-    for (const Case& c : cases) {
-        TControl* control = Form1->ControlAtPos(c.At.X, c.At.Y);
-        ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->Name, c.Zone) << c.At.X << "," << c.At.Y;
-    }
-    // At (400, 230) the cargo place wins: the goat loaded there goes ashore again, the cabbage stays.
+    // Every client point, and a band around the client area, reaches the component the definition
+    // puts on top there: of the images that hold the point, the one created last.
+    int overlaps = 0;
+    for (int y = -2; y < zones_.ClientHeight + 2; ++y)
+        for (int x = -2; x < zones_.ClientWidth + 2; ++x) {
+            const TZone* expected = zones_.At(x, y);
+            TControl* control = Form1->ControlAtPos(x, y);
+            if (!expected) {
+                ASSERT_EQ(control, nullptr) << x << "," << y;
+                continue;
+            }
+            ASSERT_NE(control, nullptr) << x << "," << y;
+            ASSERT_EQ(control->Name, expected->Name) << x << "," << y;
+            int holding = 0;
+            for (const TZone& z : zones_.All())
+                holding += !z.OnClick.empty() && z.Contains(x, y);
+            overlaps += holding > 1;
+        }
+    EXPECT_GT(overlaps, 0) << "the definition's zones overlap, and the later one gets the click";
+    // Where the cargo place overlaps the cabbage's zone, the cargo place wins: the goat loaded
+    // there goes ashore again, the cabbage stays.
+    const Point both = zones_.Overlap("Image2", "PravyKapImg");
+    ASSERT_EQ(zones_.At(both.X, both.Y)->Name, "Image2");
     Click(kPravyKoza);
-    ClickAt(400, 230);
+    Click(both);
     EXPECT_EQ(checked_cast<TZarnoLodka>(CurrentScene->GetLodka())->GetNaklad(), nullptr);
     ExpectPicture(TSceneState{}, false, "unloaded at the right bank");
 }
 
 TEST_F(Game, TheFerrymansHatLiesInTheCabbageZone)
 {
-    ClickAt(430, 238);
+    // The ferryman's hat stands out above his zone, into the cabbage's.
+    const TZone& ferryman = zones_["PravyChodImg"];
+    const Point hat{ferryman.Left + ferryman.Width / 2, ferryman.Top - 6};
+    ASSERT_EQ(zones_.At(hat.X, hat.Y)->Name, "PravyKapImg");
+    Click(hat);
     EXPECT_FALSE(CurrentScene->IsCrossing());
     TSceneState loaded{{true, true, false}, {}, TDock::Right, 0, 0, "kapusta.bmp"};
     ExpectPicture(loaded, false, "the cabbage is loaded");
     // With the cabbage no longer on the bank the hat does nothing, and it never starts a crossing.
-    ClickAt(430, 238);
+    Click(hat);
     EXPECT_FALSE(CurrentScene->IsCrossing());
     ExpectPicture(loaded, false, "still only the cabbage in the boat");
 }
@@ -258,7 +270,9 @@ TEST_F(Game, TheCrossingCommandOfTheOtherBankSendsTheBoatAwayAndBack)
 
 TEST_F(Game, TheRestartPictureStartsANewGameEvenOnItsWhiteCorners)
 {
-    for (Point corner : {Point{564, 442}, Point{629, 442}, Point{564, 474}, Point{629, 474}}) {
+    const TZone& znovu = zones_["ZnovuImage"];
+    for (Point corner : {Point{znovu.Left, znovu.Top}, Point{znovu.Right(), znovu.Top}, Point{znovu.Left, znovu.Bottom()},
+                         Point{znovu.Right(), znovu.Bottom()}}) {
         Click(kPravyKoza);
         Click(kPravyChod);
         WaitCrossing();

@@ -44,23 +44,25 @@ from PIL import Image  # noqa: E402
 
 from compose import PIECES, Composer, State, differences  # noqa: E402
 from xdriver import App, DriverError, XServer  # noqa: E402
+from zones import Zones  # noqa: E402
 from Xlib import X  # noqa: E402
 from Xlib import display as xdisplay  # noqa: E402
 from Xlib.ext import damage  # noqa: E402
 
 CAPTION = "ZARNO"
 BOX_TITLE = "Zarno"
-CLIENT = (633, 478)
+ZONES = Zones()
+CLIENT = ZONES.client_size
 SCREEN = (1024, 768)
 CROSSING_TIMEOUT = 8.0  # thirty ticks of 50 ms, and Wine's slowness on a busy machine
 CLICK_GAP = 0.6         # so that two clicks near one point are never taken for a double click
-RESTART = (564, 442)
 
-# Client points of the zones the game is played with.
-RIGHT_GOAT, RIGHT_WOLF, RIGHT_CABBAGE = (470, 180), (380, 170), (440, 230)
-LEFT_GOAT = (250, 320)
-RIGHT_FERRYMAN, LEFT_FERRYMAN = (440, 280), (220, 240)
-RIGHT_CARGO = (400, 260)
+# Client points of the zones the game is played with, clear of the other zones.
+RESTART = ZONES.point("ZnovuImage")
+RIGHT_GOAT, RIGHT_WOLF, RIGHT_CABBAGE = (ZONES.point(z) for z in ("PravyKozaImg", "PravyVlkImg", "PravyKapImg"))
+LEFT_GOAT = ZONES.point("LavyKozaImg")
+RIGHT_FERRYMAN, LEFT_FERRYMAN = ZONES.point("PravyChodImg"), ZONES.point("LavyChodImg")
+RIGHT_CARGO = ZONES.point("Image2")
 
 
 class Failed(AssertionError):
@@ -142,15 +144,6 @@ class Probe:
             if sep:
                 facts[key.strip()] = value.strip()
         return facts
-
-
-def build_probe(work):
-    source = os.path.join(HERE, "probe.c")
-    exe = os.path.join(work, "probe.exe")
-    if not os.path.exists(exe) or os.path.getmtime(exe) < os.path.getmtime(source):
-        subprocess.run(["x86_64-w64-mingw32-gcc", "-std=c11", "-O1", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
-                        "-static", "-o", exe, source, "-lgdi32"], check=True)
-    return exe
 
 
 class Game:
@@ -472,7 +465,7 @@ def check_system_loops(game, results):
     state = arrived
     for name, point, let_go in [
         ("close box held", (wx + geometry.width - corner, wy + corner),
-         lambda: (game.server.move_to(*game.app.root_point(300, 100)), game.server.button(False))),
+         lambda: (game.server.move_to(*game.app.root_point(*ZONES.nowhere())), game.server.button(False))),
         ("system menu open", (wx + corner, wy + corner), lambda: game.server.key("Escape")),
     ]:
         frames = Frames(game.server, game)
@@ -589,21 +582,25 @@ def check_click_rules(game):
     goat_loaded = load(START, "koza")
     game.click(RIGHT_GOAT)
     game.expect("click rules: load the goat", goat_loaded, timeout=5)
-    game.click((400, 230))  # the cabbage zone and the cargo place overlap here; the cargo place wins
+    game.click(ZONES.overlap("Image2", "PravyKapImg"))  # the cargo place lies over the cabbage zone and wins
     game.expect("click rules: a click where zones overlap goes to the later one (unload)", START, timeout=5)
 
     cases = [
         ("pressed on the goat, released on the wolf", RIGHT_GOAT, RIGHT_WOLF),
-        ("pressed on the goat, released on no zone", RIGHT_GOAT, (300, 100)),
-        ("pressed on no zone, released on the goat", (300, 100), RIGHT_GOAT),
-        ("pressed on the restart picture, released on the goat", (580, 455), RIGHT_GOAT),
+        ("pressed on the goat, released on no zone", RIGHT_GOAT, ZONES.nowhere()),
+        ("pressed on no zone, released on the goat", ZONES.nowhere(), RIGHT_GOAT),
+        ("pressed on the restart picture, released on the goat", RESTART, RIGHT_GOAT),
     ]
     for name, pressed_at, released_at in cases:
         game.press_release(pressed_at, released_at)
         game.stays("click rules: " + name + " clicks nothing", START, seconds=0.8)
 
-    # The hat of the ferryman lies in the cabbage zone: it loads the cabbage, no crossing starts.
-    game.click((430, 238))
+    # The hat of the ferryman, above his zone, lies in the cabbage zone: it loads the cabbage, no crossing starts.
+    ferryman = ZONES["PravyChodImg"]
+    hat = (ferryman.left + ferryman.width // 2, ferryman.top - 6)
+    if ZONES.at(*hat).name != "PravyKapImg":
+        raise Failed(f"the point above the ferryman's zone, {hat}, is not in the cabbage zone")
+    game.click(hat)
     game.expect("click rules: the ferryman's hat loads the cabbage", load(START, "kapusta"), timeout=5)
     game.stays("click rules: the ferryman's hat starts no crossing", load(START, "kapusta"), seconds=2.0)
     game.click(RIGHT_CARGO)
@@ -816,7 +813,7 @@ def check_error_box(server, wine, probe, exe, results):
         left, top, _, _ = (int(v) for v in facts["window_rect"].split(","))
         cx, cy = (int(v) for v in facts["client_origin"].split(","))
         wx, wy = server.position(window)
-        server.move_to(wx + cx - left + RESTART[0] + 10, wy + cy - top + RESTART[1] + 10)
+        server.move_to(wx + cx - left + RESTART[0], wy + cy - top + RESTART[1])
         server.button(True)
         server.button(False)
         if not look_at_box("on a restart"):
@@ -906,14 +903,15 @@ def main(argv):
         print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
         return 2
     build = os.path.abspath(argv[1])
-    exe = os.path.join(build, "platform", "win32", "zarno.exe")
-    novlk = os.path.join(build, "platform", "win32", "zarno_novlk.exe")
-    timer_probe = os.path.join(build, "platform", "win32", "zarno_timer_probe.exe")
+    exe = os.path.join(build, "zarno.exe")
+    novlk = os.path.join(build, "tests", "wine", "zarno_novlk.exe")
+    probe_exe = os.path.join(build, "tests", "wine", "probe.exe")
+    timer_probe = os.path.join(build, "tests", "wine", "zarno_timer_probe.exe")
     work = os.path.join(build, "wine-tests")
     os.makedirs(work, exist_ok=True)
     results = Results(os.path.join(work, "failures"))
     shutil.rmtree(results.failures_dir, ignore_errors=True)
-    for path in (exe, novlk, timer_probe):
+    for path in (exe, novlk, probe_exe, timer_probe):
         if not os.path.exists(path):
             print(f"{path} is missing: build the cross build first", file=sys.stderr)
             print("0 passed, 1 failed")
@@ -923,7 +921,6 @@ def main(argv):
     started = time.monotonic()
     wine.prepare()
     print(f"info: Wine prefix ready in {time.monotonic() - started:.1f} s")
-    probe_exe = build_probe(work)
     server = None
     try:
         server = XServer(screen=f"{SCREEN[0]}x{SCREEN[1]}x24")
