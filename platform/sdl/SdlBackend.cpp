@@ -87,8 +87,9 @@ std::string WhyNoWindowSystem(const char* fallback)
     return reasons;
 }
 
-// How long the window manager may take to tell the frame it will draw.
-constexpr int kFrameAnswerMs = 300;
+// How long the window manager may take to tell the frame it will draw; it
+// answers within milliseconds unless the machine is very busy.
+constexpr int kFrameAnswerMs = 1000;
 
 } // namespace
 

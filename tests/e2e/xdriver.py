@@ -110,9 +110,12 @@ class XServer:
         self._wm_log = tempfile.TemporaryFile()
         self.wm = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=self._wm_log,
                                    stderr=self._wm_log)
+        # Managing means both its check window and the list of what it supports are up.
         check = self.atom("_NET_SUPPORTING_WM_CHECK")
+        supported = self.atom("_NET_SUPPORTED")
         deadline = time.monotonic() + timeout
-        while self.root.get_full_property(check, X.AnyPropertyType) is None:
+        while (self.root.get_full_property(check, X.AnyPropertyType) is None or
+               self.root.get_full_property(supported, X.AnyPropertyType) is None):
             if self.wm.poll() is not None:
                 self._wm_log.seek(0)
                 raise DriverError(f"{wm} ended ({self.wm.returncode}): " + self._wm_log.read().decode(errors="replace"))
