@@ -22,11 +22,14 @@ void Require(bool condition, const std::string& what)
 
 } // namespace
 
-TBenchGame::TBenchGame() : application_(std::make_unique<TApplication>())
+TBenchGame::TBenchGame(int scale) : application_(std::make_unique<TApplication>())
 {
+    SetHeadlessDensity({96 * scale, 0, 0, 0, 0});
     Application->Initialize();
+    SetHeadlessDensity({});
     Application->CreateForm(Form1);
     Application->Run();
+    Require(Form1->PixelScale() == scale, "the window is not at the factor asked for");
     Require(CurrentScene != nullptr && CurrentScene->GetCanvas() != nullptr, "no scene after the show event");
 }
 

@@ -8,10 +8,10 @@
 class TZarno;
 
 // The program's entry on the headless backend: the show event has started the
-// first game and drawn it once.
+// first game and drawn it once, on a screen whose density gives `scale`.
 class TBenchGame {
 public:
-    TBenchGame();
+    explicit TBenchGame(int scale = 1);
     ~TBenchGame();
 
     TZarno& Scene() const;

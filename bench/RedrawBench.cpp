@@ -8,6 +8,7 @@
 #include "model/Breh.h"
 #include "model/Lodka.h"
 #include "scene/Zarno.h"
+#include "window/Unit1.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -52,6 +53,22 @@ void BM_Floor_FrameCopy(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFrameBytes));
 }
 
+// The same floor for the frame at a factor (the argument): s x s times the bytes.
+void BM_Floor_FrameCopyAt(benchmark::State& state)
+{
+    const std::size_t bytes = kFrameBytes * std::size_t(state.range(0) * state.range(0));
+    AlignedBuffer from(static_cast<std::uint8_t*>(::operator new[](bytes, std::align_val_t(64))));
+    AlignedBuffer to(static_cast<std::uint8_t*>(::operator new[](bytes, std::align_val_t(64))));
+    std::memset(from.get(), 0x5A, bytes);
+    std::memset(to.get(), 0, bytes);
+    for (auto _ : state) {
+        std::memcpy(to.get(), from.get(), bytes);
+        benchmark::DoNotOptimize(to.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+}
+
 // The first picture of a game: the background, the boat docked at the right
 // bank, the wolf, the goat and the cabbage, and the boat again.
 void BM_Redraw_Standard(benchmark::State& state)
@@ -83,6 +100,46 @@ void BM_Redraw_CrossingWithMessage(benchmark::State& state)
     }
     if (game.MessagePixels() == 0)
         state.SkipWithError("the message was not drawn");
+}
+
+// A repaint and its present at a factor (the argument): the first picture
+// drawn on the canvas, then the whole client area composed row by row as a
+// backend presents it (the headless backend keeps it as the screen).
+void BM_RedrawPresent(benchmark::State& state)
+{
+    const int scale = int(state.range(0));
+    TBenchGame game(scale);
+    TZarno& scene = game.Scene();
+    TPixels client;
+    for (auto _ : state) {
+        scene.Redraw();
+        TFormPicture(*Form1).ComposeInto(client);
+        benchmark::ClobberMemory();
+    }
+    if (client.Width() != 633 * scale)
+        state.SkipWithError("the client area is not at the factor");
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * client.Width() * client.Height() * 4);
+}
+
+// Its two halves on their own: the repaint of the canvas, and the client area's composition.
+void BM_RedrawAt(benchmark::State& state)
+{
+    TBenchGame game(int(state.range(0)));
+    TZarno& scene = game.Scene();
+    for (auto _ : state) {
+        scene.Redraw();
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_PresentAt(benchmark::State& state)
+{
+    TBenchGame game(int(state.range(0)));
+    TPixels client;
+    for (auto _ : state) {
+        TFormPicture(*Form1).ComposeInto(client);
+        benchmark::ClobberMemory();
+    }
 }
 
 // The two parts of that frame on their own, to see where the time goes.
@@ -230,6 +287,10 @@ BENCHMARK(BM_Floor_FrameCopy);
 BENCHMARK(BM_Redraw_Standard);
 BENCHMARK(BM_Redraw_CrossingWithMessage);
 BENCHMARK(BM_Sdl_Standard);
+BENCHMARK(BM_Floor_FrameCopyAt)->Arg(2)->Arg(3);
+BENCHMARK(BM_RedrawPresent)->Arg(1)->Arg(2)->Arg(3);
+BENCHMARK(BM_RedrawAt)->Arg(1)->Arg(2);
+BENCHMARK(BM_PresentAt)->Arg(1)->Arg(2);
 BENCHMARK(BM_Part_Background);
 BENCHMARK(BM_Part_Sprites);
 BENCHMARK(BM_Part_Message);

@@ -7,6 +7,7 @@ set(ZARNO_PLATFORM_SOURCES
     ${ZARNO_ROOT}/platform/PixelKernels.cpp
     ${ZARNO_ROOT}/platform/Resources.cpp
     ${ZARNO_ROOT}/platform/Bmp.cpp
+    ${ZARNO_ROOT}/platform/Png.cpp
     ${ZARNO_ROOT}/platform/Text.cpp
     ${ZARNO_ROOT}/platform/Font.cpp
     ${ZARNO_ROOT}/platform/Graphics.cpp
@@ -46,6 +47,14 @@ set(ZARNO_RESOURCE_ENTRIES
     ZNOVU RCData ${ZARNO_RES}/znovu.bmp
     TFORM1 RCData ${ZARNO_RES}/Unit1.form
     DEJAVUSANS RCData ${ZARNO_FONT_FILE})
+# The pictures painted for dense screens, NAME@2X at twice the size and
+# NAME@3X at three times, as PNG: decoded only when the window is shown at that factor.
+foreach(picture pozadie lodka vlk koza kapusta znovu)
+    string(TOUPPER ${picture} name)
+    foreach(factor 2 3)
+        list(APPEND ZARNO_RESOURCE_ENTRIES ${name}@${factor}X RCData ${ZARNO_RES}/${picture}@${factor}x.png)
+    endforeach()
+endforeach()
 
 # zarno_entries_without(<out> <NAME>): the game's resource entries with the
 # named one taken out, for the test builds that miss or replace a resource.

@@ -5,8 +5,35 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 TApplication* Application = nullptr;
+
+int DensityFactor(const TScreenDensity& density, int clientWidth, int clientHeight)
+{
+    // The nearest whole number to dpi / 96 with a half rounding down: ceil(dpi / 96 - 1/2).
+    const int twice = 2 * density.DotsPerInch - 96;
+    int factor = twice > 0 ? (twice + 191) / 192 : 1;
+    factor = std::max(factor, 1);
+    const auto fits = [&](int s) {
+        return (density.WorkWidth <= 0 || std::int64_t(s) * clientWidth + density.FrameWidth <= density.WorkWidth) &&
+               (density.WorkHeight <= 0 || std::int64_t(s) * clientHeight + density.FrameHeight <= density.WorkHeight);
+    };
+    while (factor > 1 && !fits(factor))
+        --factor;
+    return factor;
+}
+
+namespace {
+
+// Division rounding towards minus infinity: a point left of the client area
+// (the mouse captured) stays left of it.
+int FloorDiv(int a, int b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
+
+} // namespace
 
 TApplication::TApplication() : TComponent(nullptr)
 {
@@ -92,6 +119,22 @@ void TApplication::PresentIfNeeded()
     }
 }
 
+std::pair<int, int> TApplication::ClientPoint(const TEvent& event) const
+{
+    // The form works in client pixels: a screen pixel lies in the client pixel it is part of.
+    const int scale = mainForm_ ? mainForm_->PixelScale() : 1;
+    return {FloorDiv(event.X, scale), FloorDiv(event.Y, scale)};
+}
+
+void TApplication::FollowDensity()
+{
+    if (!mainForm_)
+        return;
+    const TForm& form = *mainForm_;
+    const int factor = DensityFactor(backend_->Density(form.WindowSpec(1)), form.ClientWidth, form.ClientHeight);
+    mainForm_->SetPixelScale(factor);
+}
+
 void TApplication::UpdatePointerShape()
 {
     if (!mainForm_ || !shown_ || !pointer_)
@@ -111,16 +154,26 @@ void TApplication::Dispatch(const TEvent& event)
     case TEventKind::None:
         break;
     case TEventKind::MouseDown:
-        if (mainForm_)
-            mainForm_->MouseDown(event);
-        break;
     case TEventKind::MouseUp:
-        if (mainForm_)
-            mainForm_->MouseUp(event);
+        if (mainForm_) {
+            TEvent inClient = event;
+            std::tie(inClient.X, inClient.Y) = ClientPoint(event);
+            if (event.Kind == TEventKind::MouseDown)
+                mainForm_->MouseDown(inClient);
+            else
+                mainForm_->MouseUp(inClient);
+        }
+        break;
+    case TEventKind::DensityChanged:
+        if (mainForm_) {
+            FollowDensity();
+            backend_->Rescale(mainForm_->WindowSpec());
+            mainForm_->MarkDirty();
+        }
         break;
     case TEventKind::MouseMove:
         // Only the pointer's shape follows it, after the step.
-        pointer_ = std::make_pair(event.X, event.Y);
+        pointer_ = ClientPoint(event);
         break;
     case TEventKind::KeyDown:
         if (mainForm_)
@@ -144,7 +197,9 @@ void TApplication::Run()
         throw EInvalidOperation("The application has no main form");
     Initialize();
     if (!shown_) {
-        // The show event comes first, so the first picture is ready before the window is visible.
+        // The show event comes first, so the first picture is ready before the window is
+        // visible; the window's density before both, so that it is drawn for it.
+        FollowDensity();
         backend_->OpenWindow(mainForm_->WindowSpec());
         if (mainForm_->OnShow) {
             TForm* form = mainForm_;
@@ -170,7 +225,7 @@ void TApplication::Step(const TEvent& event)
     Dispatch(event);
     // Presses and releases tell where the pointer is as well as motion does.
     if (event.Kind == TEventKind::MouseDown || event.Kind == TEventKind::MouseUp)
-        pointer_ = std::make_pair(event.X, event.Y);
+        pointer_ = ClientPoint(event);
     PresentIfNeeded();
     if (!terminated_)
         UpdatePointerShape();

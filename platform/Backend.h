@@ -30,8 +30,9 @@
 
 struct TWindowSpec {
     std::string CaptionUtf8;
-    int ClientWidth = 0;
+    int ClientWidth = 0;          // in screen pixels: the form's client size times PixelScale
     int ClientHeight = 0;
+    int PixelScale = 1;           // screen pixels per client pixel of the form
     bool Sizeable = false;        // false: single fixed border
     bool SystemMenu = true;       // icon, system menu and close box
     bool MinimizeBox = false;
@@ -50,6 +51,7 @@ enum class TEventKind {
     KeyDown,   // a key was pressed, or is repeating while held
     Expose,    // the window must be presented again
     Close,     // the user closed the window, or the process was asked to end
+    DensityChanged, // the window's screen density changed (moved to another monitor): see IBackend::Density
 };
 
 enum class TMouseButton { Left, Right, Middle };
@@ -69,13 +71,29 @@ constexpr int F2 = 0x71;
 
 struct TEvent {
     TEventKind Kind = TEventKind::None;
-    int X = 0; // client coordinates
+    int X = 0; // client coordinates in screen pixels
     int Y = 0;
     TMouseButton Button = TMouseButton::Left;
     bool DoubleClick = false; // this press is the second press of a double click
     int Key = 0;              // KeyDown: the key's code (Vk)
     bool Repeat = false;      // KeyDown: an automatic repeat of a key held down
 };
+
+// The density of the screen the window is (or will be) on, as the window
+// system tells it, and the room there for the window.
+struct TScreenDensity {
+    int DotsPerInch = 96; // 96: one screen pixel per client pixel
+    int WorkWidth = 0;    // the work area that the framed window must fit in; 0: not known
+    int WorkHeight = 0;
+    int FrameWidth = 0;   // what the window's frame adds to its client area at this density
+    int FrameHeight = 0;
+};
+
+// The whole number of screen pixels per client pixel for a window whose
+// client area is clientWidth x clientHeight at one: the whole number nearest
+// to DotsPerInch / 96, a half rounding down, never below 1, and never so large
+// that the framed window leaves a known work area.
+int DensityFactor(const TScreenDensity& density, int clientWidth, int clientHeight);
 
 // The message boxes: an icon and an OK button.
 enum class TMessageKind { Error, Information };
@@ -125,8 +143,16 @@ class IBackend {
 public:
     virtual ~IBackend() = default;
 
-    // Creates the window hidden; nothing is shown yet.
+    // The density of the screen a window of `spec` (at PixelScale 1) opens on,
+    // or, once open, of the screen it is on; the frame as it would be for it.
+    virtual TScreenDensity Density(const TWindowSpec& spec) { (void)spec; return {}; }
+    // Creates the window hidden, its client area spec.ClientWidth x
+    // spec.ClientHeight screen pixels; nothing is shown yet.
     virtual void OpenWindow(const TWindowSpec& spec) = 0;
+    // After a DensityChanged event: the client area becomes spec's size (its
+    // frame the one for the new density), the window staying where the window
+    // system put it.
+    virtual void Rescale(const TWindowSpec& spec) { (void)spec; }
     // Presents `client` (ClientWidth x ClientHeight), positions the window
     // (centred if asked) and makes it visible.
     virtual void RevealWindow(const IClientPicture& client) = 0;

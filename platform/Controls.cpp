@@ -61,7 +61,7 @@ void TControl::Click()
     }
 }
 
-void TControl::PaintRow(int, TColor*, int) const {}
+void TControl::PaintRow(int, TColor*, int, int) const {}
 
 void TControl::Invalidate()
 {
@@ -104,7 +104,8 @@ TImage::TImage(TComponent* Owner) : TControl(Owner)
 TCanvas* TImage::Canvas()
 {
     if (picture_.Empty()) {
-        picture_.SetSize(Width, Height);
+        const TForm* form = OwnerForm();
+        picture_.SetSize(Width, Height, form ? form->PixelScale() : 1);
         Invalidate();
     }
     return picture_.Canvas();
@@ -119,19 +120,20 @@ void TImage::PictureChanged()
     Invalidate();
 }
 
-void TImage::PaintRow(int y, TColor* row, int width) const
+void TImage::PaintRow(int y, TColor* row, int width, int scale) const
 {
     if (!Visible || picture_.Empty())
         return;
-    const TPixels& src = picture_.Pixels();
-    const int sy = y - Top;
+    const TPixels& src = picture_.PixelsAt(scale);
+    const int left = Left * scale;
+    const int sy = y - Top * scale;
     if (sy < 0 || sy >= src.Height())
         return;
-    const int x0 = std::max(0, -Left);
-    const int x1 = std::min(src.Width(), width - Left);
+    const int x0 = std::max(0, -left);
+    const int x1 = std::min(src.Width(), width - left);
     if (x0 >= x1)
         return;
-    picture_.CopyRow(sy, x0, x1, row + (Left + x0), Transparent);
+    picture_.CopyRowAt(scale, sy, x0, x1, row + (left + x0), Transparent);
 }
 
 bool TImage::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
@@ -146,7 +148,7 @@ bool TImage::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
         const std::string& name = reader.String(p);
         try {
             const auto bytes = LoadResourceData(name, TResourceType::RCData);
-            picture_.Assign(std::make_shared<const TPictureData>(DecodeBmp(bytes, name)));
+            picture_.Assign(std::make_shared<const TPictureData>(DecodeBmp(bytes, name), UpperCaseName(name)));
         } catch (const Exception& e) {
             reader.Fail(p, e.what());
         }

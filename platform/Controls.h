@@ -62,8 +62,10 @@ public:
     bool Contains(int x, int y) const { return x >= Left && y >= Top && x < Left + Width && y < Top + Height; }
     virtual void Click();
     // Draws the control's part of one row of the window's client area
-    // (`width` pixels); a control without a picture draws nothing.
-    virtual void PaintRow(int y, TColor* row, int width) const;
+    // (`width` pixels) at `scale` screen pixels per client pixel, so that row
+    // y and the row's columns are screen pixels; a control without a picture
+    // draws nothing.
+    virtual void PaintRow(int y, TColor* row, int width, int scale) const;
     void Invalidate();
 
     // Left, Top, Width, Height, Visible, Enabled, Cursor, OnClick.
@@ -84,7 +86,9 @@ public:
 
     // After the picture was filled: sizes the control to it when AutoSize is set.
     void PictureChanged();
-    void PaintRow(int y, TColor* row, int width) const override;
+    void PaintRow(int y, TColor* row, int width, int scale) const override;
+    // Holds the picture drawn on through the canvas at `scale` screen pixels per canvas pixel.
+    void SetPixelScale(int scale) { picture_.SetPixelScale(scale); }
 
     // AutoSize, Transparent, Picture (a picture resource named by the
     // property), and the control's own.

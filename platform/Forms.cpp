@@ -59,8 +59,21 @@ void TForm::PaintClient(TPixels& client) const
     TFormPicture(*this).ComposeInto(client);
 }
 
+void TForm::SetPixelScale(int scale)
+{
+    scale = std::max(scale, 1);
+    if (scale == pixelScale_)
+        return;
+    pixelScale_ = scale;
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* image = dynamic_cast<TImage*>(Components(i)))
+            image->SetPixelScale(scale);
+    MarkDirty();
+}
+
 TFormPicture::TFormPicture(const TForm& form)
-    : width_(form.ClientWidth), height_(form.ClientHeight), color_(form.Color)
+    : width_(form.ClientWidth * form.PixelScale()), height_(form.ClientHeight * form.PixelScale()),
+      scale_(form.PixelScale()), color_(form.Color)
 {
     for (int i = 0; i < form.ComponentCount(); ++i)
         if (auto* control = dynamic_cast<const TControl*>(form.Components(i)); control && control->Visible)
@@ -71,7 +84,7 @@ void TFormPicture::ComposeRow(int y, TColor* out) const
 {
     std::fill_n(out, width_, color_);
     for (const TControl* control : controls_)
-        control->PaintRow(y, out, width_);
+        control->PaintRow(y, out, width_, scale_);
 }
 
 void TForm::MouseDown(const TEvent& event)
@@ -114,12 +127,13 @@ void TForm::KeyDown(const TEvent& event)
     }
 }
 
-TWindowSpec TForm::WindowSpec() const
+TWindowSpec TForm::WindowSpec(int scale) const
 {
     TWindowSpec spec;
     spec.CaptionUtf8 = Cp1250ToUtf8(Caption);
-    spec.ClientWidth = ClientWidth;
-    spec.ClientHeight = ClientHeight;
+    spec.PixelScale = scale > 0 ? scale : pixelScale_;
+    spec.ClientWidth = ClientWidth * spec.PixelScale;
+    spec.ClientHeight = ClientHeight * spec.PixelScale;
     spec.Sizeable = BorderStyle == TFormBorderStyle::bsSizeable;
     spec.SystemMenu = BorderSystemMenu;
     spec.MinimizeBox = BorderSystemMenu && BorderMinimize;

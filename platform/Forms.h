@@ -51,6 +51,12 @@ public:
     void LoadDefinition(std::string_view resourceName);
     void LoadDefinitionText(std::string_view text, std::string_view source);
 
+    // Screen pixels per client pixel: the form's client area, its controls and
+    // their canvases are shown at this many times their size; everything
+    // else about the form stays in client pixels.
+    int PixelScale() const { return pixelScale_; }
+    void SetPixelScale(int scale);
+
     // The topmost visible control at a client point (the latest created wins).
     TControl* ControlAtPos(int x, int y) const;
     // Composes the whole client area into `client`: the form's colour, then
@@ -62,7 +68,7 @@ public:
     void MarkPainted() { dirty_ = false; }
     void MarkDirty() { dirty_ = true; }
 
-    // Mouse input in client coordinates, with the click rules applied here.
+    // Mouse input in client pixels, with the click rules applied here.
     void MouseDown(const TEvent& event);
     void MouseUp(const TEvent& event);
     // A key press, to OnKeyDown.
@@ -77,19 +83,21 @@ public:
     // Whether any control has a Cursor of its own, so that the pointer must be followed.
     bool HasCursors() const;
 
-    TWindowSpec WindowSpec() const;
+    // The window's settings, its client size in screen pixels at `scale` (the form's own when 0).
+    TWindowSpec WindowSpec(int scale = 0) const;
 
     // The form's settings in its window definition.
     bool ApplyProperty(const TDefProperty& p, const TDefReader& reader) override;
 
 private:
     bool dirty_ = true;
+    int pixelScale_ = 1;
     TControl* pressed_ = nullptr;
     bool ignoreRelease_ = false;
 };
 
-// The client area of a form as it is at this moment, composed row by row:
-// the form's colour, then each control in creation order.
+// The client area of a form as it is at this moment, composed row by row in
+// screen pixels: the form's colour, then each control in creation order.
 class TFormPicture final : public IClientPicture {
 public:
     explicit TFormPicture(const TForm& form);
@@ -100,6 +108,7 @@ public:
 private:
     int width_;
     int height_;
+    int scale_;
     TColor color_;
     std::vector<const TControl*> controls_;
 };
@@ -171,6 +180,10 @@ public:
 
 private:
     void Dispatch(const TEvent& event);
+    // Follows the backend's density: the factor, the form's scale and the window's size.
+    void FollowDensity();
+    // A mouse event's point in the form's client pixels.
+    std::pair<int, int> ClientPoint(const TEvent& event) const;
     void FireDueTimers();
     void PresentIfNeeded();
     // Gives the pointer the shape for where it is and for the game's state now.

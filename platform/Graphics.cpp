@@ -3,6 +3,7 @@
 
 #include "platform/Bmp.h"
 #include "platform/Font.h"
+#include "platform/Png.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
 
@@ -11,12 +12,75 @@
 #include <map>
 #include <string>
 
-TPictureData::TPictureData(TPixels pixels)
-    : pixels_(std::move(pixels)), transparentColor_(TransparentColorOf(pixels_))
+TPictureData::TPictureData(TPixels pixels, std::string name, int scale)
+    : pixels_(std::move(pixels)), transparentColor_(TransparentColorOf(pixels_)), name_(std::move(name)),
+      scale_(std::max(scale, 1))
 {
 }
 
 TPictureData::~TPictureData() = default;
+
+void TPictureData::CopyRow(int y, int x0, int x1, TColor* dst, bool transparent) const
+{
+    if (transparent)
+        CopyOpaque(y, x0, x1, dst);
+    else
+        std::memcpy(dst, pixels_.Row(y) + x0, std::size_t(x1 - x0) * sizeof(TColor));
+}
+
+namespace {
+
+// The resource of a picture painted for a scale: POZADIE@2X.
+std::string PaintedName(const std::string& name, int scale)
+{
+    return name + "@" + std::to_string(scale) + "X";
+}
+
+// The picture resource painted for `scale`, decoded; none when the program has none.
+std::unique_ptr<const TPictureData> PaintedFor(const TPictureData& picture, int scale)
+{
+    const std::string name = PaintedName(picture.Name(), scale);
+    const auto bytes = FindResourceData(name, TResourceType::RCData);
+    if (!bytes)
+        return nullptr;
+    TPixels pixels = DecodePng(*bytes, name);
+    ForgetResourceData(*bytes);
+    const int w = picture.Pixels().Width() * scale;
+    const int h = picture.Pixels().Height() * scale;
+    if (pixels.Width() != w || pixels.Height() != h)
+        throw EInvalidGraphic("Picture " + name + " is " + std::to_string(pixels.Width()) + " x " +
+                              std::to_string(pixels.Height()) + " pixels instead of " + std::to_string(w) + " x " +
+                              std::to_string(h));
+    return std::make_unique<const TPictureData>(std::move(pixels), std::string(), scale);
+}
+
+} // namespace
+
+const TPictureData& TPictureData::AtScale(int scale) const
+{
+    if (scale == scale_ || scale < 1)
+        return *this;
+    auto found = scaled_.find(scale);
+    if (found != scaled_.end())
+        return *found->second;
+    std::unique_ptr<const TPictureData> made;
+    if (scale_ == 1 && !name_.empty()) {
+        // The painted version for the scale, or for the largest factor of it that has one.
+        for (int f = scale; f >= 2 && !made; --f) {
+            if (scale % f != 0)
+                continue;
+            if (f == scale) {
+                made = PaintedFor(*this, f);
+            } else if (FindResourceData(PaintedName(name_, f), TResourceType::RCData)) {
+                made = std::make_unique<const TPictureData>(Rescaled(AtScale(f).pixels_, f, scale), std::string(),
+                                                            scale);
+            }
+        }
+    }
+    if (!made)
+        made = std::make_unique<const TPictureData>(Rescaled(pixels_, scale_, scale), std::string(), scale);
+    return *scaled_.emplace(scale, std::move(made)).first->second;
+}
 
 namespace {
 
@@ -42,7 +106,7 @@ std::shared_ptr<const TPictureData> LoadPicture(std::string_view name)
     if (found != cache.end())
         return found->second;
     const auto bytes = LoadResourceData(name, TResourceType::Bitmap);
-    auto data = std::make_shared<const TPictureData>(DecodeBmp(bytes, name));
+    auto data = std::make_shared<const TPictureData>(DecodeBmp(bytes, name), key);
     // Decoded once for the whole run: the file's bytes are not needed again.
     ForgetResourceData(bytes);
     cache.emplace(key, data);
@@ -59,12 +123,12 @@ TBitmap::~TBitmap() = default;
 
 int TBitmap::Width() const
 {
-    return Pixels().Width();
+    return Pixels().Width() / PixelScale();
 }
 
 int TBitmap::Height() const
 {
-    return Pixels().Height();
+    return Pixels().Height() / PixelScale();
 }
 
 const TPixels& TBitmap::Pixels() const
@@ -76,6 +140,13 @@ const TPixels& TBitmap::Pixels() const
     return EmptyPixels();
 }
 
+std::shared_ptr<const TPictureData> TBitmap::Picture() const
+{
+    if (own_)
+        return std::make_shared<const TPictureData>(*own_, std::string(), scale_);
+    return shared_;
+}
+
 void TBitmap::LoadFromResourceName(std::string_view name)
 {
     Assign(LoadPicture(name));
@@ -85,14 +156,32 @@ void TBitmap::Assign(std::shared_ptr<const TPictureData> picture)
 {
     canvas_.reset();
     own_.reset();
+    ownAtScale_.reset();
+    scale_ = 1;
     shared_ = std::move(picture);
 }
 
-void TBitmap::SetSize(int width, int height)
+void TBitmap::SetSize(int width, int height, int scale)
 {
     canvas_.reset();
     shared_.reset();
-    own_ = std::make_unique<TPixels>(width, height, clWhite);
+    ownAtScale_.reset();
+    scale_ = std::max(scale, 1);
+    own_ = std::make_unique<TPixels>(width * scale_, height * scale_, clWhite);
+}
+
+void TBitmap::SetPixelScale(int scale)
+{
+    if (!own_ || scale < 1 || scale == scale_)
+        return;
+    auto fresh = std::make_unique<TPixels>(Width() * scale, Height() * scale, clWhite);
+    if (canvas_)
+        canvas_->Retarget(*fresh, scale);
+    else
+        *fresh = Rescaled(*own_, scale_, scale);
+    own_ = std::move(fresh);
+    scale_ = scale;
+    ownAtScale_.reset();
 }
 
 void TBitmap::CopyRow(int y, int x0, int x1, TColor* dst, bool transparent) const
@@ -108,6 +197,35 @@ void TBitmap::CopyRow(int y, int x0, int x1, TColor* dst, bool transparent) cons
     }
 }
 
+const TPixels& TBitmap::PixelsAt(int scale) const
+{
+    if (own_) {
+        if (scale == scale_)
+            return *own_;
+        if (!ownAtScale_ || ownAtScale_->Scale() != scale)
+            ownAtScale_ = std::make_unique<const TPictureData>(Rescaled(*own_, scale_, scale), std::string(), scale);
+        return ownAtScale_->Pixels();
+    }
+    if (shared_)
+        return shared_->AtScale(scale).Pixels();
+    return EmptyPixels();
+}
+
+void TBitmap::CopyRowAt(int scale, int y, int x0, int x1, TColor* dst, bool transparent) const
+{
+    if (own_ && scale == scale_) {
+        CopyRow(y, x0, x1, dst, transparent);
+    } else if (own_) {
+        const TPixels& pixels = PixelsAt(scale);
+        if (transparent)
+            CopyRowKeyed(pixels.Row(y), x0, x1, dst, TransparentColorOf(pixels));
+        else
+            std::memcpy(dst, pixels.Row(y) + x0, std::size_t(x1 - x0) * sizeof(TColor));
+    } else if (shared_) {
+        shared_->AtScale(scale).CopyRow(y, x0, x1, dst, transparent);
+    }
+}
+
 TColor TBitmap::TransparentColor() const
 {
     return TransparentColorOf(Pixels());
@@ -118,24 +236,40 @@ void TBitmap::MakeOwn()
     if (own_)
         return;
     own_ = std::make_unique<TPixels>(shared_ ? shared_->Pixels() : TPixels());
-    shared_.reset();
+    scale_ = 1;
 }
 
 TCanvas* TBitmap::Canvas()
 {
     if (!canvas_) {
+        // A picture drawn on from a loaded one keeps that one as its first drawing.
+        std::shared_ptr<const TPictureData> initial = own_ ? nullptr : shared_;
         MakeOwn();
-        canvas_ = std::make_unique<TCanvas>(*own_, [this] {
-            if (OnChange)
-                OnChange();
-        });
+        shared_.reset();
+        canvas_ = std::make_unique<TCanvas>(
+            *own_,
+            [this] {
+                ownAtScale_.reset();
+                if (OnChange)
+                    OnChange();
+            },
+            scale_, std::move(initial));
     }
     return canvas_.get();
 }
 
-TCanvas::TCanvas(TPixels& target, std::function<void()> onChange) : target_(target), onChange_(std::move(onChange))
+TCanvas::TCanvas(TPixels& target, std::function<void()> onChange, int scale,
+                 std::shared_ptr<const TPictureData> initial)
+    : target_(&target), onChange_(std::move(onChange)), scale_(std::max(scale, 1))
 {
+    if (initial) {
+        const int w = initial->Pixels().Width() / initial->Scale();
+        const int h = initial->Pixels().Height() / initial->Scale();
+        Keep({std::move(initial), false, 0, 0, {}, {}, {}}, 0, 0, w, h);
+    }
 }
+
+TCanvas::~TCanvas() = default;
 
 void TCanvas::Changed()
 {
@@ -145,40 +279,102 @@ void TCanvas::Changed()
 
 TColor TCanvas::Pixel(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= target_.Width() || y >= target_.Height())
+    if (x < 0 || y < 0 || x >= Width() || y >= Height())
         return clWhite;
-    return target_.At(x, y);
+    return target_->At(x * scale_, y * scale_);
+}
+
+void TCanvas::Keep(TDrawing drawing, int x0, int y0, int x1, int y1)
+{
+    // The drawings that an opaque picture covers entirely are not needed to draw the canvas again.
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, Width());
+    y1 = std::min(y1, Height());
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const bool covers = drawing.Picture && !drawing.Transparent &&
+                        (keptX0_ >= keptX1_ || (x0 <= keptX0_ && y0 <= keptY0_ && x1 >= keptX1_ && y1 >= keptY1_));
+    if (covers) {
+        kept_.clear();
+        keptX0_ = keptY0_ = keptX1_ = keptY1_ = 0;
+    }
+    // A canvas that is never covered keeps its picture as it is now instead of an ever longer list.
+    constexpr std::size_t kMostKept = 64;
+    if (kept_.size() >= kMostKept) {
+        auto now = std::make_shared<const TPictureData>(*target_, std::string(), scale_);
+        kept_.clear();
+        kept_.push_back({std::move(now), false, 0, 0, {}, {}, {}});
+        keptX0_ = keptY0_ = 0;
+        keptX1_ = Width();
+        keptY1_ = Height();
+    }
+    if (keptX0_ >= keptX1_) {
+        keptX0_ = x0, keptY0_ = y0, keptX1_ = x1, keptY1_ = y1;
+    } else {
+        keptX0_ = std::min(keptX0_, x0);
+        keptY0_ = std::min(keptY0_, y0);
+        keptX1_ = std::max(keptX1_, x1);
+        keptY1_ = std::max(keptY1_, y1);
+    }
+    kept_.push_back(std::move(drawing));
+}
+
+void TCanvas::Retarget(TPixels& target, int scale)
+{
+    target_ = &target;
+    scale_ = std::max(scale, 1);
+    for (const TDrawing& drawing : kept_)
+        Paint(drawing);
+    Changed();
+}
+
+void TCanvas::Paint(const TDrawing& drawing)
+{
+    if (drawing.Picture)
+        PaintPicture(drawing.Picture->AtScale(scale_), drawing.Transparent, drawing.X, drawing.Y);
+    else
+        PaintText(drawing.X, drawing.Y, drawing.Text, drawing.Font, drawing.Brush);
 }
 
 void TCanvas::Draw(int x, int y, TBitmap& bitmap)
 {
-    const TPixels& src = bitmap.Pixels();
-    if (src.Empty() || target_.Empty())
+    if (bitmap.Empty() || target_->Empty())
         return;
+    TDrawing drawing{bitmap.Picture(), bitmap.Transparent, x, y, {}, {}, {}};
+    PaintPicture(drawing.Picture->AtScale(scale_), drawing.Transparent, x, y);
+    if (!bitmap.Transparent && !texts_.empty()) {
+        // An opaque picture over the whole of a line's cell wipes the line out.
+        const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+        const int x1 = std::min(x + bitmap.Width(), Width()), y1 = std::min(y + bitmap.Height(), Height());
+        std::erase_if(texts_, [&](const TShownText& t) {
+            return t.Left >= x0 && t.Top >= y0 && t.Right <= x1 && t.Bottom <= y1;
+        });
+    }
+    Keep(std::move(drawing), x, y, x + bitmap.Width(), y + bitmap.Height());
+    Changed();
+}
+
+void TCanvas::PaintPicture(const TPictureData& picture, bool transparent, int x, int y)
+{
+    const TPixels& src = picture.Pixels();
+    TPixels& target = *target_;
+    x *= scale_;
+    y *= scale_;
     // The part of the picture that lands on the canvas.
     const int x0 = std::max(0, -x);
     const int y0 = std::max(0, -y);
-    const int x1 = std::min(src.Width(), target_.Width() - x);
-    const int y1 = std::min(src.Height(), target_.Height() - y);
+    const int x1 = std::min(src.Width(), target.Width() - x);
+    const int y1 = std::min(src.Height(), target.Height() - y);
     if (x0 >= x1 || y0 >= y1)
         return;
-    if (!bitmap.Transparent && !texts_.empty())
-        std::erase_if(texts_, [&](const TShownText& t) {
-            return t.Left >= x + x0 && t.Top >= y + y0 && t.Right <= x + x1 && t.Bottom <= y + y1;
-        });
-    if (bitmap.Transparent) {
+    if (transparent) {
         for (int sy = y0; sy < y1; ++sy)
-            bitmap.CopyRow(sy, x0, x1, target_.Row(sy + y) + (x + x0), true);
-    } else if (&src == &target_) {
-        // A bitmap drawn on its own canvas: from a copy, as the rows may overlap.
-        const TPixels copy(src);
-        CopyBlock(target_.Row(y0 + y) + (x + x0), std::size_t(target_.Stride()), copy.Row(y0) + x0,
-                  std::size_t(copy.Stride()), std::size_t(x1 - x0), std::size_t(y1 - y0));
+            picture.CopyOpaque(sy, x0, x1, target.Row(sy + y) + (x + x0));
     } else {
-        CopyBlock(target_.Row(y0 + y) + (x + x0), std::size_t(target_.Stride()), src.Row(y0) + x0,
+        CopyBlock(target.Row(y0 + y) + (x + x0), std::size_t(target.Stride()), src.Row(y0) + x0,
                   std::size_t(src.Stride()), std::size_t(x1 - x0), std::size_t(y1 - y0));
     }
-    Changed();
 }
 
 int TCanvas::TextWidth(std::string_view textCp1250) const
@@ -196,29 +392,46 @@ int TCanvas::TextHeight(std::string_view) const
 
 void TCanvas::TextOut(int x, int y, std::string_view textCp1250)
 {
-    TFontFace& face = TFontFace::Default();
-    TShownText shown{std::string(textCp1250), x, y, x + TextWidth(textCp1250), y + face.CellHeight(Font.Height)};
+    PaintText(x, y, textCp1250, Font, Brush);
+    // Where the line's letters may reach: its cell, and as much again around it for overhangs.
+    const int w = TextWidth(textCp1250);
+    const int h = TextHeight(textCp1250);
+    TShownText shown{std::string(textCp1250), x, y, x + w, y + h};
     std::erase(texts_, shown);
     texts_.push_back(std::move(shown));
-    if (Brush.Style == TBrushStyle::bsSolid) {
-        const int w = TextWidth(textCp1250);
-        const int h = face.CellHeight(Font.Height);
+    Keep({nullptr, false, x, y, std::string(textCp1250), Brush, Font}, x - h, y - h, x + w + h, y + 2 * h);
+    Changed();
+}
+
+void TCanvas::PaintText(int x, int y, std::string_view textCp1250, const TFont& font, const TBrush& brush)
+{
+    TFontFace& face = TFontFace::Default();
+    TPixels& target_ = *this->target_;
+    // At a scale, the line is set at that many times its height and position.
+    const int height = font.Height * scale_;
+    x *= scale_;
+    y *= scale_;
+    if (brush.Style == TBrushStyle::bsSolid) {
+        int w = 0;
+        for (char c : textCp1250)
+            w += face.GlyphOfByte(static_cast<unsigned char>(c), height).Advance;
+        const int h = face.CellHeight(height);
         for (int yy = std::max(0, y); yy < std::min(target_.Height(), y + h); ++yy)
             for (int xx = std::max(0, x); xx < std::min(target_.Width(), x + w); ++xx)
-                target_.Set(xx, yy, Brush.Color);
+                target_.Set(xx, yy, brush.Color);
     }
-    const int baseline = y + face.Ascent(Font.Height);
-    const TTextBlend blend(Font.Color);
+    const int baseline = y + face.Ascent(height);
+    const TTextBlend blend(font.Color);
     int pen = x;
     for (char c : textCp1250) {
-        const TGlyph& g = face.GlyphOfByte(static_cast<unsigned char>(c), Font.Height);
+        const TGlyph& g = face.GlyphOfByte(static_cast<unsigned char>(c), height);
         const int gx = pen + g.OffsetX;
         const int gy = baseline + g.OffsetY;
         pen += g.Advance;
         if (gx >= 0 && gy >= 0 && gx + g.Width <= target_.Width() && gy + g.Height <= target_.Height()) {
             // The whole glyph lands on the canvas: full runs are filled, edges blended.
             for (const auto& run : g.Full)
-                std::fill_n(target_.Row(gy + run.Row) + gx + run.Col, run.Length, Font.Color & 0x00FFFFFFu);
+                std::fill_n(target_.Row(gy + run.Row) + gx + run.Col, run.Length, font.Color & 0x00FFFFFFu);
             for (const auto& edge : g.Edges) {
                 TColor& d = target_.Row(gy + edge.Row)[gx + edge.Col];
                 d = blend(d, edge.Coverage);
@@ -244,5 +457,4 @@ void TCanvas::TextOut(int x, int y, std::string_view textCp1250)
             }
         }
     }
-    Changed();
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,13 +17,25 @@
 // opaque runs are worked out the first time it is drawn transparent, so such
 // a draw copies whole runs instead of testing every pixel; a picture only
 // ever drawn opaque (the background) carries none.
+//
+// A picture is painted for a number of screen pixels per canvas pixel, its
+// scale (1 for the named pictures). On a canvas of another scale it is drawn
+// from its version for that scale: for a named picture the resource painted
+// for it (NAME@2X for 2), decoded the first time it is asked for; where there
+// is none, the version for the largest factor that divides the scale, its
+// pixels duplicated.
 class TPictureData {
 public:
-    explicit TPictureData(TPixels pixels);
+    explicit TPictureData(TPixels pixels, std::string name = {}, int scale = 1);
     ~TPictureData();
 
     const TPixels& Pixels() const { return pixels_; }
     TColor TransparentColor() const { return transparentColor_; }
+    // The resource the picture was decoded from, in upper case; empty for none.
+    const std::string& Name() const { return name_; }
+    int Scale() const { return scale_; }
+    // The same picture at `scale` screen pixels per canvas pixel; this one at its own scale.
+    const TPictureData& AtScale(int scale) const;
 
     // Copies the opaque pixels of row y between columns x0 and x1 to `dst`, which receives column x0.
     void CopyOpaque(int y, int x0, int x1, TColor* dst) const
@@ -31,12 +44,18 @@ public:
             runs_ = std::make_unique<const TOpaqueRuns>(pixels_, transparentColor_);
         runs_->CopyRow(y, x0, x1, dst);
     }
+    // Copies columns x0..x1 of row y to `dst`, which receives column x0: all of
+    // them, or with `transparent` only those that differ from the lower-left pixel.
+    void CopyRow(int y, int x0, int x1, TColor* dst, bool transparent) const;
 
 private:
     TPixels pixels_;
     TColor transparentColor_;
+    std::string name_;
+    int scale_;
     // Made on first use; the decoded picture itself never changes.
     mutable std::unique_ptr<const TOpaqueRuns> runs_;
+    mutable std::map<int, std::unique_ptr<const TPictureData>> scaled_;
 };
 
 class TCanvas;
@@ -46,6 +65,7 @@ public:
     TBitmap();
     ~TBitmap() override;
 
+    // The size in canvas pixels.
     int Width() const;
     int Height() const;
     bool Empty() const { return Width() == 0 || Height() == 0; }
@@ -55,8 +75,14 @@ public:
     void LoadFromResourceName(std::string_view name);
     // Fills the bitmap from a picture decoded elsewhere (the restart picture of the window definition).
     void Assign(std::shared_ptr<const TPictureData> picture);
-    // A white picture of the given size, drawable through Canvas().
-    void SetSize(int width, int height);
+    // A white picture of the given size in canvas pixels, drawable through
+    // Canvas(), held at `scale` screen pixels per canvas pixel.
+    void SetSize(int width, int height, int scale = 1);
+    // The screen pixels per canvas pixel of a picture drawn on through its
+    // canvas; a new scale redraws what its canvas drew since it was last
+    // covered, so that the picture is as sharp as if drawn at that scale.
+    int PixelScale() const { return own_ ? scale_ : 1; }
+    void SetPixelScale(int scale);
 
     // Drawn by copying only the pixels that differ from the lower-left pixel.
     bool Transparent = false;
@@ -68,11 +94,17 @@ public:
     const TCanvas* ExistingCanvas() const { return canvas_.get(); }
 
     const TPictureData* Data() const { return shared_.get(); }
+    // The pixels as held: at PixelScale() for a picture of its own, else at 1.
     const TPixels& Pixels() const;
+    // The picture as the bitmap is drawn now, for a canvas or a log of drawings.
+    std::shared_ptr<const TPictureData> Picture() const;
 
     // Copies columns x0..x1 of row y to `dst`, which receives column x0: all of
     // them, or with `transparent` only those that differ from the lower-left pixel.
     void CopyRow(int y, int x0, int x1, TColor* dst, bool transparent) const;
+    // The same at `scale` screen pixels per canvas pixel (rows and columns at that scale), `dst` receiving column x0.
+    const TPixels& PixelsAt(int scale) const;
+    void CopyRowAt(int scale, int y, int x0, int x1, TColor* dst, bool transparent) const;
 
     // Called after every change made through the canvas.
     std::function<void()> OnChange;
@@ -82,6 +114,9 @@ private:
 
     std::shared_ptr<const TPictureData> shared_;
     std::unique_ptr<TPixels> own_;
+    int scale_ = 1;
+    // The picture of its own at another scale than its own, made when asked for.
+    mutable std::unique_ptr<const TPictureData> ownAtScale_;
     std::unique_ptr<TCanvas> canvas_;
 };
 
@@ -98,9 +133,17 @@ struct TFont {
     int Height = -11;
 };
 
+// A canvas draws at a scale: each canvas pixel is `scale` x `scale` pixels
+// of its raster, and everything is drawn at `scale` times its position from
+// the pictures painted for that scale, text at `scale` times its height. Its
+// callers work in canvas pixels whatever the scale. It keeps what it drew
+// since its raster was last covered by an opaque picture, so that it can draw
+// it all again at another scale (Retarget).
 class TCanvas : public TObject {
 public:
-    explicit TCanvas(TPixels& target, std::function<void()> onChange = {});
+    explicit TCanvas(TPixels& target, std::function<void()> onChange = {}, int scale = 1,
+                     std::shared_ptr<const TPictureData> initial = {});
+    ~TCanvas() override;
 
     TBrush Brush;
     TFont Font;
@@ -124,17 +167,46 @@ public:
     // until an opaque picture is drawn over the whole of its cell.
     const std::vector<TShownText>& Texts() const { return texts_; }
 
+    // The colour of canvas pixel (x, y) (its raster's top-left pixel of it).
     TColor Pixel(int x, int y) const;
-    int Width() const { return target_.Width(); }
-    int Height() const { return target_.Height(); }
-    const TPixels& Target() const { return target_; }
+    // The size in canvas pixels.
+    int Width() const { return target_->Width() / scale_; }
+    int Height() const { return target_->Height() / scale_; }
+    int PixelScale() const { return scale_; }
+    // The raster, at PixelScale() pixels per canvas pixel.
+    const TPixels& Target() const { return *target_; }
+
+    // Draws everything drawn since the raster was last covered again on
+    // `target` (white, of the canvas's size at `scale`), which becomes the
+    // canvas's raster.
+    void Retarget(TPixels& target, int scale);
+    // How many drawings would be drawn again.
+    std::size_t KeptDrawings() const { return kept_.size(); }
 
 private:
+    struct TDrawing {
+        std::shared_ptr<const TPictureData> Picture; // none: a line of text
+        bool Transparent = false;
+        int X = 0;
+        int Y = 0;
+        std::string Text;
+        TBrush Brush;
+        TFont Font;
+    };
     void Changed();
+    void Paint(const TDrawing& drawing);
+    void PaintPicture(const TPictureData& picture, bool transparent, int x, int y);
+    void PaintText(int x, int y, std::string_view textCp1250, const TFont& font, const TBrush& brush);
+    // Keeps a drawing covering canvas pixels [x0, x1) x [y0, y1).
+    void Keep(TDrawing drawing, int x0, int y0, int x1, int y1);
 
-    TPixels& target_;
+    TPixels* target_;
     std::function<void()> onChange_;
     std::vector<TShownText> texts_;
+    int scale_;
+    std::vector<TDrawing> kept_;
+    // What the kept drawings cover, in canvas pixels; empty when x0 >= x1.
+    int keptX0_ = 0, keptY0_ = 0, keptX1_ = 0, keptY1_ = 0;
 };
 
 // The picture cache behind LoadFromResourceName: decoded on first use. Cleared

@@ -1,6 +1,8 @@
 // The pixel kernels: building a picture's opaque runs, the keyed row copy, the block copy and the text blend.
 #include "platform/PixelKernels.h"
 
+#include <algorithm>
+
 namespace {
 
 // The most pixels a block copy keeps aside between its rows to copy them in one go.
@@ -59,6 +61,38 @@ void CopyBlock(TColor* dst, std::size_t dstStride, const TColor* src, std::size_
     }
     for (std::size_t r = 0; r < rows; ++r)
         std::memcpy(dst + r * dstStride, src + r * srcStride, count * sizeof(TColor));
+}
+
+void DuplicateRow(const TColor* src, int count, int factor, TColor* dst)
+{
+    for (int x = 0; x < count; ++x, dst += factor)
+        std::fill_n(dst, factor, src[x]);
+}
+
+TPixels Rescaled(const TPixels& pixels, int from, int to)
+{
+    if (from == to || pixels.Empty())
+        return pixels;
+    const int w = pixels.Width() / from * to;
+    const int h = pixels.Height() / from * to;
+    TPixels out(w, h);
+    if (to % from == 0) {
+        const int factor = to / from;
+        for (int y = 0; y < h; ++y) {
+            if (y % factor != 0)
+                std::memcpy(out.Row(y), out.Row(y - 1), std::size_t(w) * sizeof(TColor));
+            else
+                DuplicateRow(pixels.Row(y / factor), pixels.Width(), factor, out.Row(y));
+        }
+        return out;
+    }
+    for (int y = 0; y < h; ++y) {
+        const TColor* src = pixels.Row(int(std::int64_t(y) * from / to));
+        TColor* dst = out.Row(y);
+        for (int x = 0; x < w; ++x)
+            dst[x] = src[std::int64_t(x) * from / to];
+    }
+    return out;
 }
 
 TTextBlend::TTextBlend(TColor font)

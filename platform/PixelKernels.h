@@ -69,6 +69,15 @@ void CopyRowKeyed(const TColor* src, int x0, int x1, TColor* dst, TColor transpa
 void CopyBlock(TColor* dst, std::size_t dstStride, const TColor* src, std::size_t srcStride, std::size_t count,
                std::size_t rows);
 
+// Writes each of the `count` pixels of `src` `factor` times over to `dst`:
+// one row of a picture whose pixels are duplicated.
+void DuplicateRow(const TColor* src, int count, int factor, TColor* dst);
+
+// The picture painted at `from` screen pixels per canvas pixel, shown at
+// `to`: each pixel duplicated into a block when `to` is a multiple of
+// `from`, the nearest pixel taken otherwise.
+TPixels Rescaled(const TPixels& pixels, int from, int to);
+
 // Blends a text colour over a background at a coverage of 0..255, exactly
 // as (font * a + bg * (255 - a)) / 255 rounded to nearest per channel.
 class TTextBlend {

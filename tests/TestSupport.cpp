@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "platform/Bmp.h"
+#include "platform/Png.h"
 #include "window/Program.h"
 #include "window/Unit1.h"
 
@@ -45,21 +46,52 @@ TPixels ResourcePicture(const std::string& file)
     return pixels;
 }
 
-TPixels ComposeCanvas(const std::vector<TSprite>& sprites)
+TPixels ResourcePictureAt(const std::string& file, int scale)
 {
-    TPixels canvas(640, 480, clWhite);
-    const TPixels background = ResourcePicture("pozadie.bmp");
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x)
-            if (x >= 1 && y >= 1)
-                canvas.Set(x, y, background.At(x - 1, y - 1));
+    if (scale == 1)
+        return ResourcePicture(file);
+    static std::map<std::pair<std::string, int>, TPixels> cache;
+    const auto key = std::make_pair(file, scale);
+    auto found = cache.find(key);
+    if (found != cache.end())
+        return found->second;
+    const std::string base = file.substr(0, file.rfind('.'));
+    std::ifstream in(std::string(ZARNO_SOURCE_DIR) + "/resources/" + base + "@" + std::to_string(scale) + "x.png",
+                     std::ios::binary);
+    TPixels pixels;
+    if (in) {
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        pixels = DecodePng(bytes, file);
+    } else {
+        int factor = scale - 1;
+        while (scale % factor != 0)
+            --factor;
+        const TPixels part = ResourcePictureAt(file, factor);
+        const int k = scale / factor;
+        pixels = TPixels(part.Width() * k, part.Height() * k);
+        for (int y = 0; y < pixels.Height(); ++y)
+            for (int x = 0; x < pixels.Width(); ++x)
+                pixels.Set(x, y, part.At(x / k, y / k));
+    }
+    cache.emplace(key, pixels);
+    return pixels;
+}
+
+TPixels ComposeCanvas(const std::vector<TSprite>& sprites, int scale)
+{
+    const int w = 640 * scale, h = 480 * scale;
+    TPixels canvas(w, h, clWhite);
+    const TPixels background = ResourcePictureAt("pozadie.bmp", scale);
+    for (int y = scale; y < h; ++y)
+        for (int x = scale; x < w; ++x)
+            canvas.Set(x, y, background.At(x - scale, y - scale));
     for (const TSprite& s : sprites) {
-        const TPixels p = ResourcePicture(s.File);
+        const TPixels p = ResourcePictureAt(s.File, scale);
         const TColor key = p.At(0, p.Height() - 1);
         for (int y = 0; y < p.Height(); ++y)
             for (int x = 0; x < p.Width(); ++x) {
-                const int cx = s.X + x, cy = s.Y + y;
-                if (cx >= 0 && cy >= 0 && cx < 640 && cy < 480 && p.At(x, y) != key)
+                const int cx = s.X * scale + x, cy = s.Y * scale + y;
+                if (cx >= 0 && cy >= 0 && cx < w && cy < h && p.At(x, y) != key)
                     canvas.Set(cx, cy, p.At(x, y));
             }
     }
@@ -97,23 +129,23 @@ std::vector<TSprite> SceneSprites(const TSceneState& state)
     return sprites;
 }
 
-TPixels ComposeScene(const TSceneState& state)
+TPixels ComposeScene(const TSceneState& state, int scale)
 {
-    return ComposeCanvas(SceneSprites(state));
+    return ComposeCanvas(SceneSprites(state), scale);
 }
 
-TPixels ClientFor(const TPixels& canvas)
+TPixels ClientFor(const TPixels& canvas, int scale)
 {
-    TPixels client(633, 478, clBtnFace);
-    for (int y = 0; y < 478; ++y)
-        for (int x = 0; x < 633; ++x)
-            client.Set(x, y, canvas.At(x + 1, y + 1));
-    const TPixels znovu = ResourcePicture("znovu.bmp");
+    TPixels client(633 * scale, 478 * scale, clBtnFace);
+    for (int y = 0; y < client.Height(); ++y)
+        for (int x = 0; x < client.Width(); ++x)
+            client.Set(x, y, canvas.At(x + scale, y + scale));
+    const TPixels znovu = ResourcePictureAt("znovu.bmp", scale);
     const TColor key = znovu.At(0, znovu.Height() - 1);
     for (int y = 0; y < znovu.Height(); ++y)
         for (int x = 0; x < znovu.Width(); ++x)
             if (znovu.At(x, y) != key)
-                client.Set(564 + x, 442 + y, znovu.At(x, y));
+                client.Set(564 * scale + x, 442 * scale + y, znovu.At(x, y));
     return client;
 }
 

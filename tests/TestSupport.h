@@ -44,6 +44,10 @@ protected:
 
 // A picture decoded straight from the committed BMP file in resources/.
 TPixels ResourcePicture(const std::string& file);
+// The same picture as painted for `scale` screen pixels per canvas pixel: the
+// committed NAME@2x.png for 2 (NAME.bmp for 1), or where there is none the
+// picture of the largest factor of `scale` that has one, each pixel repeated.
+TPixels ResourcePictureAt(const std::string& file, int scale);
 
 // What the canvas should show, composed pixel by pixel without the game's
 // canvas code: the background at (1, 1), then each sprite with the pixels of
@@ -53,7 +57,7 @@ struct TSprite {
     int X;
     int Y;
 };
-TPixels ComposeCanvas(const std::vector<TSprite>& sprites);
+TPixels ComposeCanvas(const std::vector<TSprite>& sprites, int scale = 1);
 
 // The state of one bank and of the boat, as the scene draws them.
 struct TBankState {
@@ -72,10 +76,11 @@ struct TSceneState {
 };
 // The sprites of a repaint for the state: right bank (docked boat first), left bank, the boat with its cargo.
 std::vector<TSprite> SceneSprites(const TSceneState& state);
-TPixels ComposeScene(const TSceneState& state);
+TPixels ComposeScene(const TSceneState& state, int scale = 1);
 
 // The client area the window shows for a canvas: canvas (x, y) at client (x - 1, y - 1), the restart picture on top.
-TPixels ClientFor(const TPixels& canvas);
+// At a scale, both are `scale` times larger and every position `scale` times further.
+TPixels ClientFor(const TPixels& canvas, int scale = 1);
 
 // Where two rasters differ: empty when they are equal, else the first difference.
 // Rows from `skipTop` to `skipBottom` (inclusive) are left out when given.

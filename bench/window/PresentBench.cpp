@@ -37,7 +37,8 @@ int main(int argc, char** argv)
     application.CreateForm(Form1);
     IBackend& backend = application.Backend();
 
-    // Shown as the application shows it: the first game, then the window.
+    // Shown as the application shows it: at the screen's factor, the first game, then the window.
+    Form1->SetPixelScale(DensityFactor(backend.Density(Form1->WindowSpec(1)), Form1->ClientWidth, Form1->ClientHeight));
     backend.OpenWindow(Form1->WindowSpec());
     Form1->OnShow(Form1);
     Form1->MarkPainted();
@@ -74,10 +75,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no crossing ran\n");
         return 1;
     }
-    std::printf("{\"frames\": %zu, \"frame_median_ms\": %.4f, \"frame_p90_ms\": %.4f, \"frame_max_ms\": %.4f, "
+    std::printf("{\"scale\": %d, \"frames\": %zu, \"frame_median_ms\": %.4f, \"frame_p90_ms\": %.4f, \"frame_max_ms\": %.4f, "
                 "\"tick_median_ms\": %.4f, \"compose_median_ms\": %.4f, \"present_median_ms\": %.4f, "
                 "\"unchanged_median_ms\": %.4f}\n",
-                frame.size(), Percentile(frame, 0.5), Percentile(frame, 0.9), Percentile(frame, 1.0),
+                Form1->PixelScale(), frame.size(), Percentile(frame, 0.5), Percentile(frame, 0.9), Percentile(frame, 1.0),
                 Percentile(tick, 0.5), Percentile(compose, 0.5), Percentile(present, 0.5), Percentile(unchanged, 0.5));
     return 0;
 }

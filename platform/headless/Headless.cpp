@@ -15,6 +15,35 @@ THeadlessBackend& Headless()
     return dynamic_cast<THeadlessBackend&>(Application->Backend());
 }
 
+namespace {
+
+TScreenDensity& StartDensity()
+{
+    static TScreenDensity density;
+    return density;
+}
+
+} // namespace
+
+void SetHeadlessDensity(const TScreenDensity& density)
+{
+    StartDensity() = density;
+}
+
+THeadlessBackend::THeadlessBackend() : density_(StartDensity()) {}
+
+void THeadlessBackend::Rescale(const TWindowSpec& spec)
+{
+    spec_ = spec;
+    ++rescales_;
+}
+
+void THeadlessBackend::ChangeDensity(const TScreenDensity& density)
+{
+    density_ = density;
+    Deliver({TEventKind::DensityChanged});
+}
+
 void THeadlessBackend::OpenWindow(const TWindowSpec& spec)
 {
     spec_ = spec;

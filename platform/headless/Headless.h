@@ -4,8 +4,9 @@
 // raster is kept), a microsecond clock that only moves when the test advances
 // it, injected presses, releases, clicks and double clicks at client
 // coordinates, key presses with the repeat flag, pointer motion (delivered
-// while tracking is on) and the pointer's shape, capture tracking, and the
-// message boxes it would show (recorded, answered at once). The test is the host of the loop: RunLoop keeps the loop
+// while tracking is on) and the pointer's shape, capture tracking, the
+// message boxes it would show (recorded, answered at once), and a screen
+// density that the test sets and changes. The test is the host of the loop: RunLoop keeps the loop
 // and returns, and each injected event or advance of the clock steps it.
 // Does not implement: a screen, real input, or waiting in real time.
 #pragma once
@@ -23,7 +24,10 @@ struct TRecordedMessageBox {
 
 class THeadlessBackend : public IBackend {
 public:
+    THeadlessBackend();
+    TScreenDensity Density(const TWindowSpec&) override { return density_; }
     void OpenWindow(const TWindowSpec& spec) override;
+    void Rescale(const TWindowSpec& spec) override;
     void RevealWindow(const IClientPicture& client) override;
     void Present(const IClientPicture& client) override;
     std::int64_t NowUs() override { return now_; }
@@ -47,6 +51,7 @@ public:
     bool Created() const { return created_; }
     bool Visible() const { return visible_; }
     const TWindowSpec& Spec() const { return spec_; }
+    int RescaleCount() const { return rescales_; }
     const TPixels& Screen() const { return screen_; }
     int PresentCount() const { return presents_; }
     // The raster the window showed when it first became visible.
@@ -70,6 +75,8 @@ public:
     // A key press (a code of Vk), or its automatic repeat.
     void Key(int key, bool repeat = false);
     void Close();
+    // The window moves to a screen of this density: a step of the loop, as a window system reports it.
+    void ChangeDensity(const TScreenDensity& density);
     // Moves the clock on by `ms` milliseconds (or `us` microseconds), stepping
     // the loop at every timer deadline on the way, each at its own time.
     void Advance(std::int64_t ms) { AdvanceUs(ms * 1000); }
@@ -79,6 +86,8 @@ private:
     void Deliver(const TEvent& event);
 
     TWindowSpec spec_;
+    TScreenDensity density_;
+    int rescales_ = 0;
     bool created_ = false;
     bool visible_ = false;
     bool captured_ = false;
@@ -96,3 +105,5 @@ private:
 
 // The backend of the running application, when it is the headless one.
 THeadlessBackend& Headless();
+// The density of the screen that headless backends made from now on report (96 dots per inch unless set).
+void SetHeadlessDensity(const TScreenDensity& density);

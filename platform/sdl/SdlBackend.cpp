@@ -4,6 +4,7 @@
 #include "platform/sdl/X11Hints.h"
 
 #include "platform/Bmp.h"
+#include "platform/PixelKernels.h"
 #include "platform/Resources.h"
 #include "platform/System.h"
 
@@ -186,11 +187,33 @@ void TSdlBackend::CentreAfterMap()
         SDL_SetWindowPosition(window_, cx, cy);
 }
 
+TScreenDensity TSdlBackend::Density(const TWindowSpec&)
+{
+    TScreenDensity density;
+    if (const int dpi = XftDotsPerInch())
+        density.DotsPerInch = dpi;
+    // The window opens on the first display; its room is what the desktop's panels leave of it.
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        density.WorkWidth = usable.w;
+        density.WorkHeight = usable.h;
+    }
+    // The frame, once the window manager has told it; none before.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (window_ && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+        density.FrameWidth = left + right;
+        density.FrameHeight = top + bottom;
+    }
+    return density;
+}
+
 void TSdlBackend::OpenWindow(const TWindowSpec& spec)
 {
     DisposeWindow();
     spec_ = spec;
     shown_ = false;
+    // The double click's two pixels are client pixels: as many screen pixels times the factor.
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, std::to_string(2 * std::max(spec_.PixelScale, 1)).c_str());
     sendAll_ = true;
     // Created at a position (which window managers then keep), centred as if
     // the window had no frame until the window manager tells the frame.
@@ -219,7 +242,10 @@ void TSdlBackend::SetIcon()
 {
     const auto bytes = LoadResourceData(spec_.IconResource, TResourceType::Icon);
     TPixels mask;
-    const TPixels icon = DecodeIco(bytes, spec_.IconResource, &mask);
+    TPixels icon = DecodeIco(bytes, spec_.IconResource, &mask);
+    // A window shown larger on a dense screen has its icon shown larger too.
+    icon = Rescaled(icon, 1, spec_.PixelScale);
+    mask = Rescaled(mask, 1, spec_.PixelScale);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, icon.Width(), icon.Height(), 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface)
         Fail("Cannot make the window's icon");

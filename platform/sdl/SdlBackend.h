@@ -13,10 +13,12 @@
 // capture, key presses with the repeat flag (no text input), pointer motion
 // while tracking is on (only the latest of those queued), the arrow and hand
 // pointers (SDL's system cursors), the window's close box and SIGTERM as
-// Close, exposure, and the message boxes with the error or information icon
-// (standard error where SDL cannot show one).
-// Does not implement: key releases, resizing, scaling for other screen
-// densities, colour keying, more than one window.
+// Close, exposure, the message boxes with the error or information icon
+// (standard error where SDL cannot show one), and the screen's density:
+// X11's Xft.dpi and the display's usable area, for the platform to choose its
+// factor; the icon at that factor.
+// Does not implement: key releases, resizing, a change of density while
+// running (X11 has one density per server), colour keying, more than one window.
 #pragma once
 
 #include "platform/Backend.h"
@@ -37,6 +39,7 @@ public:
     TSdlBackend(const TSdlBackend&) = delete;
     TSdlBackend& operator=(const TSdlBackend&) = delete;
 
+    TScreenDensity Density(const TWindowSpec& spec) override;
     void OpenWindow(const TWindowSpec& spec) override;
     void RevealWindow(const IClientPicture& client) override;
     void Present(const IClientPicture& client) override;

@@ -5,9 +5,12 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xproto.h>
+#include <X11/Xresource.h>
 #include <poll.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -210,6 +213,36 @@ void SetTitleBarHints(SDL_Window* window, const TWindowSpec& spec)
     XChangeProperty(display, xwindow, motif, motif, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(hints), 5);
     XFlush(display);
+}
+
+int XftDotsPerInch()
+{
+    // SDL's own connection is not reachable before it has a window, and the
+    // database is a property of the server's root window, read at connecting:
+    // a connection of our own to the same display, for as long as the look-up takes.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return 0;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 0;
+    int dpi = 0;
+    if (const char* resources = XResourceManagerString(display)) {
+        XrmInitialize();
+        if (XrmDatabase db = XrmGetStringDatabase(resources)) {
+            char* type = nullptr;
+            XrmValue value{};
+            if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+                // A number of dots per inch, possibly with a fraction ("144.5").
+                const double read = std::strtod(value.addr, nullptr);
+                if (read > 0 && read < 10000)
+                    dpi = int(read + 0.5);
+            }
+            XrmDestroyDatabase(db);
+        }
+    }
+    XCloseDisplay(display);
+    return dpi;
 }
 
 namespace {

@@ -15,6 +15,11 @@ struct SDL_Window;
 // nothing on other window systems.
 void SetTitleBarHints(SDL_Window* window, const TWindowSpec& spec);
 
+// The Xft.dpi value of the X server's resource database, what desktops set
+// when the user picks a scale (SDL does not read it); 0 where there is none
+// or the window system is not X11.
+int XftDotsPerInch();
+
 // The frame a window manager puts around the window: its width on each side.
 struct TFrameExtents {
     int Left = 0;

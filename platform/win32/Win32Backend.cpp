@@ -15,11 +15,14 @@
 // (moving the window by its title bar, the system menu, a held title-bar
 // button); the message boxes (MessageBoxW, error or information icon, OK),
 // owned by the main window once that is visible; a monotonic microsecond
-// clock from the performance counter.
-// Does not implement: key releases, text input, resizing the raster with the window, or
-// scaling for screen density: the manifest declares the program per-monitor
-// DPI-aware, so Windows shows the raster one to one, and a window moved to a
-// screen of another density keeps its client size in pixels.
+// clock from the performance counter; the screen's density (the monitor's
+// DPI, its work area and the frame at that DPI) for the platform to choose its
+// factor, and WM_DPICHANGED reported as a change of density, the window
+// following it at the suggested position, the icons reloaded at the sizes of
+// the new density.
+// Does not implement: key releases, text input, resizing the raster with the window.
+// The manifest declares the program per-monitor DPI-aware (v2), so Windows
+// shows the raster one to one.
 #include "platform/Backend.h"
 
 #include "platform/Placement.h"
@@ -31,7 +34,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -77,6 +82,8 @@ public:
     void RevealWindow(const IClientPicture& client) override;
     void Present(const IClientPicture& client) override;
     std::int64_t NowUs() override;
+    TScreenDensity Density(const TWindowSpec& spec) override;
+    void Rescale(const TWindowSpec& spec) override;
     // Waits for each message or deadline and steps the loop, until it ends.
     void RunLoop(ILoop& loop) override;
     void SetMouseCapture(bool on) override;
@@ -112,6 +119,10 @@ private:
     void Paint();
     // The outer size of the window whose client area is the one its settings give, at the given density (0: the system's).
     SIZE FrameSize(UINT dpi) const;
+    // The DPI of the window's monitor, or before there is a window of the primary one.
+    UINT CurrentDpi() const;
+    // Loads the icons at the sizes the system asks for at `dpi` and gives them to the window.
+    void LoadIcons(UINT dpi);
     void Mouse(TEventKind kind, TMouseButton button, LPARAM lParam, bool doubleClick = false);
     void MouseMove(LPARAM lParam);
     void KeyDown(WPARAM wParam, LPARAM lParam);
@@ -122,8 +133,11 @@ private:
     HWND hwnd_ = nullptr;
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
+    std::vector<HICON> oldIcons_; // every icon loaded, the two above among them
     bool classRegistered_ = false;
     bool positioned_ = false;
+    // Where WM_DPICHANGED suggested the window goes, until the platform resizes it.
+    std::optional<POINT> suggested_;
     bool tracking_ = false;
     HCURSOR cursor_ = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     DWORD style_ = 0;
@@ -159,14 +173,7 @@ void TWin32Backend::OpenWindow(const TWindowSpec& spec)
         throw EInvalidOperation("The window exists already");
     spec_ = spec;
 
-    if (!spec.IconResource.empty()) {
-        // The big icon at the size it was drawn (the title bar and the task
-        // switcher scale it themselves), the small one at the system's size.
-        const std::wstring name = Widen(spec.IconResource);
-        bigIcon_ = static_cast<HICON>(LoadImageW(instance_, name.c_str(), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
-        smallIcon_ = static_cast<HICON>(LoadImageW(instance_, name.c_str(), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                   GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-    }
+    LoadIcons(0);
 
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -192,7 +199,8 @@ void TWin32Backend::OpenWindow(const TWindowSpec& spec)
     if (spec.Sizeable)
         style_ |= WS_THICKFRAME;
     exStyle_ = spec.AlphaBlend ? WS_EX_LAYERED : 0;
-    const SIZE frame = FrameSize(0);
+    // The frame at the density of the monitor it opens on.
+    const SIZE frame = FrameSize(CurrentDpi());
 
     const std::wstring caption = Widen(spec.CaptionUtf8);
     hwnd_ = CreateWindowExW(exStyle_, kClassName, caption.c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT, frame.cx,
@@ -201,6 +209,143 @@ void TWin32Backend::OpenWindow(const TWindowSpec& spec)
         throw EOutOfResources("Cannot create the window (error " + std::to_string(GetLastError()) + ")");
     if (spec.AlphaBlend)
         SetLayeredWindowAttributes(hwnd_, 0, spec.AlphaBlendValue, LWA_ALPHA);
+}
+
+namespace {
+
+// Calls of newer systems, looked up at run time: the program also runs where they are missing.
+template <class F>
+F SystemCall(const wchar_t* module, const char* name)
+{
+    HMODULE handle = GetModuleHandleW(module);
+    if (!handle)
+        handle = LoadLibraryW(module);
+    return handle ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(handle, name))) : nullptr;
+}
+
+int MetricForDpi(int index, UINT dpi)
+{
+    using TMetricForDpi = int(WINAPI*)(int, UINT);
+    static const auto metricForDpi = SystemCall<TMetricForDpi>(L"user32.dll", "GetSystemMetricsForDpi");
+    return dpi && metricForDpi ? metricForDpi(index, dpi) : GetSystemMetrics(index);
+}
+
+} // namespace
+
+UINT TWin32Backend::CurrentDpi() const
+{
+    if (hwnd_) {
+        using TDpiForWindow = UINT(WINAPI*)(HWND);
+        static const auto dpiForWindow = SystemCall<TDpiForWindow>(L"user32.dll", "GetDpiForWindow");
+        if (dpiForWindow)
+            if (const UINT dpi = dpiForWindow(hwnd_))
+                return dpi;
+    } else {
+        // MDT_EFFECTIVE_DPI of the monitor the window opens on.
+        using TDpiForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+        static const auto dpiForMonitor = SystemCall<TDpiForMonitor>(L"shcore.dll", "GetDpiForMonitor");
+        UINT x = 0, y = 0;
+        if (dpiForMonitor && dpiForMonitor(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), 0, &x, &y) == S_OK &&
+            x)
+            return x;
+    }
+    // The system's one density, where there is no density per monitor.
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return UINT(dpi > 0 ? dpi : 96);
+}
+
+TScreenDensity TWin32Backend::Density(const TWindowSpec& spec)
+{
+    TScreenDensity density;
+    const UINT dpi = CurrentDpi();
+    density.DotsPerInch = int(dpi);
+    HMONITOR monitor = hwnd_ ? MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST)
+                             : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info)) {
+        density.WorkWidth = info.rcWork.right - info.rcWork.left;
+        density.WorkHeight = info.rcWork.bottom - info.rcWork.top;
+    }
+    // The frame of a window of these settings at that density.
+    const TWindowSpec kept = spec_;
+    const DWORD style = style_, exStyle = exStyle_;
+    auto* self = const_cast<TWin32Backend*>(this);
+    if (!hwnd_) {
+        self->spec_ = spec;
+        self->style_ = WS_OVERLAPPED | WS_CAPTION | (spec.SystemMenu ? WS_SYSMENU : 0) |
+                       (spec.MinimizeBox ? WS_MINIMIZEBOX : 0) | (spec.MaximizeBox ? WS_MAXIMIZEBOX : 0) |
+                       (spec.Sizeable ? WS_THICKFRAME : 0);
+        self->exStyle_ = spec.AlphaBlend ? WS_EX_LAYERED : 0;
+    }
+    const SIZE frame = FrameSize(dpi);
+    density.FrameWidth = frame.cx - spec_.ClientWidth;
+    density.FrameHeight = frame.cy - spec_.ClientHeight;
+    if (!hwnd_) {
+        self->spec_ = kept;
+        self->style_ = style;
+        self->exStyle_ = exStyle;
+    }
+    return density;
+}
+
+void TWin32Backend::Rescale(const TWindowSpec& spec)
+{
+    spec_.ClientWidth = spec.ClientWidth;
+    spec_.ClientHeight = spec.ClientHeight;
+    spec_.PixelScale = spec.PixelScale;
+    if (!hwnd_)
+        return;
+    const UINT dpi = CurrentDpi();
+    LoadIcons(dpi);
+    const SIZE frame = FrameSize(dpi);
+    RECT window;
+    GetWindowRect(hwnd_, &window);
+    const POINT at = suggested_.value_or(POINT{window.left, window.top});
+    suggested_.reset();
+    SetWindowPos(hwnd_, nullptr, at.x, at.y, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The old raster is smaller than the new client area until the platform presents the new one.
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void TWin32Backend::LoadIcons(UINT dpi)
+{
+    if (spec_.IconResource.empty())
+        return;
+    // The big icon at the size it was drawn (the title bar and the task
+    // switcher scale it down themselves) unless the density asks for a larger
+    // one, the small one at the density's size.
+    const std::wstring name = Widen(spec_.IconResource);
+    HICON big = static_cast<HICON>(LoadImageW(instance_, name.c_str(), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
+    ICONINFO info{};
+    BITMAP drawn{};
+    if (big && GetIconInfo(big, &info)) {
+        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof drawn, &drawn);
+        if (info.hbmColor)
+            DeleteObject(info.hbmColor);
+        if (info.hbmMask)
+            DeleteObject(info.hbmMask);
+    }
+    const int askedW = MetricForDpi(SM_CXICON, dpi), askedH = MetricForDpi(SM_CYICON, dpi);
+    if (big && (askedW > drawn.bmWidth || askedH > drawn.bmHeight)) {
+        DestroyIcon(big);
+        big = static_cast<HICON>(LoadImageW(instance_, name.c_str(), IMAGE_ICON, askedW, askedH, LR_DEFAULTCOLOR));
+    }
+    HICON small = static_cast<HICON>(LoadImageW(instance_, name.c_str(), IMAGE_ICON, MetricForDpi(SM_CXSMICON, dpi),
+                                                MetricForDpi(SM_CYSMICON, dpi), LR_DEFAULTCOLOR));
+    if (hwnd_) {
+        SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+        SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    }
+    // Icons loaded without LR_SHARED belong to us; the class may still refer
+    // to earlier ones, so all are kept until the window goes.
+    for (HICON icon : {big, small})
+        if (icon)
+            oldIcons_.push_back(icon);
+    bigIcon_ = big;
+    smallIcon_ = small;
 }
 
 SIZE TWin32Backend::FrameSize(UINT dpi) const
@@ -464,10 +609,9 @@ void TWin32Backend::DisposeWindow()
         classRegistered_ = false;
     }
     // Icons loaded without LR_SHARED belong to us.
-    if (bigIcon_)
-        DestroyIcon(bigIcon_);
-    if (smallIcon_)
-        DestroyIcon(smallIcon_);
+    for (HICON icon : oldIcons_)
+        DestroyIcon(icon);
+    oldIcons_.clear();
     bigIcon_ = smallIcon_ = nullptr;
 }
 
@@ -556,11 +700,16 @@ LRESULT TWin32Backend::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         KeyDown(wParam, lParam);
         return 0;
     case WM_DPICHANGED: {
-        // Moved to a screen of another density: the frame follows it, the client area stays as it is.
+        // Moved to a screen of another density: at once the window goes where
+        // Windows suggests, its frame that of the new density around the
+        // client area as it is; the platform then chooses the factor for the
+        // new density and resizes the client area (Rescale) from the suggested position.
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
         const SIZE frame = FrameSize(HIWORD(wParam));
         SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, frame.cx, frame.cy,
                      SWP_NOZORDER | SWP_NOACTIVATE);
+        suggested_ = POINT{suggested->left, suggested->top};
+        events_.push_back({TEventKind::DensityChanged});
         return 0;
     }
     case WM_CLOSE:

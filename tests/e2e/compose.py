@@ -6,6 +6,10 @@ bank likewise, then the boat again with its cargo. Sprites are drawn copying onl
 the pixels that differ from their lower-left pixel. The restart picture is drawn
 transparent above the canvas at client (564, 442). Red messages are written on
 the grass in the band below; their letters are not composed here, only their place.
+
+At a factor s (a dense screen) everything is s times larger: the client area
+s x 633 by s x 478, each picture the one painted for s (NAME@2x.png), drawn at
+s times its position.
 """
 
 import os
@@ -53,15 +57,27 @@ class State:
 
 
 class Composer:
-    def __init__(self, resources=None):
+    def __init__(self, resources=None, scale=1):
         self.resources = os.path.abspath(resources or _DEFAULT_RESOURCES)
+        self.scale = scale
         self._pictures = {}
 
+    @property
+    def size(self):
+        """The client area's size at the composer's factor."""
+        return CLIENT_W * self.scale, CLIENT_H * self.scale
+
     def picture(self, name):
+        """The picture as painted for the composer's factor."""
         if name not in self._pictures:
-            with Image.open(os.path.join(self.resources, name + ".bmp")) as image:
+            file = name + ".bmp" if self.scale == 1 else f"{name}@{self.scale}x.png"
+            with Image.open(os.path.join(self.resources, file)) as image:
                 self._pictures[name] = np.array(image.convert("RGB"), dtype=np.uint8)
         return self._pictures[name]
+
+    def at(self, point):
+        """A canvas or client position at the composer's factor."""
+        return point[0] * self.scale, point[1] * self.scale
 
     @staticmethod
     def draw(target, sprite, x, y, transparent=True):
@@ -82,36 +98,39 @@ class Composer:
             region[...] = part
 
     def canvas(self, state):
-        canvas = np.full((CANVAS_H, CANVAS_W, 3), 255, dtype=np.uint8)
-        self.draw(canvas, self.picture("pozadie"), 1, 1, transparent=False)
+        s = self.scale
+        canvas = np.full((CANVAS_H * s, CANVAS_W * s, 3), 255, dtype=np.uint8)
+        self.draw(canvas, self.picture("pozadie"), *self.at((1, 1)), transparent=False)
         boat = self.picture("lodka")
         for bank in ("right", "left"):
             if state.boat == bank:
-                self.draw(canvas, boat, *BOAT_AT[bank])
+                self.draw(canvas, boat, *self.at(BOAT_AT[bank]))
             for piece in PIECES:
                 if piece in (state.right if bank == "right" else state.left):
-                    self.draw(canvas, self.picture(piece), *BANK_PIECES[bank][piece])
+                    self.draw(canvas, self.picture(piece), *self.at(BANK_PIECES[bank][piece]))
         if state.boat is None:  # under way: the boat's place is not composed
             return canvas
         bx, by = BOAT_AT[state.boat]
-        self.draw(canvas, boat, bx, by)
+        self.draw(canvas, boat, *self.at((bx, by)))
         if state.cargo:
-            self.draw(canvas, self.picture(state.cargo), bx + CARGO_OFFSET[0], by + CARGO_OFFSET[1])
+            self.draw(canvas, self.picture(state.cargo), *self.at((bx + CARGO_OFFSET[0], by + CARGO_OFFSET[1])))
         return canvas
 
     def client(self, state):
-        """The client area (478 rows, 633 columns, RGB) without any message's letters."""
-        client = self.canvas(state)[1:1 + CLIENT_H, 1:1 + CLIENT_W].copy()
-        self.draw(client, self.picture("znovu"), *ZNOVU_AT)
+        """The client area (478 rows, 633 columns, RGB, times the factor) without any message's letters."""
+        s = self.scale
+        client = self.canvas(state)[s:s + CLIENT_H * s, s:s + CLIENT_W * s].copy()
+        self.draw(client, self.picture("znovu"), *self.at(ZNOVU_AT))
         return client
 
     def band_mask(self):
         """Where a message's letters may change the picture: the band, less the restart picture's opaque pixels."""
-        mask = np.zeros((CLIENT_H, CLIENT_W), dtype=bool)
-        mask[BAND_Y0:BAND_Y1 + 1, BAND_X0:] = True
+        s = self.scale
+        mask = np.zeros((CLIENT_H * s, CLIENT_W * s), dtype=bool)
+        mask[BAND_Y0 * s:(BAND_Y1 + 1) * s, BAND_X0 * s:] = True
         znovu = self.picture("znovu")
         h, w = znovu.shape[:2]
-        zx, zy = ZNOVU_AT
+        zx, zy = self.at(ZNOVU_AT)
         opaque = np.any(znovu != znovu[h - 1, 0], axis=2)
         mask[zy:zy + h, zx:zx + w] &= ~opaque
         return mask

@@ -105,6 +105,36 @@ def child_command(pid, name, timeout=5.0):
     return None
 
 
+def winning_game():
+    """The clicks of a won game, each with what it does and the state after it, then clicks after the end."""
+    s = START
+    steps = []
+
+    def step(what, point, still=False, **changes):
+        nonlocal s
+        s = s.copy(**changes)
+        steps.append((what, point, s, still))
+
+    step("goat into the boat", PRAVY_KOZA, right={"vlk", "kapusta"}, cargo="koza")
+    step("goat across", PRAVY_CHOD, boat="left", left={"koza"}, cargo=None)
+    step("back empty", LAVY_CHOD, boat="right")
+    step("wolf into the boat", PRAVY_VLK, right={"kapusta"}, cargo="vlk")
+    step("wolf across", PRAVY_CHOD, boat="left", left={"koza", "vlk"}, cargo=None)
+    step("goat into the boat on the left", LAVY_KOZA, left={"vlk"}, cargo="koza")
+    step("goat back", LAVY_CHOD, boat="right", right={"kapusta", "koza"}, cargo=None)
+    step("cabbage into the boat", PRAVY_KAP, right={"koza"}, cargo="kapusta")
+    step("cabbage across", PRAVY_CHOD, boat="left", left={"vlk", "kapusta"}, cargo=None)
+    step("back empty again", LAVY_CHOD, boat="right")
+    step("goat into the boat again", PRAVY_KOZA, right=set(), cargo="koza")
+    step("goat across: success", PRAVY_CHOD, boat="left", left={"vlk", "koza", "kapusta"}, cargo=None,
+         message=True)
+    # The game is over: nothing answers any more but the restart picture.
+    step("ferryman after the end", LAVY_CHOD, still=True)
+    step("goat after the end", LAVY_KOZA, still=True)
+    step("wolf after the end", LAVY_VLK, still=True)
+    return steps
+
+
 class GameCase(unittest.TestCase):
     screen = "1280x1024x24"
     server_args = ()
@@ -254,32 +284,7 @@ class GameTest(GameCase):
     def test_winning_game(self):
         app = self.start()
         self.expect(app, START, "first picture")
-        s = START
-        steps = []
-
-        def step(what, point, still=False, **changes):
-            nonlocal s
-            s = s.copy(**changes)
-            steps.append((what, point, s, still))
-
-        step("goat into the boat", PRAVY_KOZA, right={"vlk", "kapusta"}, cargo="koza")
-        step("goat across", PRAVY_CHOD, boat="left", left={"koza"}, cargo=None)
-        step("back empty", LAVY_CHOD, boat="right")
-        step("wolf into the boat", PRAVY_VLK, right={"kapusta"}, cargo="vlk")
-        step("wolf across", PRAVY_CHOD, boat="left", left={"koza", "vlk"}, cargo=None)
-        step("goat into the boat on the left", LAVY_KOZA, left={"vlk"}, cargo="koza")
-        step("goat back", LAVY_CHOD, boat="right", right={"kapusta", "koza"}, cargo=None)
-        step("cabbage into the boat", PRAVY_KAP, right={"koza"}, cargo="kapusta")
-        step("cabbage across", PRAVY_CHOD, boat="left", left={"vlk", "kapusta"}, cargo=None)
-        step("back empty again", LAVY_CHOD, boat="right")
-        step("goat into the boat again", PRAVY_KOZA, right=set(), cargo="koza")
-        step("goat across: success", PRAVY_CHOD, boat="left", left={"vlk", "koza", "kapusta"}, cargo=None,
-             message=True)
-        # The game is over: nothing answers any more but the restart picture.
-        step("ferryman after the end", LAVY_CHOD, still=True)
-        step("goat after the end", LAVY_KOZA, still=True)
-        step("wolf after the end", LAVY_VLK, still=True)
-        self.play(app, steps)
+        self.play(app, winning_game())
 
     def test_eating_ends_the_game(self):
         app = self.start()
@@ -474,6 +479,56 @@ class ErrorTest(GameCase):
 
 
 
+
+class DenseTest(GameCase):
+    """The window on a dense screen: Xft.dpi in the server's resources chooses the factor."""
+    screen = "2560x1600x24"
+
+    def start_at(self, dpi, factor, screen=None):
+        if screen:
+            self.server.close()
+            self.server = XServer(screen, wm=ARGS.wm)
+            self.addCleanup(self.server.close)
+        self.server.set_resources(f"Xft.dpi:\t{dpi}\n")
+        self.composer = Composer(ARGS.resources, factor)
+        self.band = self.composer.band_mask()
+        app = App(self.server, [ARGS.zarno], "ZARNO", self.composer.size, env=program_env())
+        self.addCleanup(app.close)
+        geometry = app.window.get_geometry()
+        self.assertEqual((geometry.width, geometry.height), self.composer.size, f"{dpi} dpi")
+        return app
+
+    def test_twice_as_large_at_192_dpi(self):
+        app = self.start_at(192, 2)
+        self.assertEqual(self.composer.size, (1266, 956))
+        self.expect(app, START, "first picture")
+        # Every click on the last screen pixel of its client pixel: (x div 2, y div 2) is the client point.
+        steps = [(what, (2 * x + 1, 2 * y + 1), state, still) for what, (x, y), state, still in winning_game()]
+        self.play(app, steps)
+        picture = app.screenshot()
+        # The message is set at twice its height: far more red than at 1x, all of it in the band.
+        self.assertGreater(red_pixels(picture, self.band), 1000)
+        self.assertEqual(red_pixels(picture, ~self.band), 0)
+        self.keep(picture, "won at 2x")
+
+    def test_factor_follows_dpi_and_screen(self):
+        # 144 dpi (150 %) rounds down to 1; 288 dpi is 3 where the screen has
+        # room for 1899 x 1434, and 2 where it has not.
+        for dpi, screen, factor in [(144, None, 1), (288, None, 3), (288, "1920x1200x24", 2)]:
+            with self.subTest(dpi=dpi, screen=screen):
+                app = self.start_at(dpi, factor, screen)
+                self.expect(app, START, f"first picture at {dpi} dpi")
+                # The icon is shown larger with the window: the boat, each pixel a factor x factor block.
+                icon = app.window.get_full_property(self.server.atom("_NET_WM_ICON"), X.AnyPropertyType)
+                values = np.array(icon.value, dtype=np.uint64)
+                self.assertEqual((int(values[0]), int(values[1])), (91 * factor, 90 * factor))
+                boat = Composer(ARGS.resources).picture("lodka").astype(np.uint64)
+                boat = boat.repeat(factor, axis=0).repeat(factor, axis=1)
+                argb = (0xFF << 24) | (boat[:, :, 0] << 16) | (boat[:, :, 1] << 8) | boat[:, :, 2]
+                self.assertTrue(np.array_equal(values[2:].reshape(90 * factor, 91 * factor), argb))
+                self.click(app, self.composer.at(PRAVY_KOZA))
+                self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), f"goat in at {dpi} dpi")
+                app.close()
 
 class KeyTest(GameCase):
     def keys(self, app, steps):

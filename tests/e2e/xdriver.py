@@ -94,6 +94,12 @@ class XServer:
                 self.close()
                 raise
 
+    def set_resources(self, text):
+        """Sets the server's resource database (the root window's RESOURCE_MANAGER), as xrdb does."""
+        self.root.change_property(self.atom("RESOURCE_MANAGER"), Xatom.STRING, 8, text.encode())
+        self.conn.sync()
+
+
     def _start_wm(self, wm, timeout):
         """Starts the window manager and waits until it manages the screen (EWMH's check window)."""
         command = WINDOW_MANAGERS[wm]

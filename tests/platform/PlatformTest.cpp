@@ -4,6 +4,7 @@
 
 #include "platform/Bmp.h"
 #include "platform/Placement.h"
+#include "platform/Png.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
 
@@ -106,6 +107,89 @@ TEST(Bmp, MalformedPicturesAreErrorsNamingThemAndTheFault)
         EXPECT_NE(error.find("kapusta"), std::string::npos) << c.Fault << ": " << error;
         EXPECT_NE(error.find(c.Says), std::string::npos) << c.Fault << ": " << error;
     }
+}
+
+TEST(Png, MalformedPicturesAreErrorsNamingThem)
+{
+    const auto found = FindResourceData("KAPUSTA@2X", TResourceType::RCData);
+    ASSERT_TRUE(found.has_value());
+    const std::vector<std::uint8_t> good(found->begin(), found->end());
+    EXPECT_EQ(DecodePng(good, "KAPUSTA@2X").Width(), 162);
+    struct Case {
+        const char* Fault;
+        std::function<void(std::vector<std::uint8_t>&)> Break;
+    } cases[] = {
+        {"truncated", [](auto& b) { b.resize(b.size() / 2); }},
+        {"not a PNG", [](auto& b) { b[1] = 'X'; }},
+        {"only the signature", [](auto& b) { b.resize(8); }},
+        {"empty", [](auto& b) { b.clear(); }},
+    };
+    for (const Case& c : cases) {
+        auto bytes = good;
+        c.Break(bytes);
+        const std::string error = ErrorOf([&] { DecodePng(bytes, "KAPUSTA@2X"); });
+        EXPECT_NE(error.find("KAPUSTA@2X is malformed"), std::string::npos) << c.Fault << ": " << error;
+    }
+}
+
+TEST(Drawing, ANamedPictureAtAScaleIsTheOnePaintedForItOrTheNearestFactorEnlarged)
+{
+    const auto pozadie = LoadPicture("pozadie");
+    const auto painted = [](const char* name) {
+        const auto bytes = FindResourceData(name, TResourceType::RCData);
+        return DecodePng(*bytes, name);
+    };
+    EXPECT_EQ(&pozadie->AtScale(1), pozadie.get());
+    EXPECT_TRUE(pozadie->AtScale(2).Pixels().SameContent(painted("POZADIE@2X")));
+    EXPECT_TRUE(pozadie->AtScale(3).Pixels().SameContent(painted("POZADIE@3X")));
+    EXPECT_TRUE(pozadie->AtScale(4).Pixels().SameContent(Rescaled(painted("POZADIE@2X"), 2, 4)));
+    EXPECT_TRUE(pozadie->AtScale(5).Pixels().SameContent(Rescaled(pozadie->Pixels(), 1, 5)));
+    EXPECT_EQ(&pozadie->AtScale(2), &pozadie->AtScale(2)) << "decoded once";
+    EXPECT_EQ(pozadie->AtScale(6).Pixels().Width(), 3840);
+    // Rescaled repeats each pixel into a block.
+    const TPixels one = pozadie->Pixels();
+    const TPixels& five = pozadie->AtScale(5).Pixels();
+    for (auto [x, y] : {std::pair{0, 0}, {4, 4}, {5, 9}, {3199, 2399}, {1234, 567}})
+        EXPECT_EQ(five.At(x, y), one.At(x / 5, y / 5)) << x << ", " << y;
+}
+
+TEST(Drawing, ACanvasAtAScaleDrawsAtThatScaleAndDrawsItsPictureAgainAtAnother)
+{
+    // A 4 x 3 sprite with a transparent white hole, an opaque 9 x 8 ground, and a line of text.
+    const TColor W = clWhite, R = clRed, G = RGBColor(0, 128, 0);
+    TPixels sprite(4, 3, R);
+    sprite.Set(1, 1, W);
+    sprite.Set(0, 2, W);
+    TBitmap piece, ground;
+    piece.Assign(std::make_shared<const TPictureData>(sprite));
+    piece.Transparent = true;
+    ground.Assign(std::make_shared<const TPictureData>(TPixels(9, 8, G)));
+    const auto draw = [&](TCanvas& canvas) {
+        canvas.Draw(5, 5, piece); // covered by the ground next: not kept
+        canvas.Draw(0, 0, ground);
+        canvas.Draw(2, 3, piece);
+        canvas.Draw(-2, 6, piece);
+        canvas.Font.Height = 4;
+        canvas.Brush.Style = TBrushStyle::bsClear;
+        canvas.TextOut(6, 0, "A");
+    };
+    TPixels atTwo(18, 16);
+    TCanvas direct(atTwo, {}, 2);
+    draw(direct);
+    EXPECT_EQ(direct.Width(), 9);
+    EXPECT_EQ(direct.Pixel(2, 3), R);
+    EXPECT_EQ(direct.Pixel(3, 4), G) << "the hole shows the ground";
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(atTwo.At(4 + x, 6 + y), (sprite.At(x / 2, y / 2) == W ? G : R)) << x << ", " << y;
+    TPixels atOne(9, 8);
+    TCanvas moved(atOne);
+    draw(moved);
+    EXPECT_EQ(moved.KeptDrawings(), 4u) << "what the ground covered is not kept";
+    TPixels again(18, 16);
+    moved.Retarget(again, 2);
+    EXPECT_EQ(FirstDifference(again, atTwo), "");
+    EXPECT_EQ(moved.PixelScale(), 2);
 }
 
 TEST(Resources, NamesAreFoundWithoutRegardToCaseAndAMissingOneIsNamed)

@@ -14,7 +14,10 @@ server's millisecond time), also while the system runs a message loop of its
 own (the title bar or the close box held down, the system menu open); the
 backend's own timer schedule, printed by a probe program with a timer and no
 work; and, through Wine's call trace, when the program asks for a finer
-system timer period.
+system timer period. Then the
+same prefix at 192 dots per inch (LogPixels): the window twice as large, its
+pictures exactly those painted for twice the size, a winning game played at
+doubled coordinates.
 
 Wine runs in a prefix of its own under the build directory, without a window
 manager (so Wine draws the window's frame itself, and the client area lies at
@@ -146,13 +149,14 @@ class Probe:
 class Game:
     """zarno.exe (or a variant) running under Wine, driven through its client area."""
 
-    def __init__(self, server, wine, probe, exe, results, env=None):
+    def __init__(self, server, wine, probe, exe, results, env=None, scale=1):
         self.server, self.wine, self.probe, self.results = server, wine, probe, results
-        self.composer = Composer(os.path.join(SOURCE, "resources"))
+        self.scale = scale
+        self.composer = Composer(os.path.join(SOURCE, "resources"), scale)
         self.band = self.composer.band_mask()
         self.last_click = 0.0
         started = time.monotonic()
-        self.app = App(server, [wine.loader, exe], CAPTION, CLIENT, env=env or wine.env, timeout=30)
+        self.app = App(server, [wine.loader, exe], CAPTION, self.composer.size, env=env or wine.env, timeout=30)
         self.start_seconds = time.monotonic() - started
         self.facts = probe.ask("window", CAPTION)
         left, top, _, _ = (int(v) for v in self.facts["window_rect"].split(","))
@@ -167,8 +171,9 @@ class Game:
             time.sleep(wait)
 
     def click(self, point):
+        """A click at a client point: at a factor, on the last screen pixel of that client pixel."""
         self._gap()
-        self.app.click(*point)
+        self.app.click(*(v * self.scale + self.scale - 1 for v in point))
         self.last_click = time.monotonic()
 
     def press_release(self, pressed_at, released_at):
@@ -543,7 +548,7 @@ def check_timer_period(server, wine, probe, exe, results):
         game.close()
 
 
-def play_winning_game(game):
+def play_winning_game(game, prefix=""):
     s = START
     steps = [
         ("load the goat on the right", RIGHT_GOAT, lambda s: load(s, "koza")),
@@ -563,12 +568,12 @@ def play_winning_game(game):
     for name, point, then in steps:
         s = then(s)
         game.click(point)
-        if not game.expect("winning game: " + name, s):
+        if not game.expect(prefix + "winning game: " + name, s):
             return s
     assert s.left == set(PIECES)
     # The game is over: the ferryman no longer crosses.
     game.click(LEFT_FERRYMAN)
-    game.stays("after success a click on the ferryman does nothing", s, seconds=2.0)
+    game.stays(prefix + "after success a click on the ferryman does nothing", s, seconds=2.0)
     return s
 
 
@@ -851,6 +856,36 @@ def check_error_box(server, wine, probe, exe, results):
             proc.wait()
 
 
+def run_dense_game(wine, probe_exe, exe, results):
+    """The game in a prefix set to 192 dots per inch, on a screen with room for twice its size."""
+    key = r"HKCU\Control Panel\Desktop"
+    wine.run(wine.loader, "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "192", "/f")
+    wine.run("wineserver", "-w", timeout=120)
+    server = XServer(screen="2560x1600x24")
+    try:
+        probe = Probe(wine, probe_exe, server.name)
+        game = Game(server, wine, probe, exe, results, scale=2)
+        try:
+            results.check("at 192 dpi: the client area is 1266 x 956", game.facts.get("client_size") == "1266x956",
+                          str(game.facts.get("client_size")))
+            game.expect("at 192 dpi: the first picture, from the pictures for twice the size", START, timeout=5)
+            s = play_winning_game(game, "at 192 dpi: ")
+            picture = game.app.screenshot()
+            red = int(np.count_nonzero(np.all(picture == [255, 0, 0], axis=2) & game.band))
+            results.check("at 192 dpi: the success message in letters twice the height", s.message and red > 1000,
+                          f"{red} red pixels")
+            results.save("won at 2x", picture)
+            code = game.close()
+            results.check("at 192 dpi: closing the window ends the program with status 0", code == 0, f"status {code}")
+        finally:
+            game.stop()
+    finally:
+        wine.kill()
+        server.close()
+        wine.run(wine.loader, "reg", "delete", key, "/v", "LogPixels", "/f")
+        wine.run("wineserver", "-w", timeout=120)
+
+
 def run_game(server, wine, probe, exe, results):
     game = Game(server, wine, probe, exe, results)
     print(f"info: zarno.exe is {os.path.getsize(exe)} bytes; "
@@ -924,6 +959,7 @@ def main(argv):
         wine.kill()
         if server:
             server.close()
+    guarded(results, "the game at 192 dpi", lambda: run_dense_game(wine, probe_exe, exe, results))
     print(f"{results.passed} passed, {results.failed} failed")
     return 1 if results.failed else 0
 

@@ -1,0 +1,259 @@
+// The window on dense screens: the factor, the picture drawn for it, the input mapped back, a change of density.
+#include "TestSupport.h"
+#include "Zones.h"
+
+#include "model/ZarnoBreh.h"
+#include "model/ZarnoLodka.h"
+#include "scene/Zarno.h"
+#include "window/Unit1.h"
+
+#include <string>
+
+namespace {
+
+using Point = TClientPoint;
+
+// A point inside the named zone, clear of every other zone, as the window definition lays them out.
+Point In(const char* zone)
+{
+    return ZonePoint(zone);
+}
+
+TScreenDensity Dpi(int dpi, int workWidth = 0, int workHeight = 0, int frameWidth = 0, int frameHeight = 0)
+{
+    return {dpi, workWidth, workHeight, frameWidth, frameHeight};
+}
+
+} // namespace
+
+TEST(DensityFactor, TheNearestWholeNumberHalfDownThatFits)
+{
+    struct Case {
+        TScreenDensity Density;
+        int Factor;
+    } cases[] = {
+        {Dpi(96), 1},   {Dpi(120), 1},  {Dpi(144), 1},  {Dpi(145), 2},  {Dpi(168), 2}, {Dpi(192), 2},
+        {Dpi(240), 2},  {Dpi(241), 3},  {Dpi(288), 3},  {Dpi(384), 4},  {Dpi(72), 1},  {Dpi(0), 1},
+        {Dpi(-50), 1},
+        // The framed window must fit the work area: 3 x 633 + 16 = 1915, 3 x 478 + 39 = 1473.
+        {Dpi(288, 1915, 1473, 16, 39), 3},
+        {Dpi(288, 1914, 1473, 16, 39), 2},
+        {Dpi(288, 1915, 1472, 16, 39), 2},
+        {Dpi(288, 1280, 1024), 2},
+        // Where even 2 does not fit, 1 is kept however small the screen.
+        {Dpi(192, 800, 600), 1},
+        {Dpi(96, 320, 200), 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DensityFactor(c.Density, 633, 478), c.Factor)
+            << c.Density.DotsPerInch << " dpi, work area " << c.Density.WorkWidth << " x " << c.Density.WorkHeight;
+}
+
+// The game started on a screen of the density the test names.
+class DenseGame : public ProgramTest {
+protected:
+    void Start(TScreenDensity density)
+    {
+        SetHeadlessDensity(density);
+        ProgramTest::SetUp();
+        ASSERT_EQ(ExitCode(), 0);
+        ASSERT_TRUE(Screen().MessageBoxes().empty()) << Screen().MessageBoxes()[0].Text;
+    }
+    void SetUp() override {}
+    void TearDown() override
+    {
+        SetHeadlessDensity({});
+        ProgramTest::TearDown();
+    }
+    // A click at a client point as the player makes it at `scale`: on the last
+    // screen pixel of that client pixel, so that a division that rounds wrong
+    // shows.
+    void ClickAt(Point p, int scale) { Screen().Click(p.X * scale + scale - 1, p.Y * scale + scale - 1); }
+    void ExpectScreen(const TSceneState& state, int scale, const std::string& what)
+    {
+        EXPECT_EQ(FirstDifference(Screen().Screen(), ClientFor(ComposeScene(state, scale), scale)), "") << what;
+    }
+    TZarnoLodka* Boat() { return checked_cast<TZarnoLodka>(CurrentScene->GetLodka()); }
+    TZarnoBreh* Lavy() { return checked_cast<TZarnoBreh>(CurrentScene->GetLavyBreh()); }
+};
+
+TEST_F(DenseGame, AtTwoTheWindowIsTwiceAsLargeAndDrawnFromThePicturesForTwo)
+{
+    Start(Dpi(192, 1920, 1080, 10, 30));
+    EXPECT_EQ(Screen().Spec().PixelScale, 2);
+    EXPECT_EQ(Screen().Spec().ClientWidth, 1266);
+    EXPECT_EQ(Screen().Spec().ClientHeight, 956);
+    // Above the platform nothing changed: the image and the canvas are 640 x 480.
+    EXPECT_EQ(Form1->Image1->Width, 640);
+    EXPECT_EQ(Form1->Image1->Picture().Width(), 640);
+    EXPECT_EQ(CurrentScene->GetHeight(), 480);
+    EXPECT_EQ(CurrentScene->GetCanvas()->Width(), 640);
+    const TPixels expected = ClientFor(ComposeScene(TSceneState{}, 2), 2);
+    EXPECT_EQ(FirstDifference(Screen().FirstFrame(), expected), "");
+    // Not the 1x picture enlarged: the painted one has detail between the doubled pixels.
+    EXPECT_NE(FirstDifference(expected, ClientFor(ComposeCanvas({}, 1), 1)), "");
+}
+
+TEST_F(DenseGame, AtTwoAWinningGameClickedAtDoubledPointsEndsWithTheMessage)
+{
+    Start(Dpi(192));
+    const Point koza = In("PravyKozaImg"), chod = In("PravyChodImg"), vlk = In("PravyVlkImg"), kap = In("PravyKapImg"),
+                lavyChod = In("LavyChodImg"), lavyKoza = In("LavyKozaImg");
+    const Point clicks[] = {koza, chod, lavyChod, vlk, chod, lavyKoza, lavyChod, kap, chod, lavyChod, koza, chod};
+    for (Point p : clicks) {
+        ClickAt(p, 2);
+        Screen().Advance(1600);
+    }
+    ASSERT_TRUE(Lavy()->AllPresent());
+    ASSERT_TRUE(CurrentScene->IsGameOver());
+    const TPixels expected = ClientFor(ComposeScene({{}, {true, true, true}, TDock::Left, 0, 0, ""}, 2), 2);
+    // Everything but the message band equals the pictures for two; the message is red letters set at 48 pixels.
+    EXPECT_EQ(FirstDifference(Screen().Screen(), expected, 2 * (kMessageTop - 1), 2 * (kMessageBottom - 1) + 1), "");
+    const int red = RedPixels(Screen().Screen(), 2 * (kMessageTop - 1), 2 * (kMessageBottom - 1) + 1);
+    EXPECT_GT(red, 400);
+    EXPECT_EQ(RedPixels(Screen().Screen(), 0, 2 * (kMessageTop - 1) - 1), 0);
+}
+
+TEST_F(DenseGame, AtTwoEveryZoneOverlapHatCornerAndDoubleClickBehavesAsAtOne)
+{
+    // Each case: a client point clicked after the goat was loaded at the right bank, and what it does there.
+    struct Case {
+        Point At;
+        bool Unloads;  // the goat goes back ashore
+        bool Restarts; // a new game
+    };
+    const TZones& zones = TZones::Window();
+    const TZone& znovu = zones["ZnovuImage"];
+    const Point unload = zones.Overlap("Image2", "PravyKapImg"), goat = In("PravyKozaImg"), chod = In("PravyChodImg");
+    const Case cases[] = {
+        {zones.Overlap("Image2", "PravyKapImg"), true, false},  // the cargo place lies over the cabbage's zone
+        {zones.Overlap("Image2", "PravyChodImg"), true, false}, // and over the ferryman's left column
+        {In("PravyKapImg"), false, false}, // the cabbage's zone: the boat is full, nothing happens
+        {{znovu.Left, znovu.Top}, false, true}, // the restart picture's four white corners
+        {{znovu.Right(), znovu.Top}, false, true},
+        {{znovu.Left, znovu.Bottom()}, false, true},
+        {{znovu.Right(), znovu.Bottom()}, false, true},
+        {{znovu.Left - 1, znovu.Top - 1}, false, false}, // just outside it: grass
+        {{znovu.Right() + 1, znovu.Bottom() + 1}, false, false},
+    };
+    Start(Dpi(192));
+    // The pointer's shape follows the client pixel under it: the hand over the goat, the arrow over grass.
+    Screen().MoveTo(2 * goat.X + 1, 2 * goat.Y + 1);
+    EXPECT_EQ(Screen().PointerShape(), TPointerShape::Hand);
+    Screen().MoveTo(2 * 600 + 1, 2 * 100 + 1);
+    EXPECT_EQ(Screen().PointerShape(), TPointerShape::Arrow);
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.At.X) + ", " + std::to_string(c.At.Y);
+        ClickAt(In("PravyKozaImg"), 2);
+        ASSERT_EQ(Boat()->GetNaklad() != nullptr, true) << what;
+        Screen().Advance(600);
+        ClickAt(c.At, 2);
+        const bool loaded = Boat()->GetNaklad() != nullptr;
+        EXPECT_EQ(!loaded, c.Unloads || c.Restarts) << what;
+        if (c.Restarts)
+            ExpectScreen(TSceneState{}, 2, what);
+        // Back to the start for the next case.
+        Screen().Advance(600);
+        if (loaded)
+            ClickAt(unload, 2);
+        Screen().Advance(600);
+        ExpectScreen(TSceneState{}, 2, what + ": back at the start");
+    }
+    // The hat of the ferryman lies in the cabbage's zone: it loads the cabbage and does not cross.
+    ClickAt({430, 238}, 2);
+    ExpectScreen({{true, true, false}, {}, TDock::Right, 0, 0, "kapusta.bmp"}, 2, "the hat loads the cabbage");
+    ClickAt(unload, 2);
+    // A press in one zone and a release in another click neither.
+    Screen().Press(2 * 470, 2 * 180);
+    Screen().Release(2 * 380, 2 * 170);
+    ExpectScreen(TSceneState{}, 2, "a drag from the goat to the wolf");
+    // The two screen pixels of a client pixel's edge belong to it: x 2 * 430 + 1 is client 430, the wolf's zone.
+    Screen().Click(2 * 430 + 1, 2 * 180);
+    ExpectScreen({{false, true, true}, {}, TDock::Right, 0, 0, "vlk.bmp"}, 2, "client 430 loads the wolf");
+    ClickAt(unload, 2);
+    // A double click on the ferryman crosses once.
+    Screen().DoubleClick(2 * chod.X, 2 * chod.Y);
+    Screen().Advance(1600);
+    ExpectScreen({{true, true, true}, {}, TDock::Left, 0, 0, ""}, 2, "one crossing");
+    Screen().Advance(3000);
+    ExpectScreen({{true, true, true}, {}, TDock::Left, 0, 0, ""}, 2, "and no second one");
+}
+
+TEST_F(DenseGame, AFactorWithoutItsPicturesUsesTheLargestFactorOfItThatHasThem)
+{
+    // 4: the pictures for 2, each pixel repeated twice; 5: the 1x pictures, five times.
+    for (int factor : {4, 5}) {
+        Start(Dpi(96 * factor));
+        EXPECT_EQ(Screen().Spec().PixelScale, factor);
+        EXPECT_EQ(Screen().Spec().ClientWidth, 633 * factor);
+        const TSceneState goat{{true, false, true}, {}, TDock::Right, 0, 0, "koza.bmp"};
+        ClickAt(In("PravyKozaImg"), factor);
+        ExpectScreen(goat, factor, "goat into the boat at " + std::to_string(factor));
+        TearDown();
+    }
+}
+
+TEST_F(DenseGame, ADensityChangeRedrawsTheSameGameAtTheNewFactor)
+{
+    // The game started at 1 and moved to a screen of 192 dpi shows what a game
+    // started there shows, the won game's message included; moved back, it is
+    // again exactly the 1x picture.
+    Start(Dpi(96));
+    const Point koza = In("PravyKozaImg"), chod = In("PravyChodImg"), vlk = In("PravyVlkImg"), kap = In("PravyKapImg"),
+                lavyChod = In("LavyChodImg"), lavyKoza = In("LavyKozaImg");
+    const Point clicks[] = {koza, chod, lavyChod, vlk, chod, lavyKoza, lavyChod, kap, chod, lavyChod, koza};
+    for (Point p : clicks) {
+        ClickAt(p, 1);
+        Screen().Advance(1600);
+    }
+    const TSceneState before{{false, false, false}, {true, false, true}, TDock::Right, 0, 0, "koza.bmp"};
+    ExpectScreen(before, 1, "before the move");
+    Screen().ChangeDensity(Dpi(192, 2560, 1440));
+    EXPECT_EQ(Screen().RescaleCount(), 1);
+    EXPECT_EQ(Screen().Spec().PixelScale, 2);
+    EXPECT_EQ(Screen().Spec().ClientWidth, 1266);
+    EXPECT_EQ(Screen().Spec().ClientHeight, 956);
+    ExpectScreen(before, 2, "after the move to 192 dpi");
+    // The game goes on where it was, clicked at the new factor, and is won.
+    ClickAt(chod, 2);
+    Screen().Advance(1600);
+    ASSERT_TRUE(CurrentScene->IsGameOver());
+    const TPixels moved = Screen().Screen();
+    Screen().ChangeDensity(Dpi(96));
+    EXPECT_EQ(Screen().Spec().ClientWidth, 633);
+    const TPixels atOne = Screen().Screen();
+    // Drawn the canvas needs nothing that was drawn before the last background, however long the game.
+    EXPECT_LE(CurrentScene->GetCanvas()->KeptDrawings(), 10u);
+    TearDown();
+
+    Start(Dpi(192));
+    for (Point p : clicks) {
+        ClickAt(p, 2);
+        Screen().Advance(1600);
+    }
+    ClickAt(chod, 2);
+    Screen().Advance(1600);
+    EXPECT_EQ(FirstDifference(moved, Screen().Screen()), "") << "moved to 192 dpi against started there";
+    TearDown();
+
+    Start(Dpi(96));
+    for (Point p : clicks) {
+        ClickAt(p, 1);
+        Screen().Advance(1600);
+    }
+    ClickAt(chod, 1);
+    Screen().Advance(1600);
+    EXPECT_EQ(FirstDifference(atOne, Screen().Screen()), "") << "moved back to 96 dpi against never moved";
+}
+
+TEST_F(DenseGame, ADensityChangeWithTheSameFactorOnlyFollowsTheFrame)
+{
+    Start(Dpi(96));
+    const TPixels before = Screen().Screen();
+    const int presents = Screen().PresentCount();
+    Screen().ChangeDensity(Dpi(120)); // 125 %: still 1
+    EXPECT_EQ(Screen().RescaleCount(), 1);
+    EXPECT_EQ(Screen().Spec().PixelScale, 1);
+    EXPECT_EQ(FirstDifference(Screen().Screen(), before), "");
+    EXPECT_LE(Screen().PresentCount(), presents + 1);
+}
