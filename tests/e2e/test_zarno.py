@@ -59,22 +59,6 @@ HELP = ("Prevez vlka, kozu a kapustu z pravého brehu na ľavý. Loďka odvezie 
         "pomoc.")
 
 
-def zone_middles():
-    """The middle of each component's rectangle, as the window definition gives it: {name: (x, y)}."""
-    zones, name, box = {}, None, {}
-    with open(os.path.join(ARGS.resources, "Unit1.form"), encoding="cp1250") as f:
-        for line in f:
-            words = line.split()
-            if words[:1] == ["object"]:
-                name, box = words[1].rstrip(":"), {}
-            elif len(words) == 3 and words[1] == "=" and words[0] in ("Left", "Top", "Width", "Height"):
-                box[words[0]] = int(words[2])
-            elif words == ["end"] and name and len(box) == 4:
-                zones[name] = (box["Left"] + box["Width"] // 2, box["Top"] + box["Height"] // 2)
-                name = None
-    return zones
-
-
 def program_env():
     """The game's environment: this one, or with every PATH folder that holds zenity left out."""
     env = dict(os.environ)
@@ -631,15 +615,14 @@ class PointerTest(GameCase):
         shapes = self.server.font_cursor_shapes({"hand": 60, "arrow": 68})  # XC_hand2, XC_left_ptr
         hand, arrow = shapes["hand"], shapes["arrow"]
         self.assertNotEqual(hand, arrow)
-        zones = zone_middles()
         app = self.start()
         self.expect(app, START, "first picture")
-        for what, point, shape in [("the river, no zone", (zones["Image1"][0], 20), arrow),
-                                   ("the wolf on the bank where the boat is", zones["PravyVlkImg"], hand),
-                                   ("the empty cargo place", zones["Image2"], arrow),
-                                   ("the restart picture", zones["ZnovuImage"], hand),
-                                   ("the goat on the far bank's place", zones["LavyKozaImg"], arrow),
-                                   ("the wolf again", zones["PravyVlkImg"], hand)]:
+        for what, point, shape in [("the river, no zone", ZONES.nowhere(), arrow),
+                                   ("the wolf on the bank where the boat is", ZONES.point("PravyVlkImg"), hand),
+                                   ("the empty cargo place", ZONES.point("Image2"), arrow),
+                                   ("the restart picture", ZONES.point("ZnovuImage"), hand),
+                                   ("the goat on the far bank's place", ZONES.point("LavyKozaImg"), arrow),
+                                   ("the wolf again", ZONES.point("PravyVlkImg"), hand)]:
             self.server.move_to(*app.root_point(*point))
             self.assertTrue(self.wait_shape(shape), f"over {what}: {'the hand' if shape == hand else 'the arrow'} expected")
         # The boat leaves under the still pointer: the wolf can no longer be loaded.

@@ -655,22 +655,6 @@ HELP = ("Prevez vlka, kozu a kapustu z pravého brehu na ľavý. Loďka odvezie 
 VK_BACK, VK_RETURN, VK_SPACE, VK_NUMPAD0, VK_F1, VK_F2 = 0x08, 0x0D, 0x20, 0x60, 0x70, 0x71
 
 
-def zone_middles():
-    """The middle of each component's rectangle, as the window definition gives it: {name: (x, y)}."""
-    zones, name, box = {}, None, {}
-    with open(os.path.join(SOURCE, "resources", "Unit1.form"), encoding="cp1250") as f:
-        for line in f:
-            words = line.split()
-            if words[:1] == ["object"]:
-                name, box = words[1].rstrip(":"), {}
-            elif len(words) == 3 and words[1] == "=" and words[0] in ("Left", "Top", "Width", "Height"):
-                box[words[0]] = int(words[2])
-            elif words == ["end"] and name and len(box) == 4:
-                zones[name] = (box["Left"] + box["Width"] // 2, box["Top"] + box["Height"] // 2)
-                name = None
-    return zones
-
-
 def press_key(game, code, repeat=False):
     game.probe.ask("key", CAPTION, hex(code), *(["repeat"] if repeat else []))
 
@@ -754,7 +738,7 @@ def check_pointer(game, results):
     handle Windows gives for it (GetCursorInfo, in the probe): the arrow is what
     the river shows, where no zone lies, the hand what the restart picture
     shows, which always acts."""
-    server, zones = game.server, zone_middles()
+    server = game.server
 
     def shape():
         return server.pointer_shape(), game.probe.ask("cursor", CAPTION).get("cursor")
@@ -764,16 +748,16 @@ def check_pointer(game, results):
         time.sleep(0.3)
         return shape()
 
-    arrow = shape_at((zones["Image1"][0], 20))
-    hand = shape_at(zones["ZnovuImage"])
+    arrow = shape_at(ZONES.nowhere())
+    hand = shape_at(ZONES.point("ZnovuImage"))
     results.check("pointer: one shape over the river, another over the restart picture",
                   arrow[0] != hand[0] and arrow[1] != hand[1] and None not in (arrow[1], hand[1]),
                   f"handles {arrow[1]} and {hand[1]}")
-    seen = shape_at(zones["PravyVlkImg"])
+    seen = shape_at(ZONES.point("PravyVlkImg"))
     results.check("pointer: the hand over the wolf on the bank where the boat is", seen == hand, seen[1])
-    seen = shape_at(zones["Image2"])
+    seen = shape_at(ZONES.point("Image2"))
     results.check("pointer: the arrow over the empty cargo place", seen == arrow, seen[1])
-    shape_at(zones["PravyVlkImg"])
+    shape_at(ZONES.point("PravyVlkImg"))
     press_key(game, VK_SPACE)
     time.sleep(0.5)
     seen = shape()
