@@ -25,6 +25,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from chromium import Browser, StaticServer  # noqa: E402
 from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
+from keygame import winning_game_by_keys  # noqa: E402
 from zones import Zones  # noqa: E402
 
 ARGS = argparse.Namespace(site=None, site_novlk=None, resources=None)
@@ -39,12 +40,12 @@ HELP = ("Prevez vlka, kozu a kapustu z pravého brehu na ľavý. Loďka odvezie 
         "na prevozníka a loďka sa preplaví. Znovu začne novú hru.\n\n"
         "Klávesy: 1 vlk, 2 koza, 3 kapusta, 0 vyložiť, medzerník alebo Enter preplaviť, F2 alebo N nová hra, F1 táto "
         "pomoc.")
-# What the test sends for a key: the DOM's key and code, and the Windows key code the browser reports.
+# What the test sends for a key, by its X name: the DOM's key and code, and the Windows key code the browser reports.
 KEYS = {
     "1": ("1", "Digit1", 0x31, "1"), "2": ("2", "Digit2", 0x32, "2"), "3": ("3", "Digit3", 0x33, "3"),
-    "0": ("0", "Digit0", 0x30, "0"), "KP1": ("1", "Numpad1", 0x61, "1"), "KP2": ("2", "Numpad2", 0x62, "2"),
-    "Space": (" ", "Space", 0x20, " "), "Enter": ("Enter", "Enter", 0x0D, "\r"),
-    "KPEnter": ("Enter", "NumpadEnter", 0x0D, "\r"), "Backspace": ("Backspace", "Backspace", 0x08, None),
+    "0": ("0", "Digit0", 0x30, "0"), "KP_1": ("1", "Numpad1", 0x61, "1"), "KP_2": ("2", "Numpad2", 0x62, "2"),
+    "space": (" ", "Space", 0x20, " "), "Return": ("Enter", "Enter", 0x0D, "\r"),
+    "KP_Enter": ("Enter", "NumpadEnter", 0x0D, "\r"), "BackSpace": ("Backspace", "Backspace", 0x08, None),
     "n": ("n", "KeyN", 0x4E, "n"), "F1": ("F1", "F1", 0x70, None), "F2": ("F2", "F2", 0x71, None),
 }
 
@@ -411,35 +412,7 @@ class KeyTest(PageCase):
     def test_winning_game_with_keys(self):
         self.open()
         self.expect(START, "first picture")
-        s = START
-        steps = []
-
-        def step(what, key, still=False, **changes):
-            nonlocal s
-            s = s.copy(**changes)
-            steps.append((what, key, s, still))
-
-        step("2: goat into the boat", "2", right={"vlk", "kapusta"}, cargo="koza")
-        step("Space: goat across", "Space", boat="left", left={"koza"}, cargo=None)
-        step("Enter: back empty", "Enter", boat="right")
-        step("keypad 1: wolf into the boat", "KP1", right={"kapusta"}, cargo="vlk")
-        step("keypad Enter: wolf across", "KPEnter", boat="left", left={"koza", "vlk"}, cargo=None)
-        step("3 on the left, no cabbage there", "3", still=True)
-        step("2: goat into the boat on the left", "2", left={"vlk"}, cargo="koza")
-        step("Backspace: goat ashore again", "Backspace", left={"vlk", "koza"}, cargo=None)
-        step("keypad 2: goat into the boat again", "KP2", left={"vlk"}, cargo="koza")
-        step("Space: goat back", "Space", boat="right", right={"kapusta", "koza"}, cargo=None)
-        step("3: cabbage into the boat", "3", right={"koza"}, cargo="kapusta")
-        step("Space: cabbage across", "Space", boat="left", left={"vlk", "kapusta"}, cargo=None)
-        step("Space: back empty again", "Space", boat="right")
-        step("2: goat into the boat again", "2", right=set(), cargo="koza")
-        step("Enter: goat across, success", "Enter", boat="left", left={"vlk", "koza", "kapusta"}, cargo=None,
-             message=True)
-        step("Space after the end", "Space", still=True)
-        step("N: a new game", "n", boat="right", right={"vlk", "koza", "kapusta"}, left=set(), message=False)
-        step("0 with an empty boat", "0", still=True)
-        step("1: wolf into the boat", "1", right={"koza", "kapusta"}, cargo="vlk")
-        step("F2: a new game", "F2", right={"vlk", "koza", "kapusta"}, cargo=None)
+        steps = winning_game_by_keys(START)
         self.keys(steps)
         self.assertEqual(self.said(), "")
 
@@ -460,7 +433,7 @@ class KeyTest(PageCase):
         self.assertEqual(self.dialog(), [True, ["Informácia"], "Zarno", HELP])
         self.press_key("0")
         self.expect_still(goat, "0 while the help is open")
-        self.press_key("Enter")
+        self.press_key("Return")
         self.assertTrue(self.page.wait_for("!document.getElementById('zarno-message').open"), "Enter did not close the help")
         self.press_key("0")
         self.expect(START, "0 after the help: the goat ashore")
@@ -484,11 +457,11 @@ class PointerTest(PageCase):
                                    ("the wolf again", z["PravyVlkImg"], "pointer")]:
             self.assertEqual(self.shape_at(point), shape, f"over {what}")
         # The boat leaves under the still pointer: the wolf can no longer be loaded.
-        self.press_key("Space")
+        self.press_key("space")
         self.assertTrue(self.page.wait_for("getComputedStyle(document.getElementById('zarno')).cursor === 'default'", 1),
                         "the arrow over the wolf once the boat has left")
         self.expect(START.copy(boat="left"), "crossed")
-        self.press_key("Space")
+        self.press_key("space")
         self.expect(START, "back")
         self.assertTrue(self.page.wait_for("getComputedStyle(document.getElementById('zarno')).cursor === 'pointer'", 1),
                         "the hand over the wolf once the boat is back")
