@@ -10,6 +10,9 @@
 #define STBI_NO_HDR
 #define STBI_NO_LINEAR
 #define STB_IMAGE_STATIC
+// The pictures are decoded on the game's one thread: stb_image needs no
+// thread-local state, which WebAssembly without threads cannot have.
+#define STBI_NO_THREAD_LOCALS
 #define STB_IMAGE_IMPLEMENTATION
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
