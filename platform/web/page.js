@@ -219,21 +219,31 @@ Module.zarnoPage = (function () {
         Promise.all(fetching.values()).then(() => removeRunDependency("zarno-pictures"));
     }];
 
-    // A change of the device pixel ratio (zoom, or the window on another
-    // screen): the pictures for the new factor, then the game hears of it.
+    // A change of the device pixel ratio (a zoom, or the window on another
+    // screen), told by the resolution's media query or by the resize that
+    // comes with a zoom: the pictures for the new factor, then the game hears of it.
+    let ratio = window.devicePixelRatio;
+    let ratioQuery = null;
     function watchRatio() {
-        const query = window.matchMedia("(resolution: " + window.devicePixelRatio + "dppx)");
-        query.addEventListener("change", () => {
-            watchRatio();
-            if (shown)
-                fit();
-            fetchPictures(factorFor(density())).then(() => {
-                if (Module["calledRun"])
-                    input(DENSITY, 0, 0, 0, false);
-            });
-        }, { once: true });
+        if (ratioQuery !== null)
+            ratioQuery.removeEventListener("change", ratioChanged);
+        ratioQuery = window.matchMedia("(resolution: " + ratio + "dppx)");
+        ratioQuery.addEventListener("change", ratioChanged);
+    }
+    function ratioChanged() {
+        if (window.devicePixelRatio === ratio)
+            return;
+        ratio = window.devicePixelRatio;
+        watchRatio();
+        if (shown)
+            fit();
+        fetchPictures(factorFor(density())).then(() => {
+            if (Module["calledRun"])
+                input(DENSITY, 0, 0, 0, false);
+        });
     }
     watchRatio();
+    window.addEventListener("resize", ratioChanged);
 
     function showMessage() {
         if (dialog.open || messages.length === 0)

@@ -446,8 +446,11 @@ class DenseScreenTest(PageCase):
 
 
 class DensityChangeTest(PageCase):
+    viewport = (1400, 1000)
+
     def set_ratio(self, ratio):
-        self.page.send("Emulation.setDeviceMetricsOverride", {"width": 1024, "height": 768,
+        # As a zoom does it: the same window, so the viewport's CSS pixels shrink as the ratio grows.
+        self.page.send("Emulation.setDeviceMetricsOverride", {"width": 1400 // ratio, "height": 1000 // ratio,
                                                               "deviceScaleFactor": ratio, "mobile": False})
 
     def test_ratio_change_while_running(self):
@@ -457,7 +460,7 @@ class DensityChangeTest(PageCase):
         self.click("PravyKozaImg")
         self.expect(goat, "goat into the boat at 1x")
         self.assertEqual(self.dense_requests(), [])
-        # Zoomed to twice (or moved to a denser screen): the game as it was, drawn for 2.
+        # Zoomed to 200 %: the game as it was, drawn for 2.
         self.set_ratio(2)
         self.compose_at(2)
         self.expect(goat, "goat in the boat, the ratio now 2")
