@@ -352,6 +352,9 @@ class PhoneTest(PageCase):
     def test_taps_play_a_whole_game_on_a_small_screen(self):
         page = self.open()
         box = page.canvas_box()
+        # At a ratio of 3 the viewport has no room for 2 or 3 times the picture:
+        # the factor is 1 (the pictures composed at 1 below), and no picture for them is fetched.
+        self.assertEqual((box["pixelsW"], box["pixelsH"]), (633, 478))
         # Scaled down to the viewport's width, proportions kept, centred.
         self.assertAlmostEqual(box["width"], 390, delta=0.5)
         self.assertAlmostEqual(box["height"], 390 * 478 / 633, delta=1)
@@ -376,6 +379,7 @@ class PhoneTest(PageCase):
         self.play([("restart sideways", "ZnovuImage", START, False),
                    ("goat into the boat sideways", "PravyKozaImg", START.copy(right={"vlk", "kapusta"}, cargo="koza"),
                     False)])
+        self.assertEqual(self.dense_requests(), [])
 
 
 class DenseScreenTest(PageCase):
@@ -443,6 +447,19 @@ class DenseScreenTest(PageCase):
         self.open()
         self.expect(START, "first picture, two pictures missing")
         self.play(self.winning_steps()[:5])
+
+
+class TripleDensityTest(PageCase):
+    scale = 3
+    factor = 3
+
+    def test_picture_at_three_times_the_density(self):
+        page = self.open()
+        box = page.canvas_box()
+        self.assertEqual((box["width"], box["height"], box["pixelsW"], box["pixelsH"]), (633, 478, 1899, 1434))
+        self.expect(START, "first picture at 3x")
+        self.assertEqual(self.dense_requests(), sorted(f"{p}@3x.png" for p in DenseScreenTest.PICTURES))
+        self.play(self.winning_steps()[:1])
 
 
 class DensityChangeTest(PageCase):
