@@ -11,7 +11,9 @@ Usage: test_web.py --site DIR --site-novlk DIR --resources DIR [unittest names..
 """
 
 import argparse
+import base64
 import glob
+import io
 import os
 import shutil
 import sys
@@ -395,7 +397,16 @@ class DenseScreenTest(PageCase):
         self.assertEqual(page.evaluate("getComputedStyle(document.getElementById('zarno')).imageRendering"),
                          "pixelated")
         self.assertEqual(((box["left"] * 2) % 1, (box["top"] * 2) % 1), (0, 0))
-        self.expect(START, "first picture at 2x")
+        picture = self.expect(START, "first picture at 2x")
+        # What the screen shows is the backing store pixel for pixel, nothing
+        # smoothed, at the canvas's place (which the browser may snap by a device pixel).
+        shot = page.send("Page.captureScreenshot", {"format": "png"})
+        with Image.open(io.BytesIO(base64.b64decode(shot["data"]))) as image:
+            screen = np.array(image.convert("RGB"))
+        x, y = round(box["left"] * 2), round(box["top"] * 2)
+        self.assertTrue(any(np.array_equal(screen[y + dy:y + dy + 956, x + dx:x + dx + 1266], picture)
+                            for dx in (-1, 0, 1) for dy in (-1, 0, 1)),
+                        f"the screen does not show the canvas 1:1 (screenshot {self.keep(screen, 'screen')})")
         # The pictures for 2 are files the page fetched, each once; those for 3 never; the module carries none.
         self.assertEqual(self.dense_requests(), sorted(f"{p}@2x.png" for p in self.PICTURES))
         with open(os.path.join(ARGS.site, "zarno.wasm"), "rb") as f:
