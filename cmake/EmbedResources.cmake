@@ -1,10 +1,16 @@
-# zarno_resource_set(<target> <NAME> <Bitmap|Icon|RCData> <file> ...)
+# zarno_resource_set(<target> [LOOKUP <source>] <NAME> <Bitmap|Icon|RCData> <file> ...)
 #
 # Makes a static library that carries the files inside the program and the
-# name table that FindResourceData searches. The bytes are pulled in by the
+# name table that FindResourceData searches. LOOKUP names the source that
+# defines FindResourceData over the table (platform/embedded's own without it). The bytes are pulled in by the
 # assembler's .incbin, so a large picture or the font costs no compile time.
 function(zarno_resource_set target)
     set(args ${ARGN})
+    set(lookup "${PROJECT_SOURCE_DIR}/platform/embedded/EmbeddedResources.cpp")
+    list(GET args 0 first)
+    if(first STREQUAL "LOOKUP")
+        list(POP_FRONT args first lookup)
+    endif()
     list(LENGTH args n)
     math(EXPR rem "${n} % 3")
     if(NOT rem EQUAL 0)
@@ -56,6 +62,6 @@ const TEmbeddedResource kEmbeddedResources[] = {
 const std::size_t kEmbeddedResourceCount = sizeof(kEmbeddedResources) / sizeof(kEmbeddedResources[0]);
 " @ONLY)
     set_source_files_properties("${out}" PROPERTIES OBJECT_DEPENDS "${deps}")
-    add_library(${target} OBJECT "${out}" "${PROJECT_SOURCE_DIR}/platform/embedded/EmbeddedResources.cpp")
+    add_library(${target} OBJECT "${out}" "${lookup}")
     target_link_libraries(${target} PUBLIC zarno_platform)
 endfunction()

@@ -6,7 +6,8 @@
 #
 # A backend whose programs carry their resources their own way defines
 # zarno_backend_resources(<target> <entries...>) in its folder (platform/win32
-# does, for windres); without it the resources are embedded
+# does, for windres; platform/web, whose pictures for dense screens are files
+# of the site); without it the resources are embedded
 # (zarno_resource_set, <target>_resources). Link options every program of a
 # backend needs are the INTERFACE link options of its library. A backend whose
 # programs start their own way names its entry with zarno_backend_entry(<var>),

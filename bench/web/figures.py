@@ -5,10 +5,12 @@
 
 Builds nothing: run it after the web build (bench/web/run.sh builds and runs it).
 - bytes: every file the page asks for, gzip-compressed as the static server
-  sends it, at a device pixel ratio of 1 and of 2;
+  sends it, at a device pixel ratio of 1 and of 2 (where the page also fetches
+  the pictures painted for 2);
 - first frame: from navigation start to the first picture drawn on the canvas,
   median of several loads each with an empty cache, beside a bare page that
-  draws a 633 x 478 PNG of the same picture on a canvas the same way;
+  draws a 633 x 478 PNG of the same picture on a canvas the same way; and the
+  game's first frame at a ratio of 2;
 - present: the time of the page's putImageData of a changed frame, and of the
   whole timeout callback that repaints and presents it, during crossings;
 - crossing: from the release of the click on the ferryman to the docked frame.
@@ -98,8 +100,8 @@ def transferred(browser, server, scale):
     return list(server.log)
 
 
-def first_frame(browser, server, path):
-    page = open_page(browser, server, path)
+def first_frame(browser, server, path, scale=1):
+    page = open_page(browser, server, path, scale)
     first = page.evaluate("window.__zarnoProbe.first")
     page.close()
     return first
@@ -200,21 +202,26 @@ def main():
         for scale in (1, 2):
             with Browser() as fresh:  # no favicon or anything else kept from an earlier load
                 figures[f"bytes_at_{scale}"] = transferred(fresh, server, scale)
-        game, plain = [], []
-        for _ in range(args.loads):  # alternate, so both see the same machine load
+        game, plain, dense = [], [], []
+        for _ in range(args.loads):  # alternate, so all see the same machine load
             game.append(first_frame(browser, server, "/zarno/"))
             plain.append(first_frame(browser, server, "/bare/"))
+            dense.append(first_frame(browser, server, "/zarno/", 2))
         figures["first_frame_ms"] = game
         figures["bare_first_frame_ms"] = plain
+        figures["first_frame_at_2_ms"] = dense
         results, steps = crossings(browser, server, args.crossings)
         figures["crossings"] = results
         figures["steps_ms"] = steps
         if args.named_site:
             figures["profile"] = present_profile(browser, server, args.crossings)
     print("Bytes transferred (gzip, as the server sent them):")
-    for scale in (1, 2):
+    for scale, goal in ((1, 350_000), (2, 800_000)):
         log = figures[f"bytes_at_{scale}"]
-        print(f"  at a device pixel ratio of {scale}: {sum(n for _, n in log)} bytes in all")
+        total = sum(n for _, n in log)
+        print(f"  at a device pixel ratio of {scale}: {total} bytes in all (goal {goal}: "
+              f"{'met' if total <= goal else 'NOT met'}); pictures for dense screens "
+              f"{sum(n for path, n in log if '@' in path)} bytes in {sum('@' in path for path, _ in log)} files")
         for path, n in log:
             print(f"    {path:28} {n:8}")
     g, b = statistics.median(figures["first_frame_ms"]), statistics.median(figures["bare_first_frame_ms"])
@@ -222,6 +229,9 @@ def main():
           f"ratio {g / b:.2f}")
     print(f"  game loads: {sorted(round(t, 1) for t in figures['first_frame_ms'])}")
     print(f"  bare loads: {sorted(round(t, 1) for t in figures['bare_first_frame_ms'])}")
+    d = statistics.median(figures["first_frame_at_2_ms"])
+    print(f"First frame at a device pixel ratio of 2, median of {args.loads}: {d:.1f} ms "
+          f"({d / b:.2f} x the bare page at 1)")
     puts = [ms for r in results for ms, rows in zip(r["put_ms"], r["rows"]) if rows < 478]
     print(f"putImageData of a crossing frame ({len(puts)} frames, rows {min(r for c in results for r in c['rows'])}-"
           f"{max(r for c in results for r in c['rows'])}): median {statistics.median(puts):.3f} ms, "

@@ -17,8 +17,19 @@ namespace {
 TWebBackend* gBackend = nullptr;
 
 // The page's side; each call goes to the object page.js sets up on Module.
-EM_JS(void, ZarnoPageOpen, (const char* caption, int width, int height), {
-    Module.zarnoPage.open(UTF8ToString(caption), width, height);
+EM_JS(void, ZarnoPageOpen, (const char* caption), {
+    Module.zarnoPage.open(UTF8ToString(caption));
+});
+EM_JS(void, ZarnoPageSize, (int width, int height, int scale), {
+    Module.zarnoPage.size(width, height, scale);
+});
+// The page's density as dots per inch (96 times the device pixel ratio) and
+// its viewport in device pixels, into out[0..2].
+EM_JS(void, ZarnoPageDensity, (int* out), {
+    const d = Module.zarnoPage.density();
+    HEAP32[out >> 2] = d[0];
+    HEAP32[(out >> 2) + 1] = d[1];
+    HEAP32[(out >> 2) + 2] = d[2];
 });
 EM_JS(void, ZarnoPagePut, (const void* rgba, int width, int top, int rows), {
     Module.zarnoPage.put(HEAPU8.buffer, rgba, width, top, rows);
@@ -70,6 +81,7 @@ EMSCRIPTEN_KEEPALIVE void zarno_input(int kind, int x, int y, int button, int do
     case 3: event.Kind = TEventKind::Expose; break;
     case 4: event.Kind = TEventKind::Close; break;
     case 5: event.Kind = TEventKind::MouseMove; break;
+    case 6: event.Kind = TEventKind::DensityChanged; break;
     default: return;
     }
     event.X = x;
@@ -108,7 +120,31 @@ TWebBackend::~TWebBackend()
         gBackend = nullptr;
 }
 
+TScreenDensity TWebBackend::Density(const TWindowSpec&)
+{
+    // The room is the viewport: a backing store larger than it would only be shrunk again.
+    int page[3] = {96, 0, 0};
+    ZarnoPageDensity(page);
+    TScreenDensity density;
+    density.DotsPerInch = page[0];
+    density.WorkWidth = page[1];
+    density.WorkHeight = page[2];
+    return density;
+}
+
 void TWebBackend::OpenWindow(const TWindowSpec& spec)
+{
+    ZarnoPageOpen(spec.CaptionUtf8.c_str());
+    Size(spec);
+}
+
+void TWebBackend::Rescale(const TWindowSpec& spec)
+{
+    // The canvas keeps its place and CSS size; only its backing store follows the factor.
+    Size(spec);
+}
+
+void TWebBackend::Size(const TWindowSpec& spec)
 {
     width_ = spec.ClientWidth;
     height_ = spec.ClientHeight;
@@ -116,7 +152,7 @@ void TWebBackend::OpenWindow(const TWindowSpec& spec)
     shown_.assign(std::size_t(width_) * std::size_t(height_), 0);
     row_.assign(std::size_t(width_), 0);
     presented_ = false;
-    ZarnoPageOpen(spec.CaptionUtf8.c_str(), width_, height_);
+    ZarnoPageSize(width_, height_, spec.PixelScale);
 }
 
 void TWebBackend::RevealWindow(const IClientPicture& client)

@@ -9,7 +9,10 @@
 // pen's motion while asked for, the pointer's shape, the keys while the page
 // has the focus (Windows key codes, repeats marked), the texts the picture
 // shows in a polite live region for screen readers, and the message boxes as
-// a modal dialog of the page. The page's side is platform/web/page.js.
+// a modal dialog of the page, and the screen's density from the page's device
+// pixel ratio (the canvas's backing store at the whole factor, in the room of
+// the viewport; a change of the ratio while running is a DensityChanged
+// event). The page's side is platform/web/page.js.
 // Does not implement: the window's frame, border icons, opacity or position
 // (the page centres the picture itself), more than one window.
 #pragma once
@@ -27,7 +30,9 @@ public:
     TWebBackend(const TWebBackend&) = delete;
     TWebBackend& operator=(const TWebBackend&) = delete;
 
+    TScreenDensity Density(const TWindowSpec& spec) override;
     void OpenWindow(const TWindowSpec& spec) override;
+    void Rescale(const TWindowSpec& spec) override;
     void RevealWindow(const IClientPicture& client) override;
     void Present(const IClientPicture& client) override;
     std::int64_t NowUs() override;
@@ -46,6 +51,8 @@ public:
 private:
     // Asks the page for one timeout at the loop's next deadline, or none.
     void Schedule();
+    // The canvas's backing store at spec's client size, nothing shown on it yet.
+    void Size(const TWindowSpec& spec);
 
     ILoop* loop_ = nullptr;
     int width_ = 0;

@@ -1,14 +1,16 @@
 // The page's side of the web backend (WebBackend.cpp): the canvas, pointer
 // input in client coordinates, the keys, one timeout at the loop's next
-// deadline, the live region and the message dialog. The build puts this
-// script before the module's own code, in the one script the page loads.
+// deadline, the live region, the message dialog, the screen's density and
+// the pictures painted for it. The build puts this script before the
+// module's own code, in the one script the page loads, after the list of the
+// site's pictures for dense screens (Module.zarnoPictures).
 Module.zarnoPage = (function () {
     "use strict";
-    // A second press is a double click within this time and this many pixels
-    // of the first, as on the desktops; the third press starts anew.
+    // A second press is a double click within this time and this many client
+    // pixels of the first, as on the desktops; the third press starts anew.
     const DOUBLE_CLICK_MS = 500;
     const DOUBLE_CLICK_SLOP = 2;
-    const PRESS = 1, RELEASE = 2, EXPOSE = 3, MOVE = 5;
+    const PRESS = 1, RELEASE = 2, EXPOSE = 3, MOVE = 5, DENSITY = 6;
     // Where a press that the browser took back is released: over no zone.
     const NOWHERE = -100000;
 
@@ -20,8 +22,15 @@ Module.zarnoPage = (function () {
     const dialogText = document.getElementById("zarno-message-text");
     const dialogOk = document.getElementById("zarno-message-ok");
 
+    // The client area at a factor of 1, as the page is written for it.
+    const CLIENT_WIDTH = canvas.width;
+    const CLIENT_HEIGHT = canvas.height;
+    // The canvas's backing store, the client area times the factor: presses
+    // and releases are handed over in its pixels, which the game divides by the factor.
     let width = canvas.width;
     let height = canvas.height;
+    let scale = 1;
+    let shown = false;
     let timer = null;
     let soon = false;       // a message is on its way for the last fraction of a millisecond
     let timeoutDue = false; // the deadline came while the dialog was open
@@ -57,7 +66,7 @@ Module.zarnoPage = (function () {
             timeout();
     }
 
-    // The client point under an event: the canvas may be drawn smaller than the picture.
+    // The backing-store pixel under an event: the canvas may be drawn smaller than the picture.
     function clientPoint(event) {
         const r = canvas.getBoundingClientRect();
         return [Math.floor((event.clientX - r.left) * width / r.width),
@@ -73,7 +82,7 @@ Module.zarnoPage = (function () {
         const [x, y] = clientPoint(event);
         const doubleClick = lastPress !== null && !lastPress.doubleClick && lastPress.button === event.button &&
             event.timeStamp - lastPress.time <= DOUBLE_CLICK_MS &&
-            Math.abs(x - lastPress.x) <= DOUBLE_CLICK_SLOP && Math.abs(y - lastPress.y) <= DOUBLE_CLICK_SLOP;
+            Math.abs(x - lastPress.x) <= DOUBLE_CLICK_SLOP * scale && Math.abs(y - lastPress.y) <= DOUBLE_CLICK_SLOP * scale;
         lastPress = { time: event.timeStamp, x: x, y: y, button: event.button, doubleClick: doubleClick };
         pointer = event.pointerId;
         input(PRESS, x, y, event.button, doubleClick);
@@ -156,6 +165,86 @@ Module.zarnoPage = (function () {
     }
     window.addEventListener("resize", fit);
 
+    // The screen's density as the game reads it: dots per inch, 96 times the
+    // device pixel ratio, and the viewport in device pixels, the room there is.
+    function density() {
+        const ratio = window.devicePixelRatio;
+        const view = document.documentElement;
+        return [Math.round(96 * ratio), Math.floor(view.clientWidth * ratio), Math.floor(view.clientHeight * ratio)];
+    }
+
+    // The factor the game will choose for that density (DensityFactor in the
+    // platform layer), worked out here only to know which pictures to fetch:
+    // the whole number nearest to the ratio, a half rounding down, lowered
+    // until the picture fits the viewport.
+    function factorFor(d) {
+        const twice = 2 * d[0] - 96;
+        let factor = twice > 0 ? Math.floor((twice + 191) / 192) : 1;
+        while (factor > 1 && ((d[1] > 0 && factor * CLIENT_WIDTH > d[1]) || (d[2] > 0 && factor * CLIENT_HEIGHT > d[2])))
+            --factor;
+        return factor;
+    }
+
+    // The pictures painted for a factor are files of the site, fetched only
+    // when the page is at that factor (or at a multiple of it that has none of
+    // its own), and held until the game takes them (fileSize, fileTake). A
+    // picture whose fetch fails stays missing: the game then draws the nearest
+    // smaller one, its pixels repeated.
+    const pictures = Module["zarnoPictures"] || {};
+    const files = new Map();
+    const fetching = new Map();
+    const base = document.currentScript ? document.currentScript.src : document.baseURI;
+    function fetchPictures(factor) {
+        let set = 0;
+        for (const key of Object.keys(pictures)) {
+            const n = Number(key);
+            if (n >= 2 && factor % n === 0 && n > set)
+                set = n;
+        }
+        if (set === 0)
+            return Promise.resolve();
+        if (!fetching.has(set)) {
+            fetching.set(set, Promise.all(Object.entries(pictures[set]).map(([name, file]) =>
+                fetch(new URL(file, base), { credentials: "same-origin" })
+                    .then((response) => response.ok ? response.arrayBuffer() : null)
+                    .then((bytes) => { if (bytes) files.set(name, new Uint8Array(bytes)); })
+                    .catch(() => {}))));
+        }
+        return fetching.get(set);
+    }
+    // Those of the page's factor while the module loads; the game starts once they are in.
+    fetchPictures(factorFor(density()));
+    Module["preRun"] = [() => {
+        addRunDependency("zarno-pictures");
+        Promise.all(fetching.values()).then(() => removeRunDependency("zarno-pictures"));
+    }];
+
+    // A change of the device pixel ratio (a zoom, or the window on another
+    // screen), told by the resolution's media query or by the resize that
+    // comes with a zoom: the pictures for the new factor, then the game hears of it.
+    let ratio = window.devicePixelRatio;
+    let ratioQuery = null;
+    function watchRatio() {
+        if (ratioQuery !== null)
+            ratioQuery.removeEventListener("change", ratioChanged);
+        ratioQuery = window.matchMedia("(resolution: " + ratio + "dppx)");
+        ratioQuery.addEventListener("change", ratioChanged);
+    }
+    function ratioChanged() {
+        if (window.devicePixelRatio === ratio)
+            return;
+        ratio = window.devicePixelRatio;
+        watchRatio();
+        if (shown)
+            fit();
+        fetchPictures(factorFor(density())).then(() => {
+            if (Module["calledRun"])
+                input(DENSITY, 0, 0, 0, false);
+        });
+    }
+    watchRatio();
+    window.addEventListener("resize", ratioChanged);
+
     function showMessage() {
         if (dialog.open || messages.length === 0)
             return;
@@ -186,12 +275,26 @@ Module.zarnoPage = (function () {
     };
 
     return {
-        open(caption, clientWidth, clientHeight) {
+        open(caption) {
             document.title = caption;
-            width = clientWidth;
-            height = clientHeight;
-            canvas.width = clientWidth;
-            canvas.height = clientHeight;
+        },
+        size(backingWidth, backingHeight, factor) {
+            width = backingWidth;
+            height = backingHeight;
+            scale = factor;
+            canvas.width = backingWidth;
+            canvas.height = backingHeight;
+            if (shown)
+                fit();
+        },
+        density: density,
+        fileSize(name) {
+            const bytes = files.get(name);
+            return bytes ? bytes.length : -1;
+        },
+        fileTake(name, address) {
+            HEAPU8.set(files.get(name), address);
+            files.delete(name);
         },
         put(buffer, address, rowWidth, top, rows) {
             const pixels = new Uint8ClampedArray(buffer, address, rowWidth * rows * 4);
@@ -199,6 +302,7 @@ Module.zarnoPage = (function () {
         },
         reveal() {
             canvas.classList.remove("waiting");
+            shown = true;
             fit();
         },
         schedule(delayMs) {

@@ -267,10 +267,16 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".js": "text/javascript", ".ico": "image/vnd.microsoft.icon"}
 
-    def __init__(self, *args, sites=None, log=None, **kwargs):
+    def __init__(self, *args, sites=None, log=None, requests=None, **kwargs):
         self.sites = sites
         self.log = log
+        self.requests = requests
         super().__init__(*args, **kwargs)
+
+    def do_GET(self):
+        if self.requests is not None:
+            self.requests.append(self.path)
+        super().do_GET()
 
     def translate_path(self, path):
         path = path.split("?", 1)[0].split("#", 1)[0]
@@ -305,8 +311,9 @@ class StaticServer:
     """Serves {url prefix: folder} on 127.0.0.1 at a free port, in a thread of this process."""
 
     def __init__(self, sites):
-        self.log = []
-        handler = functools.partial(_Handler, sites=sites, log=self.log)
+        self.log = []       # (path, bytes sent) of each file sent compressed
+        self.requests = []  # the path of every request
+        handler = functools.partial(_Handler, sites=sites, log=self.log, requests=self.requests)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)

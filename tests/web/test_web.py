@@ -11,7 +11,11 @@ Usage: test_web.py --site DIR --site-novlk DIR --resources DIR [unittest names..
 """
 
 import argparse
+import base64
+import glob
+import io
 import os
+import shutil
 import sys
 import tempfile
 import time
@@ -52,7 +56,8 @@ KEYS = {
 
 class PageCase(unittest.TestCase):
     viewport = (1024, 768)
-    scale = 1
+    scale = 1          # the device pixel ratio
+    factor = 1         # the factor the expected pictures are composed at
     touch = False
     site = None
 
@@ -67,9 +72,16 @@ class PageCase(unittest.TestCase):
         self.addCleanup(self.server.close)
         self.browser = Browser()
         self.addCleanup(self.browser.close)
-        self.composer = Composer(ARGS.resources)
-        self.band = self.composer.band_mask()
+        self.compose_at(self.factor)
         self.last_click = 0.0
+
+    def compose_at(self, factor):
+        self.composer = Composer(ARGS.resources, factor)
+        self.band = self.composer.band_mask()
+
+    def dense_requests(self):
+        """The pictures for dense screens the page asked for, by file name."""
+        return sorted(os.path.basename(p) for p in self.server.requests if "@" in p)
 
     def open(self, shown=True):
         page = self.browser.page(*self.viewport, scale=self.scale, touch=self.touch)
@@ -207,8 +219,11 @@ class PageTest(PageCase):
             self.assertEqual(bytes(icon), f.read())
         self.assertTrue(page.evaluate("document.getElementById('zarno').getAttribute('aria-label')"))
         self.assertEqual(page.evaluate("document.getElementById('zarno-said').getAttribute('aria-live')"), "polite")
-        # Only files of the site were asked for, all from the subpath.
+        # Only files of the site were asked for, all from the subpath; none of the pictures for dense screens.
         self.assertTrue(all(path.startswith(SUBPATH) for path, _ in self.server.log), self.server.log)
+        self.assertTrue(all(path.startswith(SUBPATH) for path in self.server.requests), self.server.requests)
+        time.sleep(0.5)
+        self.assertEqual(self.dense_requests(), [])
 
     def test_policy_holds_and_nothing_complains(self):
         page = self.open()
@@ -340,6 +355,9 @@ class PhoneTest(PageCase):
     def test_taps_play_a_whole_game_on_a_small_screen(self):
         page = self.open()
         box = page.canvas_box()
+        # At a ratio of 3 the viewport has no room for 2 or 3 times the picture:
+        # the factor is 1 (the pictures composed at 1 below), and no picture for them is fetched.
+        self.assertEqual((box["pixelsW"], box["pixelsH"]), (633, 478))
         # Scaled down to the viewport's width, proportions kept, centred.
         self.assertAlmostEqual(box["width"], 390, delta=0.5)
         self.assertAlmostEqual(box["height"], 390 * 478 / 633, delta=1)
@@ -364,21 +382,126 @@ class PhoneTest(PageCase):
         self.play([("restart sideways", "ZnovuImage", START, False),
                    ("goat into the boat sideways", "PravyKozaImg", START.copy(right={"vlk", "kapusta"}, cargo="koza"),
                     False)])
+        self.assertEqual(self.dense_requests(), [])
 
 
 class DenseScreenTest(PageCase):
     scale = 2
+    factor = 2
+    PICTURES = ("pozadie", "lodka", "vlk", "koza", "kapusta", "znovu")
 
-    def test_picture_whole_and_crisp_at_twice_the_density(self):
+    def test_picture_at_twice_the_density_from_its_own_pictures(self):
         page = self.open()
         box = page.canvas_box()
-        self.assertEqual((box["width"], box["height"]), (633, 478))
-        # Each picture pixel covers whole device pixels, unsmoothed, from a corner on a device pixel.
+        # 633 x 478 CSS pixels, the backing store twice that, drawn 1:1 on device pixels, unsmoothed.
+        self.assertEqual((box["width"], box["height"], box["pixelsW"], box["pixelsH"]), (633, 478, 1266, 956))
         self.assertEqual(page.evaluate("getComputedStyle(document.getElementById('zarno')).imageRendering"),
                          "pixelated")
         self.assertEqual(((box["left"] * 2) % 1, (box["top"] * 2) % 1), (0, 0))
-        self.expect(START, "first picture")
-        self.play(self.winning_steps()[:2])
+        picture = self.expect(START, "first picture at 2x")
+        # What the screen shows is the backing store pixel for pixel, nothing
+        # smoothed, at the canvas's place (which the browser may snap by a device pixel).
+        shot = page.send("Page.captureScreenshot", {"format": "png"})
+        with Image.open(io.BytesIO(base64.b64decode(shot["data"]))) as image:
+            screen = np.array(image.convert("RGB"))
+        x, y = round(box["left"] * 2), round(box["top"] * 2)
+        self.assertTrue(any(np.array_equal(screen[y + dy:y + dy + 956, x + dx:x + dx + 1266], picture)
+                            for dx in (-1, 0, 1) for dy in (-1, 0, 1)),
+                        f"the screen does not show the canvas 1:1 (screenshot {self.keep(screen, 'screen')})")
+        # The pictures for 2 are files the page fetched, each once; those for 3 never; the module carries none.
+        self.assertEqual(self.dense_requests(), sorted(f"{p}@2x.png" for p in self.PICTURES))
+        with open(os.path.join(ARGS.site, "zarno.wasm"), "rb") as f:
+            module = f.read()
+        for path in sorted(glob.glob(os.path.join(ARGS.resources, "*@[23]x.png"))):
+            with open(path, "rb") as f:
+                self.assertNotIn(f.read()[64:1024], module, f"{os.path.basename(path)} is in the module")
+        # An eating, its message set at twice its height: all its red in the band.
+        self.click("PravyVlkImg")
+        self.expect(START.copy(right={"koza", "kapusta"}, cargo="vlk"), "wolf into the boat at 2x")
+        self.click("PravyChodImg")
+        over = START.copy(right={"koza"}, left={"vlk"}, boat="left", cargo=None, message=True)
+        picture = self.expect(over, "wolf across at 2x, goat ate the cabbage")
+        self.assertGreater(red_pixels(picture, self.band), 1000)
+        self.assertEqual(red_pixels(picture, ~self.band), 0)
+        self.assertEqual(self.said(), "!!! KOZA ZOŽRALA KAPUSTU !!!")
+
+    def test_winning_game_at_doubled_points(self):
+        page = self.open()
+        self.expect(START, "first picture at 2x")
+        self.play(self.winning_steps())
+        self.assertEqual(self.said(), "NÁKLAD SA PODARILO PREVIEZŤ")
+        self.keep(page.canvas_pixels(), "won at 2x")
+        # A press a quarter of a CSS pixel outside the restart picture's corner
+        # is outside it; a quarter inside, in it: the page hands over device
+        # pixels, which the game divides by two.
+        box = page.canvas_box()
+        won = self.winning_steps()[-1][2]
+        for offset, state in [(-0.25, won), (0.25, START)]:
+            x, y = box["left"] + 564 + offset, box["top"] + 442 + offset
+            time.sleep(CLICK_GAP)
+            page.mouse("mousePressed", x, y)
+            page.mouse("mouseReleased", x, y)
+            (self.expect_still if state is won else self.expect)(state, f"click {offset} from the restart's corner")
+        self.assertEqual(self.dense_requests(), sorted(f"{p}@2x.png" for p in self.PICTURES))
+
+    def test_pictures_that_do_not_come_are_drawn_from_the_smaller_ones(self):
+        # A site whose background and wolf for 2 are gone: those two are the 1x
+        # pictures with each pixel doubled, the others their own, and the game plays.
+        site = tempfile.mkdtemp(prefix="zarno-site-")
+        self.addCleanup(shutil.rmtree, site, ignore_errors=True)
+        shutil.copytree(ARGS.site, site, dirs_exist_ok=True)
+        for name in ("pozadie", "vlk"):
+            os.remove(os.path.join(site, f"{name}@2x.png"))
+            small = Composer(ARGS.resources).picture(name)
+            self.composer._pictures[name] = small.repeat(2, axis=0).repeat(2, axis=1)
+        self.server.close()
+        self.server = StaticServer({SUBPATH: site})
+        self.open()
+        self.expect(START, "first picture, two pictures missing")
+        self.play(self.winning_steps()[:5])
+
+
+class TripleDensityTest(PageCase):
+    scale = 3
+    factor = 3
+
+    def test_picture_at_three_times_the_density(self):
+        page = self.open()
+        box = page.canvas_box()
+        self.assertEqual((box["width"], box["height"], box["pixelsW"], box["pixelsH"]), (633, 478, 1899, 1434))
+        self.expect(START, "first picture at 3x")
+        self.assertEqual(self.dense_requests(), sorted(f"{p}@3x.png" for p in DenseScreenTest.PICTURES))
+        self.play(self.winning_steps()[:1])
+
+
+class DensityChangeTest(PageCase):
+    viewport = (1400, 1000)
+
+    def set_ratio(self, ratio):
+        # As a zoom does it: the same window, so the viewport's CSS pixels shrink as the ratio grows.
+        self.page.send("Emulation.setDeviceMetricsOverride", {"width": 1400 // ratio, "height": 1000 // ratio,
+                                                              "deviceScaleFactor": ratio, "mobile": False})
+
+    def test_ratio_change_while_running(self):
+        page = self.open()
+        self.expect(START, "first picture at 1x")
+        goat = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        self.click("PravyKozaImg")
+        self.expect(goat, "goat into the boat at 1x")
+        self.assertEqual(self.dense_requests(), [])
+        # Zoomed to 200 %: the game as it was, drawn for 2.
+        self.set_ratio(2)
+        self.compose_at(2)
+        self.expect(goat, "goat in the boat, the ratio now 2")
+        box = page.canvas_box()
+        self.assertEqual((box["width"], box["height"], box["pixelsW"], box["pixelsH"]), (633, 478, 1266, 956))
+        self.assertEqual(len(self.dense_requests()), len(DenseScreenTest.PICTURES))
+        self.play([("goat across at 2x", "PravyChodImg", goat.copy(boat="left", left={"koza"}, cargo=None), False)])
+        # Back to 1: the 1x picture again, nothing fetched anew.
+        self.set_ratio(1)
+        self.compose_at(1)
+        self.expect(goat.copy(boat="left", left={"koza"}, cargo=None), "the ratio back at 1")
+        self.assertEqual(len(self.dense_requests()), len(DenseScreenTest.PICTURES))
 
 
 class ErrorTest(PageCase):
