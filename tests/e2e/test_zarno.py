@@ -29,7 +29,7 @@ from PIL import Image
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
 from xdriver import App, XServer, wakeups  # noqa: E402
-from keygame import winning_game_by_keys  # noqa: E402
+from games import HELP, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
 from zones import Zones  # noqa: E402
 
 ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, resources=None, wm=None, hide_zenity=False)
@@ -51,14 +51,6 @@ LAVY_VLK = ZONES.point("LavyVlkImg")
 ZNOVU = ZONES["ZnovuImage"]
 
 START = State()
-
-HELP = ("Prevez vlka, kozu a kapustu z pravého brehu na ľavý. Loďka odvezie naraz len jeden náklad. Ak zostane koza "
-        "s kapustou na brehu bez prevozníka, koza zožerie kapustu; ak zostane vlk s kozou, vlk zožerie kozu.\n\n"
-        "Myš: klikni na náklad na brehu, kde stojí loďka, a naloží sa; klikni na miesto v loďke a vyloží sa; klikni "
-        "na prevozníka a loďka sa preplaví. Znovu začne novú hru.\n\n"
-        "Klávesy: 1 vlk, 2 koza, 3 kapusta, 0 vyložiť, medzerník alebo Enter preplaviť, F2 alebo N nová hra, F1 táto "
-        "pomoc.")
-
 
 def program_env():
     """The game's environment: this one, or with every PATH folder that holds zenity left out."""
@@ -91,33 +83,9 @@ def child_command(pid, name, timeout=5.0):
 
 
 def winning_game():
-    """The clicks of a won game, each with what it does and the state after it, then clicks after the end."""
-    s = START
-    steps = []
-
-    def step(what, point, still=False, **changes):
-        nonlocal s
-        s = s.copy(**changes)
-        steps.append((what, point, s, still))
-
-    step("goat into the boat", PRAVY_KOZA, right={"vlk", "kapusta"}, cargo="koza")
-    step("goat across", PRAVY_CHOD, boat="left", left={"koza"}, cargo=None)
-    step("back empty", LAVY_CHOD, boat="right")
-    step("wolf into the boat", PRAVY_VLK, right={"kapusta"}, cargo="vlk")
-    step("wolf across", PRAVY_CHOD, boat="left", left={"koza", "vlk"}, cargo=None)
-    step("goat into the boat on the left", LAVY_KOZA, left={"vlk"}, cargo="koza")
-    step("goat back", LAVY_CHOD, boat="right", right={"kapusta", "koza"}, cargo=None)
-    step("cabbage into the boat", PRAVY_KAP, right={"koza"}, cargo="kapusta")
-    step("cabbage across", PRAVY_CHOD, boat="left", left={"vlk", "kapusta"}, cargo=None)
-    step("back empty again", LAVY_CHOD, boat="right")
-    step("goat into the boat again", PRAVY_KOZA, right=set(), cargo="koza")
-    step("goat across: success", PRAVY_CHOD, boat="left", left={"vlk", "koza", "kapusta"}, cargo=None,
-         message=True)
-    # The game is over: nothing answers any more but the restart picture.
-    step("ferryman after the end", LAVY_CHOD, still=True)
-    step("goat after the end", LAVY_KOZA, still=True)
-    step("wolf after the end", LAVY_VLK, still=True)
-    return steps
+    """The clicks of a won game at the zones' points, each with what it does and the state after it, then clicks
+    after the end."""
+    return [(what, ZONES.point(zone), state, still) for what, zone, state, still in winning_game_by_clicks(START)]
 
 
 class GameCase(unittest.TestCase):

@@ -122,6 +122,33 @@ class XServer:
             if time.monotonic() > deadline:
                 raise DriverError(f"{wm} did not take the screen within {timeout} s")
             time.sleep(0.02)
+        self._wait_wm_serving(wm, deadline)
+
+    def _wait_wm_serving(self, wm, deadline):
+        """Waits until the window manager answers requests, not only shows that it is there: it
+        tells the frame it would draw around a window of ours that is never shown, as a player's
+        long-running window manager does at once."""
+        request = self.atom("_NET_REQUEST_FRAME_EXTENTS")
+        supported = self.root.get_full_property(self.atom("_NET_SUPPORTED"), Xatom.ATOM)
+        if supported is None or request not in supported.value:
+            return
+        extents = self.atom("_NET_FRAME_EXTENTS")
+        probe = self.root.create_window(0, 0, 10, 10, 0, X.CopyFromParent)
+        try:
+            while True:
+                event = protocol.event.ClientMessage(window=probe, client_type=request, data=(32, [0, 0, 0, 0, 0]))
+                self.root.send_event(event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+                self.conn.flush()
+                answered = time.monotonic() + 0.2
+                while time.monotonic() < answered:
+                    if probe.get_full_property(extents, X.AnyPropertyType) is not None:
+                        return
+                    time.sleep(0.01)
+                if time.monotonic() > deadline:
+                    raise DriverError(f"{wm} did not answer a request for a frame's extents")
+        finally:
+            probe.destroy()
+            self.conn.flush()
     def log(self):
         self._log.seek(0)
         return self._log.read().decode(errors="replace")

@@ -29,7 +29,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from chromium import Browser, StaticServer  # noqa: E402
 from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
-from keygame import winning_game_by_keys  # noqa: E402
+from games import HELP, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
 from zones import Zones  # noqa: E402
 
 ARGS = argparse.Namespace(site=None, site_novlk=None, resources=None)
@@ -38,12 +38,6 @@ CROSSING = 6.0               # the longest wait for a crossing (it takes 1.5 s)
 STILL = 1.0                  # how long a picture must stay unchanged when a click should do nothing
 CLICK_GAP = 0.6              # clicks near one point further apart than a double click
 START = State()
-HELP = ("Prevez vlka, kozu a kapustu z pravého brehu na ľavý. Loďka odvezie naraz len jeden náklad. Ak zostane koza "
-        "s kapustou na brehu bez prevozníka, koza zožerie kapustu; ak zostane vlk s kozou, vlk zožerie kozu.\n\n"
-        "Myš: klikni na náklad na brehu, kde stojí loďka, a naloží sa; klikni na miesto v loďke a vyloží sa; klikni "
-        "na prevozníka a loďka sa preplaví. Znovu začne novú hru.\n\n"
-        "Klávesy: 1 vlk, 2 koza, 3 kapusta, 0 vyložiť, medzerník alebo Enter preplaviť, F2 alebo N nová hra, F1 táto "
-        "pomoc.")
 # What the test sends for a key, by its X name: the DOM's key and code, and the Windows key code the browser reports.
 KEYS = {
     "1": ("1", "Digit1", 0x31, "1"), "2": ("2", "Digit2", 0x32, "2"), "3": ("3", "Digit3", 0x33, "3"),
@@ -158,30 +152,7 @@ class PageCase(unittest.TestCase):
 
     def winning_steps(self):
         """The clicks of a whole winning game, each with the state it leads to."""
-        s = START
-        steps = []
-
-        def step(what, zone, still=False, **changes):
-            nonlocal s
-            s = s.copy(**changes)
-            steps.append((what, zone, s, still))
-
-        step("goat into the boat", "PravyKozaImg", right={"vlk", "kapusta"}, cargo="koza")
-        step("goat across", "PravyChodImg", boat="left", left={"koza"}, cargo=None)
-        step("back empty", "LavyChodImg", boat="right")
-        step("wolf into the boat", "PravyVlkImg", right={"kapusta"}, cargo="vlk")
-        step("wolf across", "PravyChodImg", boat="left", left={"koza", "vlk"}, cargo=None)
-        step("goat into the boat on the left", "LavyKozaImg", left={"vlk"}, cargo="koza")
-        step("goat back", "LavyChodImg", boat="right", right={"kapusta", "koza"}, cargo=None)
-        step("cabbage into the boat", "PravyKapImg", right={"koza"}, cargo="kapusta")
-        step("cabbage across", "PravyChodImg", boat="left", left={"vlk", "kapusta"}, cargo=None)
-        step("back empty again", "LavyChodImg", boat="right")
-        step("goat into the boat again", "PravyKozaImg", right=set(), cargo="koza")
-        step("goat across: success", "PravyChodImg", boat="left", left={"vlk", "koza", "kapusta"}, cargo=None,
-             message=True)
-        step("ferryman after the end", "LavyChodImg", still=True)
-        step("goat after the end", "LavyKozaImg", still=True)
-        return steps
+        return winning_game_by_clicks(START)
 
     def press_key(self, name, repeat=False):
         key, code, key_code, text = KEYS[name]

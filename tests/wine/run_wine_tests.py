@@ -44,6 +44,7 @@ from PIL import Image  # noqa: E402
 
 from compose import PIECES, Composer, State, differences  # noqa: E402
 from xdriver import App, DriverError, XServer  # noqa: E402
+from games import HELP  # noqa: E402
 from zones import Zones  # noqa: E402
 from Xlib import X  # noqa: E402
 from Xlib import display as xdisplay  # noqa: E402
@@ -643,13 +644,6 @@ def check_click_rules(game):
     game.click(RESTART)
     game.expect("click rules: restart", START, timeout=5)
 
-
-HELP = ("Prevez vlka, kozu a kapustu z pravého brehu na ľavý. Loďka odvezie naraz len jeden náklad. Ak zostane koza "
-        "s kapustou na brehu bez prevozníka, koza zožerie kapustu; ak zostane vlk s kozou, vlk zožerie kozu.\n\n"
-        "Myš: klikni na náklad na brehu, kde stojí loďka, a naloží sa; klikni na miesto v loďke a vyloží sa; klikni "
-        "na prevozníka a loďka sa preplaví. Znovu začne novú hru.\n\n"
-        "Klávesy: 1 vlk, 2 koza, 3 kapusta, 0 vyložiť, medzerník alebo Enter preplaviť, F2 alebo N nová hra, F1 táto "
-        "pomoc.")
 
 # Windows virtual-key codes.
 VK_BACK, VK_RETURN, VK_SPACE, VK_NUMPAD0, VK_F1, VK_F2 = 0x08, 0x0D, 0x20, 0x60, 0x70, 0x71
