@@ -10,10 +10,8 @@ Usage: bench/window/density.py [--build DIR] [--runs N]
 """
 
 import argparse
-import json
 import os
 import statistics
-import subprocess
 import sys
 import time
 
@@ -22,7 +20,7 @@ ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, HERE)
 from compose import Composer, State  # noqa: E402
-from figures import PRAVY_CHOD, PRAVY_VLK, build  # noqa: E402
+from figures import PRAVY_CHOD, PRAVY_VLK, build, present  # noqa: E402
 from xdriver import App, XServer, proc_status_kib  # noqa: E402
 
 SCREEN = "2560x1600x24"
@@ -53,19 +51,6 @@ def peak(zarno, dpi, scale, runs):
     return peaks
 
 
-def present(bench, dpi, runs):
-    figures = []
-    server = server_at(dpi)
-    try:
-        env = dict(os.environ, DISPLAY=server.name)
-        for _ in range(runs):
-            out = subprocess.run([bench, "20"], env=env, check=True, capture_output=True, text=True).stdout
-            figures.append(json.loads(out))
-    finally:
-        server.close()
-    return figures
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "bench-window"))
@@ -74,7 +59,7 @@ def main():
     zarno, bench = build(os.path.abspath(args.build))
     rows = {}
     for dpi, scale in ((96, 1), (192, 2)):
-        frames = present(bench, dpi, args.runs)
+        frames = present(bench, args.runs, lambda: server_at(dpi))
         if any(f["scale"] != scale for f in frames):
             raise SystemExit(f"the present benchmark did not run at {scale} at {dpi} dpi")
         rows[scale] = (frames, peak(zarno, dpi, scale, args.runs))

@@ -146,9 +146,10 @@ def idle(zarno, composer, seconds):
         return woke, cpu, calls
 
 
-def present(bench, runs):
+def present(bench, runs, make_server=XServer):
+    """The present benchmark's figures, `runs` times, on a fresh X server from `make_server`."""
     figures = []
-    with XServer() as server:
+    with make_server() as server:
         env = dict(os.environ, DISPLAY=server.name)
         for _ in range(runs):
             out = subprocess.run([bench, "20"], env=env, check=True, capture_output=True, text=True).stdout
