@@ -14,7 +14,6 @@ int DensityFactor(const TScreenDensity& density, int clientWidth, int clientHeig
     // The nearest whole number to dpi / 96 with a half rounding down: ceil(dpi / 96 - 1/2).
     const int twice = 2 * density.DotsPerInch - 96;
     int factor = twice > 0 ? (twice + 191) / 192 : 1;
-    factor = std::max(factor, 1);
     const auto fits = [&](int s) {
         return (density.WorkWidth <= 0 || std::int64_t(s) * clientWidth + density.FrameWidth <= density.WorkWidth) &&
                (density.WorkHeight <= 0 || std::int64_t(s) * clientHeight + density.FrameHeight <= density.WorkHeight);
@@ -155,15 +154,19 @@ void TApplication::Dispatch(const TEvent& event)
         break;
     case TEventKind::MouseDown:
     case TEventKind::MouseUp:
+    {
+        // Presses and releases tell where the pointer is as well as motion does.
+        pointer_ = ClientPoint(event);
         if (mainForm_) {
             TEvent inClient = event;
-            std::tie(inClient.X, inClient.Y) = ClientPoint(event);
+            std::tie(inClient.X, inClient.Y) = *pointer_;
             if (event.Kind == TEventKind::MouseDown)
                 mainForm_->MouseDown(inClient);
             else
                 mainForm_->MouseUp(inClient);
         }
         break;
+    }
     case TEventKind::DensityChanged:
         if (mainForm_) {
             FollowDensity();
@@ -223,9 +226,6 @@ void TApplication::Step(const TEvent& event)
     if (!backend_ || terminated_)
         return;
     Dispatch(event);
-    // Presses and releases tell where the pointer is as well as motion does.
-    if (event.Kind == TEventKind::MouseDown || event.Kind == TEventKind::MouseUp)
-        pointer_ = ClientPoint(event);
     PresentIfNeeded();
     if (!terminated_)
         UpdatePointerShape();
