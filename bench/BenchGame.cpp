@@ -62,6 +62,36 @@ void TBenchGame::ToGoatEatsCabbage()
     Require(CurrentScene->GetLodka()->GetX() == 345 && CurrentScene->GetLodka()->GetY() == 223,
             "the boat is not two steps out");
     Require(MessagePixels() > 0, "no message on the canvas");
+    TLodka* boat = CurrentScene->GetLodka();
+    fromX_ = boat->GetX(), fromY_ = boat->GetY();
+    boat->Step();
+    toX_ = boat->GetX(), toY_ = boat->GetY();
+    boat->SetPosition(fromX_, fromY_);
+    CurrentScene->Redraw();
+    DrawEatenMessage(*CurrentScene);
+    Form1->TakeDamage();
+}
+
+void TBenchGame::RepaintWhole()
+{
+    TCanvas& canvas = Canvas();
+    // Its own raster as the new one: everything it keeps is drawn over it again.
+    canvas.Retarget(const_cast<TPixels&>(canvas.Target()), canvas.PixelScale());
+}
+
+std::int64_t TBenchGame::CrossingFrame(TPixels& client)
+{
+    const bool there = (frames_++ & 1) == 0;
+    CurrentScene->GetLodka()->SetPosition(there ? toX_ : fromX_, there ? toY_ : fromY_);
+    CurrentScene->Redraw();
+    DrawEatenMessage(*CurrentScene);
+    const TFormPicture frame = Form1->NextFrame();
+    std::int64_t composed = 0;
+    for (const TRect& r : frame.Damage()) {
+        frame.ComposeRect(r, client.Row(r.Top) + r.Left, client.Stride());
+        composed += std::int64_t(r.Width()) * r.Height();
+    }
+    return composed;
 }
 
 int TBenchGame::MessagePixels() const

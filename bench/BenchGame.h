@@ -3,6 +3,7 @@
 
 #include "platform/Forms.h"
 
+#include <cstdint>
 #include <memory>
 
 class TZarno;
@@ -25,8 +26,22 @@ public:
     // The number of pure red pixels in the message band of the canvas.
     int MessagePixels() const;
 
+    // Paints the canvas again whole from what it keeps, as a density change
+    // does: the cost of a full repaint, which an unchanged frame no longer pays.
+    void RepaintWhole();
+
+    // One frame of the crossing after ToGoatEatsCabbage, as the window gets
+    // it: the boat steps on (between its places after the second and the third
+    // tick, in turn, so that it can go on for ever), the scene repaints with
+    // the message, and the frame's damage is composed into `client` (the
+    // client area's size) as a backend composes it into its framebuffer.
+    // Returns the pixels composed.
+    std::int64_t CrossingFrame(TPixels& client);
+
 private:
     std::unique_ptr<TApplication> application_;
+    int frames_ = 0;
+    int fromX_ = 0, fromY_ = 0, toX_ = 0, toY_ = 0;
 };
 
 // Draws the message line exactly as the crossing animator does after each repaint.

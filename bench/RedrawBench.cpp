@@ -69,14 +69,17 @@ void BM_Floor_FrameCopyAt(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
 }
 
-// The first picture of a game: the background, the boat docked at the right
-// bank, the wolf, the goat and the cabbage, and the boat again.
+// The first picture of a game painted whole: the background, the boat docked
+// at the right bank, the wolf, the goat and the cabbage, and the boat again.
+// (A repaint of an unchanged scene now paints nothing, so the whole canvas is
+// painted again from its drawings, as a density change paints it.)
 void BM_Redraw_Standard(benchmark::State& state)
 {
     TBenchGame game;
     TZarno& scene = game.Scene();
     for (auto _ : state) {
         scene.Redraw();
+        game.RepaintWhole();
         benchmark::ClobberMemory();
     }
 }
@@ -96,10 +99,37 @@ void BM_Redraw_CrossingWithMessage(benchmark::State& state)
     for (auto _ : state) {
         scene.Redraw();
         DrawEatenMessage(scene);
+        game.RepaintWhole();
         benchmark::ClobberMemory();
     }
     if (game.MessagePixels() == 0)
         state.SkipWithError("the message was not drawn");
+}
+
+// A frame of that crossing at a factor (the argument) as the window gets it:
+// the boat steps on, the scene repaints with the message, the canvas paints
+// what changed, and the frame's damage is composed into the client area's
+// buffer. Read against BM_Floor_FrameCopyAt of the same factor.
+void BM_CrossingFrameAt(benchmark::State& state)
+{
+    const int scale = int(state.range(0));
+    TBenchGame game(scale);
+    try {
+        game.ToGoatEatsCabbage();
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    TPixels client(633 * scale, 478 * scale);
+    std::int64_t composed = 0;
+    for (auto _ : state) {
+        composed += game.CrossingFrame(client);
+        benchmark::ClobberMemory();
+    }
+    if (game.MessagePixels() == 0)
+        state.SkipWithError("the message was not drawn");
+    state.counters["composed_share"] =
+        double(composed) / double(state.iterations()) / (double(client.Width()) * client.Height());
 }
 
 // A repaint and its present at a factor (the argument): the first picture
@@ -113,7 +143,8 @@ void BM_RedrawPresent(benchmark::State& state)
     TPixels client;
     for (auto _ : state) {
         scene.Redraw();
-        TFormPicture(*Form1).ComposeInto(client);
+        game.RepaintWhole();
+        Form1->PaintClient(client);
         benchmark::ClobberMemory();
     }
     if (client.Width() != 633 * scale)
@@ -128,6 +159,7 @@ void BM_RedrawAt(benchmark::State& state)
     TZarno& scene = game.Scene();
     for (auto _ : state) {
         scene.Redraw();
+        game.RepaintWhole();
         benchmark::ClobberMemory();
     }
 }
@@ -137,7 +169,7 @@ void BM_PresentAt(benchmark::State& state)
     TBenchGame game(int(state.range(0)));
     TPixels client;
     for (auto _ : state) {
-        TFormPicture(*Form1).ComposeInto(client);
+        Form1->PaintClient(client);
         benchmark::ClobberMemory();
     }
 }
@@ -151,6 +183,7 @@ void BM_Part_Background(benchmark::State& state)
     TCanvas& canvas = game.Canvas();
     for (auto _ : state) {
         canvas.Draw(1, 1, background);
+        game.RepaintWhole();
         benchmark::ClobberMemory();
     }
 }
@@ -164,6 +197,7 @@ void BM_Part_Sprites(benchmark::State& state)
         scene.GetPravyBreh()->Draw(scene);
         scene.GetLavyBreh()->Draw(scene);
         scene.GetLodka()->Draw(scene);
+        game.Canvas().Update();
         benchmark::ClobberMemory();
     }
 }
@@ -174,6 +208,7 @@ void BM_Part_Message(benchmark::State& state)
     TZarno& scene = game.Scene();
     for (auto _ : state) {
         DrawEatenMessage(scene);
+        game.Canvas().Update();
         benchmark::ClobberMemory();
     }
 }
@@ -287,7 +322,8 @@ BENCHMARK(BM_Floor_FrameCopy);
 BENCHMARK(BM_Redraw_Standard);
 BENCHMARK(BM_Redraw_CrossingWithMessage);
 BENCHMARK(BM_Sdl_Standard);
-BENCHMARK(BM_Floor_FrameCopyAt)->Arg(2)->Arg(3);
+BENCHMARK(BM_Floor_FrameCopyAt)->Arg(1)->Arg(2)->Arg(3);
+BENCHMARK(BM_CrossingFrameAt)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK(BM_RedrawPresent)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK(BM_RedrawAt)->Arg(1)->Arg(2);
 BENCHMARK(BM_PresentAt)->Arg(1)->Arg(2);

@@ -3,11 +3,14 @@
 //
 //   valgrind --tool=callgrind --collect-atstart=no zarno_redraw_count standard 100
 //
-// Modes: standard (the first picture), crossing (a crossing frame with the
-// message line, as the animator draws it), message (the message line alone).
+// Modes: standard (the first picture painted whole), crossing (a crossing
+// frame with the message line as the window gets it: the boat's step, the
+// repaint, the canvas painting what changed, the damage composed), message
+// (the message line alone).
 #include "bench/BenchGame.h"
 
 #include "scene/Zarno.h"
+#include "window/Unit1.h"
 
 #include <valgrind/callgrind.h>
 
@@ -31,14 +34,23 @@ int main(int argc, char** argv)
         if (crossing)
             game.ToGoatEatsCabbage();
         TZarno& scene = game.Scene();
-        // One repaint outside the count, so that nothing is measured cold.
-        scene.Redraw();
+        TPixels client(Form1->ClientWidth, Form1->ClientHeight);
+        // One frame outside the count, so that nothing is measured cold.
+        if (crossing)
+            game.CrossingFrame(client);
+        else
+            scene.Redraw();
         CALLGRIND_TOGGLE_COLLECT;
         for (int i = 0; i < count; ++i) {
-            if (!message)
-                scene.Redraw();
-            if (crossing || message)
+            if (crossing) {
+                game.CrossingFrame(client);
+            } else if (message) {
                 DrawEatenMessage(scene);
+                game.Canvas().Update();
+            } else {
+                scene.Redraw();
+                game.RepaintWhole();
+            }
         }
         CALLGRIND_TOGGLE_COLLECT;
         std::printf("%s: %d repaints\n", mode, count);

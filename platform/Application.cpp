@@ -107,7 +107,7 @@ void TApplication::PresentIfNeeded()
     if (!mainForm_ || !shown_ || !mainForm_->NeedsPaint())
         return;
     mainForm_->MarkPainted();
-    backend_->Present(TFormPicture(*mainForm_));
+    backend_->Present(mainForm_->NextFrame());
     std::vector<std::string> texts = mainForm_->ShownTexts();
     if (texts != shownTexts_) {
         shownTexts_ = std::move(texts);
@@ -171,7 +171,7 @@ void TApplication::Dispatch(const TEvent& event)
         if (mainForm_) {
             FollowDensity();
             backend_->Rescale(mainForm_->WindowSpec());
-            mainForm_->MarkDirty();
+            mainForm_->MarkAllDirty();
         }
         break;
     case TEventKind::MouseMove:
@@ -184,7 +184,7 @@ void TApplication::Dispatch(const TEvent& event)
         break;
     case TEventKind::Expose:
         if (mainForm_)
-            mainForm_->MarkDirty();
+            mainForm_->MarkAllDirty();
         break;
     case TEventKind::Close:
         terminated_ = true;
@@ -213,7 +213,7 @@ void TApplication::Run()
         }
         mainForm_->MarkPainted();
         shown_ = true;
-        backend_->RevealWindow(TFormPicture(*mainForm_));
+        backend_->RevealWindow(mainForm_->NextFrame());
         // The pointer is followed only where a control has a shape of its own for it.
         if (mainForm_->HasCursors())
             backend_->SetPointerTracking(true);

@@ -21,6 +21,7 @@
 
 #include "platform/Pixels.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -101,27 +102,29 @@ enum class TMessageKind { Error, Information };
 // The pointer's shape over the client area.
 enum class TPointerShape { Arrow, Hand };
 
-// The window's client area as the platform layer composes it. A backend asks
-// for it row by row, so that the only whole copy of the picture is the one
-// the window system needs anyway.
-class IClientPicture {
+// A frame of the window's client area as the platform layer composes it,
+// with what changed since the frame before. A backend composes only the
+// damaged rectangles, straight into the buffer it sends to the screen, and
+// sends only them: a crossing's frame costs the boat's strip, not the whole
+// picture, and the only whole copy of the picture is the one the window
+// system needs anyway.
+class IClientFrame {
 public:
+    // The client area's size in screen pixels.
     virtual int Width() const = 0;
     virtual int Height() const = 0;
-    // Writes row y (0 <= y < Height()) of the client area: Width() pixels.
-    virtual void ComposeRow(int y, TColor* out) const = 0;
-
-    // The whole client area, for a backend or a test that keeps its own copy.
-    void ComposeInto(TPixels& out) const
-    {
-        if (out.Width() != Width() || out.Height() != Height())
-            out = TPixels(Width(), Height());
-        for (int y = 0; y < Height(); ++y)
-            ComposeRow(y, out.Row(y));
-    }
+    // The rectangles, in screen pixels inside the client area and not
+    // overlapping, outside which every pixel is as in the frame handed over
+    // before: the whole client area for the first frame and after a whole
+    // repaint (an Expose, a density change); none when nothing changed.
+    virtual const std::vector<TRect>& Damage() const = 0;
+    // Writes the client area's pixels inside `rect` (inside the client area)
+    // to `out`: row rect.Top + r starts at out + r * stride and receives
+    // column rect.Left first.
+    virtual void ComposeRect(const TRect& rect, TColor* out, std::ptrdiff_t stride) const = 0;
 
 protected:
-    ~IClientPicture() = default;
+    ~IClientFrame() = default;
 };
 
 // The platform layer's side of the loop, as a backend drives it.
@@ -153,11 +156,12 @@ public:
     // frame the one for the new density), the window staying where the window
     // system put it.
     virtual void Rescale(const TWindowSpec& spec) { (void)spec; }
-    // Presents `client` (ClientWidth x ClientHeight), positions the window
-    // (centred if asked) and makes it visible.
-    virtual void RevealWindow(const IClientPicture& client) = 0;
-    // Presents `client` unscaled at the client area's origin.
-    virtual void Present(const IClientPicture& client) = 0;
+    // Presents `client` (ClientWidth x ClientHeight, all of it damaged),
+    // positions the window (centred if asked) and makes it visible.
+    virtual void RevealWindow(const IClientFrame& client) = 0;
+    // Presents the damage of `client` unscaled at the client area's origin;
+    // the rest of the client area keeps showing what it showed.
+    virtual void Present(const IClientFrame& client) = 0;
     // Microseconds of a monotonic clock.
     virtual std::int64_t NowUs() = 0;
     // Runs the loop: calls loop.Step for each input event and whenever

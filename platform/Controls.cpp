@@ -61,7 +61,9 @@ void TControl::Click()
     }
 }
 
-void TControl::PaintRow(int, TColor*, int, int) const {}
+void TControl::PaintSpan(int, int, int, TColor*, int) const {}
+
+void TControl::TakeDamage(TRegion&, int) {}
 
 void TControl::Invalidate()
 {
@@ -120,7 +122,7 @@ void TImage::PictureChanged()
     Invalidate();
 }
 
-void TImage::PaintRow(int y, TColor* row, int width, int scale) const
+void TImage::PaintSpan(int y, int x0, int x1, TColor* dst, int scale) const
 {
     if (!Visible || picture_.Empty())
         return;
@@ -129,11 +131,36 @@ void TImage::PaintRow(int y, TColor* row, int width, int scale) const
     const int sy = y - Top * scale;
     if (sy < 0 || sy >= src.Height())
         return;
-    const int x0 = std::max(0, -left);
-    const int x1 = std::min(src.Width(), width - left);
-    if (x0 >= x1)
+    const int a = std::max(x0, left);
+    const int b = std::min(x1, left + src.Width());
+    if (a >= b)
         return;
-    picture_.CopyRowAt(scale, sy, x0, x1, row + (left + x0), Transparent);
+    picture_.CopyRowAt(scale, sy, a - left, b - left, dst + (a - x0), Transparent);
+}
+
+TImage::TLook TImage::Look(int scale) const
+{
+    if (!Visible || picture_.Empty())
+        return {};
+    // The picture's own size, which is what it covers whatever the control's size.
+    return {true, TRect{0, 0, picture_.Width(), picture_.Height()}.Scaled(scale, Left, Top), Transparent,
+            picture_.Version()};
+}
+
+void TImage::TakeDamage(TRegion& damage, int scale)
+{
+    const TLook now = Look(scale);
+    TCanvas* canvas = picture_.ExistingCanvas() ? picture_.Canvas() : nullptr;
+    TRegion drawn = canvas ? canvas->TakeDamage() : TRegion();
+    if (now != shown_) {
+        damage.Add(shown_.Area);
+        damage.Add(now.Area);
+    } else if (now.Shown) {
+        // A canvas pixel is a client pixel, whatever scale the picture is held at.
+        for (const TRect& r : drawn.Rects())
+            damage.Add(r.Scaled(scale, Left, Top).Clipped(now.Area));
+    }
+    shown_ = now;
 }
 
 bool TImage::ApplyProperty(const TDefProperty& p, const TDefReader& reader)

@@ -61,11 +61,15 @@ public:
 
     bool Contains(int x, int y) const { return x >= Left && y >= Top && x < Left + Width && y < Top + Height; }
     virtual void Click();
-    // Draws the control's part of one row of the window's client area
-    // (`width` pixels) at `scale` screen pixels per client pixel, so that row
-    // y and the row's columns are screen pixels; a control without a picture
-    // draws nothing.
-    virtual void PaintRow(int y, TColor* row, int width, int scale) const;
+    // Draws the control's part of columns x0 to x1 - 1 of row y of the
+    // window's client area at `scale` screen pixels per client pixel (rows and
+    // columns in screen pixels), `dst` receiving column x0; a control without
+    // a picture draws nothing.
+    virtual void PaintSpan(int y, int x0, int x1, TColor* dst, int scale) const;
+    // Adds to `damage` the screen pixels (at `scale`) where the control may
+    // look otherwise than when it was last asked, and forgets them; a control
+    // without a picture adds none.
+    virtual void TakeDamage(TRegion& damage, int scale);
     void Invalidate();
 
     // Left, Top, Width, Height, Visible, Enabled, Cursor, OnClick.
@@ -86,7 +90,10 @@ public:
 
     // After the picture was filled: sizes the control to it when AutoSize is set.
     void PictureChanged();
-    void PaintRow(int y, TColor* row, int width, int scale) const override;
+    void PaintSpan(int y, int x0, int x1, TColor* dst, int scale) const override;
+    // Where it was and is now when it moved, was shown or hidden, or holds
+    // another picture; else what its canvas painted.
+    void TakeDamage(TRegion& damage, int scale) override;
     // Holds the picture drawn on through the canvas at `scale` screen pixels per canvas pixel.
     void SetPixelScale(int scale) { picture_.SetPixelScale(scale); }
 
@@ -96,7 +103,18 @@ public:
     void Loaded() override { PictureChanged(); }
 
 private:
+    // How the control was shown when its damage was last taken.
+    struct TLook {
+        bool Shown = false;
+        TRect Area; // in screen pixels
+        bool Transparent = false;
+        std::uint64_t Version = 0;
+        bool operator==(const TLook&) const = default;
+    };
+    TLook Look(int scale) const;
+
     TBitmap picture_;
+    TLook shown_;
 };
 
 // The timer component. It raises OnTimer from the message loop once per

@@ -56,7 +56,41 @@ TControl* TForm::ControlAtPos(int x, int y) const
 
 void TForm::PaintClient(TPixels& client) const
 {
-    TFormPicture(*this).ComposeInto(client);
+    const TFormPicture picture(*this, {});
+    if (client.Width() != picture.Width() || client.Height() != picture.Height())
+        client = TPixels(picture.Width(), picture.Height());
+    picture.ComposeRect({0, 0, picture.Width(), picture.Height()}, client.Row(0), client.Stride());
+}
+
+TRegion TForm::TakeDamage()
+{
+    const TRect client{0, 0, ClientWidth * pixelScale_, ClientHeight * pixelScale_};
+    std::vector<const TControl*> shown;
+    TRegion damage;
+    for (int i = 0; i < ComponentCount(); ++i) {
+        if (auto* control = dynamic_cast<TControl*>(Components(i))) {
+            if (control->Visible)
+                shown.push_back(control);
+            control->TakeDamage(damage, pixelScale_);
+        }
+    }
+    // A control that came or went (one destroyed has no look to compare) repaints everything.
+    const bool whole = wholeDamaged_ || shown != shownControls_;
+    wholeDamaged_ = false;
+    shownControls_ = std::move(shown);
+    TRegion clipped;
+    if (whole) {
+        clipped.Add(client);
+    } else {
+        for (const TRect& r : damage.Rects())
+            clipped.Add(r.Clipped(client));
+    }
+    return clipped;
+}
+
+TFormPicture TForm::NextFrame()
+{
+    return TFormPicture(*this, TakeDamage());
 }
 
 void TForm::SetPixelScale(int scale)
@@ -68,23 +102,27 @@ void TForm::SetPixelScale(int scale)
     for (int i = 0; i < ComponentCount(); ++i)
         if (auto* image = dynamic_cast<TImage*>(Components(i)))
             image->SetPixelScale(scale);
-    MarkDirty();
+    MarkAllDirty();
 }
 
-TFormPicture::TFormPicture(const TForm& form)
+TFormPicture::TFormPicture(const TForm& form, TRegion damage)
     : width_(form.ClientWidth * form.PixelScale()), height_(form.ClientHeight * form.PixelScale()),
-      scale_(form.PixelScale()), color_(form.Color)
+      scale_(form.PixelScale()), color_(form.Color), damage_(std::move(damage))
 {
     for (int i = 0; i < form.ComponentCount(); ++i)
         if (auto* control = dynamic_cast<const TControl*>(form.Components(i)); control && control->Visible)
             controls_.push_back(control);
 }
 
-void TFormPicture::ComposeRow(int y, TColor* out) const
+void TFormPicture::ComposeRect(const TRect& rect, TColor* out, std::ptrdiff_t stride) const
 {
-    std::fill_n(out, width_, color_);
-    for (const TControl* control : controls_)
-        control->PaintRow(y, out, width_, scale_);
+    const TRect r = rect.Clipped({0, 0, width_, height_});
+    for (int y = r.Top; y < r.Bottom; ++y) {
+        TColor* row = out + std::ptrdiff_t(y - rect.Top) * stride + (r.Left - rect.Left);
+        std::fill_n(row, r.Width(), color_);
+        for (const TControl* control : controls_)
+            control->PaintSpan(y, r.Left, r.Right, row, scale_);
+    }
 }
 
 void TForm::MouseDown(const TEvent& event)

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+class TFormPicture;
+
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
 enum class TPosition { poDesigned, poDesktopCenter, poScreenCenter };
 
@@ -63,10 +65,21 @@ public:
     // each control in creation order.
     void PaintClient(TPixels& client) const;
     bool NeedsPaint() const { return dirty_; }
+    // The frame to present now: its damage is what changed since the last
+    // frame was made (everything for the first), which is then forgotten.
+    TFormPicture NextFrame();
+    // The screen pixels that may differ from the last frame made, forgotten now.
+    TRegion TakeDamage();
     // The lines of text the form's images show now, in component order (Windows-1250).
     std::vector<std::string> ShownTexts() const;
     void MarkPainted() { dirty_ = false; }
     void MarkDirty() { dirty_ = true; }
+    // The whole client area must be presented again (an exposure, a new size).
+    void MarkAllDirty()
+    {
+        dirty_ = true;
+        wholeDamaged_ = true;
+    }
 
     // Mouse input in client pixels, with the click rules applied here.
     void MouseDown(const TEvent& event);
@@ -91,19 +104,24 @@ public:
 
 private:
     bool dirty_ = true;
+    bool wholeDamaged_ = true;
+    // The controls that were shown when the last frame was made, in order.
+    std::vector<const TControl*> shownControls_;
     int pixelScale_ = 1;
     TControl* pressed_ = nullptr;
     bool ignoreRelease_ = false;
 };
 
-// The client area of a form as it is at this moment, composed row by row in
-// screen pixels: the form's colour, then each control in creation order.
-class TFormPicture final : public IClientPicture {
+// The client area of a form as it is at this moment, composed in screen
+// pixels: the form's colour, then each control in creation order; and the
+// damage it is handed over with.
+class TFormPicture final : public IClientFrame {
 public:
-    explicit TFormPicture(const TForm& form);
+    TFormPicture(const TForm& form, TRegion damage);
     int Width() const override { return width_; }
     int Height() const override { return height_; }
-    void ComposeRow(int y, TColor* out) const override;
+    const std::vector<TRect>& Damage() const override { return damage_.Rects(); }
+    void ComposeRect(const TRect& rect, TColor* out, std::ptrdiff_t stride) const override;
 
 private:
     int width_;
@@ -111,6 +129,7 @@ private:
     int scale_;
     TColor color_;
     std::vector<const TControl*> controls_;
+    TRegion damage_;
 };
 
 class TApplication : public TComponent, public ILoop {

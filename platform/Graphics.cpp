@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 
 TPictureData::TPictureData(TPixels pixels, std::string name, int scale)
     : pixels_(std::move(pixels)), transparentColor_(TransparentColorOf(pixels_)), name_(std::move(name)),
@@ -123,15 +124,15 @@ TBitmap::~TBitmap() = default;
 
 int TBitmap::Width() const
 {
-    return Pixels().Width() / PixelScale();
+    return Held().Width() / PixelScale();
 }
 
 int TBitmap::Height() const
 {
-    return Pixels().Height() / PixelScale();
+    return Held().Height() / PixelScale();
 }
 
-const TPixels& TBitmap::Pixels() const
+const TPixels& TBitmap::Held() const
 {
     if (own_)
         return *own_;
@@ -140,10 +141,17 @@ const TPixels& TBitmap::Pixels() const
     return EmptyPixels();
 }
 
+const TPixels& TBitmap::Pixels() const
+{
+    if (canvas_)
+        canvas_->Update();
+    return Held();
+}
+
 std::shared_ptr<const TPictureData> TBitmap::Picture() const
 {
     if (own_)
-        return std::make_shared<const TPictureData>(*own_, std::string(), scale_);
+        return std::make_shared<const TPictureData>(Pixels(), std::string(), scale_);
     return shared_;
 }
 
@@ -159,6 +167,7 @@ void TBitmap::Assign(std::shared_ptr<const TPictureData> picture)
     ownAtScale_.reset();
     scale_ = 1;
     shared_ = std::move(picture);
+    ++version_;
 }
 
 void TBitmap::SetSize(int width, int height, int scale)
@@ -168,6 +177,7 @@ void TBitmap::SetSize(int width, int height, int scale)
     ownAtScale_.reset();
     scale_ = std::max(scale, 1);
     own_ = std::make_unique<TPixels>(width * scale_, height * scale_, clWhite);
+    ++version_;
 }
 
 void TBitmap::SetPixelScale(int scale)
@@ -182,6 +192,7 @@ void TBitmap::SetPixelScale(int scale)
     own_ = std::move(fresh);
     scale_ = scale;
     ownAtScale_.reset();
+    ++version_;
 }
 
 void TBitmap::CopyRow(int y, int x0, int x1, TColor* dst, bool transparent) const
@@ -201,9 +212,9 @@ const TPixels& TBitmap::PixelsAt(int scale) const
 {
     if (own_) {
         if (scale == scale_)
-            return *own_;
+            return Pixels();
         if (!ownAtScale_ || ownAtScale_->Scale() != scale)
-            ownAtScale_ = std::make_unique<const TPictureData>(Rescaled(*own_, scale_, scale), std::string(), scale);
+            ownAtScale_ = std::make_unique<const TPictureData>(Rescaled(Pixels(), scale_, scale), std::string(), scale);
         return ownAtScale_->Pixels();
     }
     if (shared_)
@@ -237,6 +248,7 @@ void TBitmap::MakeOwn()
         return;
     own_ = std::make_unique<TPixels>(shared_ ? shared_->Pixels() : TPixels());
     scale_ = 1;
+    ++version_;
 }
 
 TCanvas* TBitmap::Canvas()
@@ -262,11 +274,23 @@ TCanvas::TCanvas(TPixels& target, std::function<void()> onChange, int scale,
                  std::shared_ptr<const TPictureData> initial)
     : target_(&target), onChange_(std::move(onChange)), scale_(std::max(scale, 1))
 {
+    if (!initial) {
+        // Painting again starts from white; a raster that starts otherwise
+        // keeps what it shows as the first drawing under everything.
+        bool white = true;
+        for (int y = 0; y < target.Height() && white; ++y)
+            white = std::all_of(target.Row(y), target.Row(y) + target.Width(), [](TColor c) { return c == clWhite; });
+        if (!white)
+            initial = std::make_shared<const TPictureData>(target, std::string(), scale_);
+    }
     if (initial) {
         const int w = initial->Pixels().Width() / initial->Scale();
         const int h = initial->Pixels().Height() / initial->Scale();
-        Keep({std::move(initial), false, 0, 0, {}, {}, {}}, 0, 0, w, h);
+        Keep({std::move(initial), false, 0, 0, {}, {}, {}, {}}, 0, 0, w, h);
     }
+    // The raster holds the initial picture already.
+    painted_ = kept_;
+    behind_ = false;
 }
 
 TCanvas::~TCanvas() = default;
@@ -281,7 +305,14 @@ TColor TCanvas::Pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= Width() || y >= Height())
         return clWhite;
+    Update();
     return target_->At(x * scale_, y * scale_);
+}
+
+bool TCanvas::TDrawing::Same(const TDrawing& other) const
+{
+    return Picture == other.Picture && Transparent == other.Transparent && X == other.X && Y == other.Y &&
+           Extent == other.Extent && (Picture || (Text == other.Text && Brush == other.Brush && Font == other.Font));
 }
 
 void TCanvas::Keep(TDrawing drawing, int x0, int y0, int x1, int y1)
@@ -293,6 +324,7 @@ void TCanvas::Keep(TDrawing drawing, int x0, int y0, int x1, int y1)
     y1 = std::min(y1, Height());
     if (x0 >= x1 || y0 >= y1)
         return;
+    drawing.Extent = {x0, y0, x1, y1};
     const bool covers = drawing.Picture && !drawing.Transparent &&
                         (keptX0_ >= keptX1_ || (x0 <= keptX0_ && y0 <= keptY0_ && x1 >= keptX1_ && y1 >= keptY1_));
     if (covers) {
@@ -302,12 +334,15 @@ void TCanvas::Keep(TDrawing drawing, int x0, int y0, int x1, int y1)
     // A canvas that is never covered keeps its picture as it is now instead of an ever longer list.
     constexpr std::size_t kMostKept = 64;
     if (kept_.size() >= kMostKept) {
+        Update();
         auto now = std::make_shared<const TPictureData>(*target_, std::string(), scale_);
         kept_.clear();
-        kept_.push_back({std::move(now), false, 0, 0, {}, {}, {}});
+        kept_.push_back({std::move(now), false, 0, 0, {}, {}, {}, {0, 0, Width(), Height()}});
         keptX0_ = keptY0_ = 0;
         keptX1_ = Width();
         keptY1_ = Height();
+        // That picture is the raster as it is.
+        painted_ = kept_;
     }
     if (keptX0_ >= keptX1_) {
         keptX0_ = x0, keptY0_ = y0, keptX1_ = x1, keptY1_ = y1;
@@ -318,6 +353,63 @@ void TCanvas::Keep(TDrawing drawing, int x0, int y0, int x1, int y1)
         keptY1_ = std::max(keptY1_, y1);
     }
     kept_.push_back(std::move(drawing));
+    behind_ = true;
+}
+
+void TCanvas::Update() const
+{
+    if (!behind_)
+        return;
+    behind_ = false;
+    // The drawings both lists hold in the same order (the longest such
+    // sequence) leave every pixel that no other drawing touches as it was:
+    // there the same drawings are drawn over the same pixels in the same
+    // order. What the others touch is painted again. The lists are a few
+    // dozen drawings long at most, so the table is small.
+    const std::size_t n = painted_.size(), m = kept_.size();
+    std::size_t first = 0;
+    while (first < n && first < m && painted_[first].Same(kept_[first]))
+        ++first;
+    std::size_t tail = 0;
+    while (tail < n - first && tail < m - first && painted_[n - 1 - tail].Same(kept_[m - 1 - tail]))
+        ++tail;
+    const std::size_t a = n - first - tail, b = m - first - tail;
+    std::vector<std::uint8_t> table((a + 1) * (b + 1), 0);
+    const auto at = [&](std::size_t i, std::size_t j) -> std::uint8_t& { return table[i * (b + 1) + j]; };
+    for (std::size_t i = a; i-- > 0;)
+        for (std::size_t j = b; j-- > 0;)
+            at(i, j) = painted_[first + i].Same(kept_[first + j]) ? std::uint8_t(at(i + 1, j + 1) + 1)
+                                                                  : std::max(at(i + 1, j), at(i, j + 1));
+    TRegion changed;
+    std::size_t i = 0, j = 0;
+    while (i < a || j < b) {
+        if (i < a && j < b && painted_[first + i].Same(kept_[first + j])) {
+            ++i, ++j;
+        } else if (j == b || (i < a && at(i + 1, j) >= at(i, j + 1))) {
+            changed.Add(painted_[first + i++].Extent);
+        } else {
+            changed.Add(kept_[first + j++].Extent);
+        }
+    }
+    for (const TRect& rect : changed.Rects()) {
+        // White under everything, as a fresh raster is.
+        const TRect clip = rect.Scaled(scale_).Clipped(Bounds());
+        if (clip.Empty())
+            continue;
+        for (int y = clip.Top; y < clip.Bottom; ++y)
+            std::fill(target_->Row(y) + clip.Left, target_->Row(y) + clip.Right, clWhite);
+        for (const TDrawing& drawing : kept_)
+            if (drawing.Extent.Intersects(rect))
+                Paint(drawing, clip);
+    }
+    damage_.Add(changed);
+    painted_ = kept_;
+}
+
+TRegion TCanvas::TakeDamage()
+{
+    Update();
+    return std::exchange(damage_, TRegion());
 }
 
 void TCanvas::Retarget(TPixels& target, int scale)
@@ -325,24 +417,30 @@ void TCanvas::Retarget(TPixels& target, int scale)
     target_ = &target;
     scale_ = std::max(scale, 1);
     for (const TDrawing& drawing : kept_)
-        Paint(drawing);
+        Paint(drawing, Bounds());
+    painted_ = kept_;
+    behind_ = false;
+    damage_.Clear();
+    damage_.Add(TRect{0, 0, Width(), Height()});
     Changed();
 }
 
-void TCanvas::Paint(const TDrawing& drawing)
+void TCanvas::Paint(const TDrawing& drawing, const TRect& clip) const
 {
     if (drawing.Picture)
-        PaintPicture(drawing.Picture->AtScale(scale_), drawing.Transparent, drawing.X, drawing.Y);
+        PaintPicture(drawing.Picture->AtScale(scale_), drawing.Transparent, drawing.X, drawing.Y, clip);
     else
-        PaintText(drawing.X, drawing.Y, drawing.Text, drawing.Font, drawing.Brush);
+        PaintText(drawing.X, drawing.Y, drawing.Text, drawing.Font, drawing.Brush, clip);
 }
 
 void TCanvas::Draw(int x, int y, TBitmap& bitmap)
 {
     if (bitmap.Empty() || target_->Empty())
         return;
-    TDrawing drawing{bitmap.Picture(), bitmap.Transparent, x, y, {}, {}, {}};
-    PaintPicture(drawing.Picture->AtScale(scale_), drawing.Transparent, x, y);
+    TDrawing drawing{bitmap.Picture(), bitmap.Transparent, x, y, {}, {}, {}, {}};
+    // The picture at the canvas's scale is made now, so that a picture that
+    // cannot be had fails the drawing rather than a later read.
+    (void)drawing.Picture->AtScale(scale_);
     if (!bitmap.Transparent && !texts_.empty()) {
         // An opaque picture over the whole of a line's cell wipes the line out.
         const int x0 = std::max(x, 0), y0 = std::max(y, 0);
@@ -355,17 +453,17 @@ void TCanvas::Draw(int x, int y, TBitmap& bitmap)
     Changed();
 }
 
-void TCanvas::PaintPicture(const TPictureData& picture, bool transparent, int x, int y)
+void TCanvas::PaintPicture(const TPictureData& picture, bool transparent, int x, int y, const TRect& clip) const
 {
     const TPixels& src = picture.Pixels();
     TPixels& target = *target_;
     x *= scale_;
     y *= scale_;
-    // The part of the picture that lands on the canvas.
-    const int x0 = std::max(0, -x);
-    const int y0 = std::max(0, -y);
-    const int x1 = std::min(src.Width(), target.Width() - x);
-    const int y1 = std::min(src.Height(), target.Height() - y);
+    // The part of the picture that lands inside the clip.
+    const int x0 = std::max(0, clip.Left - x);
+    const int y0 = std::max(0, clip.Top - y);
+    const int x1 = std::min(src.Width(), clip.Right - x);
+    const int y1 = std::min(src.Height(), clip.Bottom - y);
     if (x0 >= x1 || y0 >= y1)
         return;
     if (transparent) {
@@ -392,21 +490,21 @@ int TCanvas::TextHeight(std::string_view) const
 
 void TCanvas::TextOut(int x, int y, std::string_view textCp1250)
 {
-    PaintText(x, y, textCp1250, Font, Brush);
     // Where the line's letters may reach: its cell, and as much again around it for overhangs.
     const int w = TextWidth(textCp1250);
     const int h = TextHeight(textCp1250);
     TShownText shown{std::string(textCp1250), x, y, x + w, y + h};
     std::erase(texts_, shown);
     texts_.push_back(std::move(shown));
-    Keep({nullptr, false, x, y, std::string(textCp1250), Brush, Font}, x - h, y - h, x + w + h, y + 2 * h);
+    Keep({nullptr, false, x, y, std::string(textCp1250), Brush, Font, {}}, x - h, y - h, x + w + h, y + 2 * h);
     Changed();
 }
 
-void TCanvas::PaintText(int x, int y, std::string_view textCp1250, const TFont& font, const TBrush& brush)
+void TCanvas::PaintText(int x, int y, std::string_view textCp1250, const TFont& font, const TBrush& brush,
+                        const TRect& clip) const
 {
     TFontFace& face = TFontFace::Default();
-    TPixels& target_ = *this->target_;
+    TPixels& target = *target_;
     // At a scale, the line is set at that many times its height and position.
     const int height = font.Height * scale_;
     x *= scale_;
@@ -416,9 +514,9 @@ void TCanvas::PaintText(int x, int y, std::string_view textCp1250, const TFont& 
         for (char c : textCp1250)
             w += face.GlyphOfByte(static_cast<unsigned char>(c), height).Advance;
         const int h = face.CellHeight(height);
-        for (int yy = std::max(0, y); yy < std::min(target_.Height(), y + h); ++yy)
-            for (int xx = std::max(0, x); xx < std::min(target_.Width(), x + w); ++xx)
-                target_.Set(xx, yy, brush.Color);
+        for (int yy = std::max(clip.Top, y); yy < std::min(clip.Bottom, y + h); ++yy)
+            for (int xx = std::max(clip.Left, x); xx < std::min(clip.Right, x + w); ++xx)
+                target.Set(xx, yy, brush.Color);
     }
     const int baseline = y + face.Ascent(height);
     const TTextBlend blend(font.Color);
@@ -428,26 +526,24 @@ void TCanvas::PaintText(int x, int y, std::string_view textCp1250, const TFont& 
         const int gx = pen + g.OffsetX;
         const int gy = baseline + g.OffsetY;
         pen += g.Advance;
-        if (gx >= 0 && gy >= 0 && gx + g.Width <= target_.Width() && gy + g.Height <= target_.Height()) {
-            // The whole glyph lands on the canvas: full runs are filled, edges blended.
+        if (gx >= clip.Left && gy >= clip.Top && gx + g.Width <= clip.Right && gy + g.Height <= clip.Bottom) {
+            // The whole glyph lands inside the clip: full runs are filled, edges blended.
             for (const auto& run : g.Full)
-                std::fill_n(target_.Row(gy + run.Row) + gx + run.Col, run.Length, font.Color & 0x00FFFFFFu);
+                std::fill_n(target.Row(gy + run.Row) + gx + run.Col, run.Length, font.Color & 0x00FFFFFFu);
             for (const auto& edge : g.Edges) {
-                TColor& d = target_.Row(gy + edge.Row)[gx + edge.Col];
+                TColor& d = target.Row(gy + edge.Row)[gx + edge.Col];
                 d = blend(d, edge.Coverage);
             }
             continue;
         }
-        // A glyph at the canvas's edge: the columns that land on the canvas,
+        // A glyph across the clip's edge: the columns that land inside it,
         // clipped once per glyph, so that the loop over a row has no branch
-        // for a glyph's edges to mispredict.
-        const int c0 = std::max(0, -gx);
-        const int c1 = std::min(g.Width, target_.Width() - gx);
-        for (int row = 0; row < g.Height; ++row) {
-            const int ty = gy + row;
-            if (ty < 0 || ty >= target_.Height())
-                continue;
-            TColor* d = target_.Row(ty);
+        // for a glyph's edges to mispredict. A full pixel blends to the font
+        // colour itself, so both ways give the same pixels.
+        const int c0 = std::max(0, clip.Left - gx);
+        const int c1 = std::min(g.Width, clip.Right - gx);
+        for (int row = std::max(0, clip.Top - gy); row < std::min(g.Height, clip.Bottom - gy); ++row) {
+            TColor* d = target.Row(gy + row);
             const std::uint8_t* cov = g.Coverage.data() + std::size_t(row) * std::size_t(g.Width);
             for (int col = c0; col < c1; ++col) {
                 const std::uint32_t a = cov[col];

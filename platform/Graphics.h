@@ -90,6 +90,11 @@ public:
 
     // The canvas that draws on this bitmap; it makes the bitmap's pixels its own first.
     TCanvas* Canvas();
+    // Changes whenever the bitmap comes to hold another picture (loaded,
+    // assigned, sized, or held at another scale); what its canvas draws is
+    // the canvas's damage instead.
+    std::uint64_t Version() const { return version_; }
+
     // The canvas if one was asked for, without making one.
     const TCanvas* ExistingCanvas() const { return canvas_.get(); }
 
@@ -111,8 +116,11 @@ public:
 
 private:
     void MakeOwn();
+    // The pixels as held, without bringing a canvas's raster up to date (for the size).
+    const TPixels& Held() const;
 
     std::shared_ptr<const TPictureData> shared_;
+    std::uint64_t version_ = 0;
     std::unique_ptr<TPixels> own_;
     int scale_ = 1;
     // The picture of its own at another scale than its own, made when asked for.
@@ -125,20 +133,32 @@ enum class TBrushStyle { bsSolid, bsClear };
 struct TBrush {
     TBrushStyle Style = TBrushStyle::bsSolid;
     TColor Color = clWhite;
+    bool operator==(const TBrush&) const = default;
 };
 
 struct TFont {
     TColor Color = clBlack;
     // Positive: the height of the character cell in pixels; negative: the em height.
     int Height = -11;
+    bool operator==(const TFont&) const = default;
 };
 
 // A canvas draws at a scale: each canvas pixel is `scale` x `scale` pixels
 // of its raster, and everything is drawn at `scale` times its position from
 // the pictures painted for that scale, text at `scale` times its height. Its
-// callers work in canvas pixels whatever the scale. It keeps what it drew
-// since its raster was last covered by an opaque picture, so that it can draw
-// it all again at another scale (Retarget).
+// callers work in canvas pixels whatever the scale.
+//
+// It keeps what it drew since its raster was last covered by an opaque
+// picture, so that it can draw it all again at another scale (Retarget), and
+// so that a frame costs what changed: a drawing is only noted when it is
+// made, and the raster is brought up to date when it is next read (its
+// pixels, its raster, the bitmap's rows as a window composes them). Then the
+// drawings noted are compared with those the raster shows, and only the
+// rectangles of the drawings that came, went or moved are painted again, by
+// drawing everything that touches them once more, in order, clipped to them.
+// A crossing that redraws the whole scene for a boat that moved a little
+// paints the boat's old and new places, not the background under the rest.
+// What was painted again is the canvas's damage, until taken.
 class TCanvas : public TObject {
 public:
     explicit TCanvas(TPixels& target, std::function<void()> onChange = {}, int scale = 1,
@@ -173,8 +193,17 @@ public:
     int Width() const { return target_->Width() / scale_; }
     int Height() const { return target_->Height() / scale_; }
     int PixelScale() const { return scale_; }
-    // The raster, at PixelScale() pixels per canvas pixel.
-    const TPixels& Target() const { return *target_; }
+    // The raster, at PixelScale() pixels per canvas pixel, with everything drawn so far.
+    const TPixels& Target() const
+    {
+        Update();
+        return *target_;
+    }
+    // Paints what was drawn since the raster was last brought up to date.
+    void Update() const;
+    // The canvas pixels painted since the damage was last taken (everything
+    // after Retarget), the raster brought up to date first; none is left.
+    TRegion TakeDamage();
 
     // Draws everything drawn since the raster was last covered again on
     // `target` (white, of the canvas's size at `scale`), which becomes the
@@ -192,13 +221,19 @@ private:
         std::string Text;
         TBrush Brush;
         TFont Font;
+        TRect Extent; // the canvas pixels it may change
+        // The same drawing: it leaves the same pixels wherever it is drawn over the same ones.
+        bool Same(const TDrawing& other) const;
     };
     void Changed();
-    void Paint(const TDrawing& drawing);
-    void PaintPicture(const TPictureData& picture, bool transparent, int x, int y);
-    void PaintText(int x, int y, std::string_view textCp1250, const TFont& font, const TBrush& brush);
+    // Paints `drawing` on the raster pixels of `clip`.
+    void Paint(const TDrawing& drawing, const TRect& clip) const;
+    void PaintPicture(const TPictureData& picture, bool transparent, int x, int y, const TRect& clip) const;
+    void PaintText(int x, int y, std::string_view textCp1250, const TFont& font, const TBrush& brush,
+                   const TRect& clip) const;
     // Keeps a drawing covering canvas pixels [x0, x1) x [y0, y1).
     void Keep(TDrawing drawing, int x0, int y0, int x1, int y1);
+    TRect Bounds() const { return {0, 0, target_->Width(), target_->Height()}; }
 
     TPixels* target_;
     std::function<void()> onChange_;
@@ -207,6 +242,12 @@ private:
     std::vector<TDrawing> kept_;
     // What the kept drawings cover, in canvas pixels; empty when x0 >= x1.
     int keptX0_ = 0, keptY0_ = 0, keptX1_ = 0, keptY1_ = 0;
+    // The drawings the raster shows, and whether kept_ says more; the
+    // pixels painted since the damage was last taken. The raster is brought
+    // up to date when read, so these change then.
+    mutable std::vector<TDrawing> painted_;
+    mutable bool behind_ = false;
+    mutable TRegion damage_;
 };
 
 // The picture cache behind LoadFromResourceName: decoded on first use. Cleared

@@ -54,3 +54,50 @@ bool TPixels::SameContent(const TPixels& other) const
             return false;
     return true;
 }
+
+TRect TRect::Clipped(const TRect& other) const
+{
+    TRect r{std::max(Left, other.Left), std::max(Top, other.Top), std::min(Right, other.Right),
+            std::min(Bottom, other.Bottom)};
+    return r.Empty() ? TRect{} : r;
+}
+
+void TRegion::Add(const TRect& rect)
+{
+    if (rect.Empty())
+        return;
+    TRect joined = rect;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (std::size_t i = 0; i < rects_.size(); ++i) {
+            const TRect& r = rects_[i];
+            if (r.Intersects(joined)) {
+                joined = {std::min(joined.Left, r.Left), std::min(joined.Top, r.Top), std::max(joined.Right, r.Right),
+                          std::max(joined.Bottom, r.Bottom)};
+                rects_.erase(rects_.begin() + std::ptrdiff_t(i));
+                grew = true;
+                break;
+            }
+        }
+    }
+    rects_.push_back(joined);
+}
+
+void TRegion::Add(const TRegion& region)
+{
+    for (const TRect& r : region.rects_)
+        Add(r);
+}
+
+bool TRegion::Contains(int x, int y) const
+{
+    return std::any_of(rects_.begin(), rects_.end(), [&](const TRect& r) { return r.Contains(x, y); });
+}
+
+std::int64_t TRegion::Area() const
+{
+    std::int64_t area = 0;
+    for (const TRect& r : rects_)
+        area += std::int64_t(r.Width()) * r.Height();
+    return area;
+}

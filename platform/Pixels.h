@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // Pixels are 0x00RRGGBB: blue in the lowest byte in memory, as SDL's ARGB8888
 // and a 32-bit Windows DIB both lay them out, so a backend presents them as they are.
@@ -53,4 +54,47 @@ private:
     int height_ = 0;
     int stride_ = 0;
     std::unique_ptr<TColor[], AlignedFree> data_;
+};
+
+// A rectangle of pixels: columns Left to Right - 1, rows Top to Bottom - 1;
+// empty when either span is.
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+
+    bool Empty() const { return Left >= Right || Top >= Bottom; }
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+    bool Contains(int x, int y) const { return x >= Left && y >= Top && x < Right && y < Bottom; }
+    bool Intersects(const TRect& other) const
+    {
+        return Left < other.Right && other.Left < Right && Top < other.Bottom && other.Top < Bottom;
+    }
+    // The part of this rectangle inside `other`; empty when they do not meet.
+    TRect Clipped(const TRect& other) const;
+    // This rectangle moved by (dx, dy), then every coordinate times `scale`.
+    TRect Scaled(int scale, int dx = 0, int dy = 0) const
+    {
+        return {(Left + dx) * scale, (Top + dy) * scale, (Right + dx) * scale, (Bottom + dy) * scale};
+    }
+    bool operator==(const TRect&) const = default;
+};
+
+// A set of pixels as a few rectangles that do not overlap: a rectangle added
+// over others is joined with them into the rectangle around them all, so the set may hold more than was added, never less, and stays short.
+class TRegion {
+public:
+    void Add(const TRect& rect);
+    void Add(const TRegion& region);
+    void Clear() { rects_.clear(); }
+    bool Empty() const { return rects_.empty(); }
+    const std::vector<TRect>& Rects() const { return rects_; }
+    bool Contains(int x, int y) const;
+    // How many pixels the rectangles hold.
+    std::int64_t Area() const;
+
+private:
+    std::vector<TRect> rects_;
 };

@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     backend.OpenWindow(Form1->WindowSpec());
     Form1->OnShow(Form1);
     Form1->MarkPainted();
-    backend.RevealWindow(TFormPicture(*Form1));
+    backend.RevealWindow(Form1->NextFrame());
 
     std::vector<double> tick, compose, present, frame, unchanged;
     bool toLeft = true;
@@ -56,10 +56,10 @@ int main(int argc, char** argv)
             const auto t0 = Clock::now();
             Form1->Timer1->Fire(*deadline);
             const auto t1 = Clock::now();
-            const TFormPicture picture(*Form1);
+            const TFormPicture picture = Form1->NextFrame(); // the canvas paints what changed
             Form1->MarkPainted();
             const auto t2 = Clock::now();
-            backend.Present(picture); // composes each row as it copies it
+            backend.Present(picture); // composes the damage into the framebuffer and sends it
             const auto t3 = Clock::now();
             tick.push_back(Ms(t1 - t0));
             compose.push_back(Ms(t2 - t1));
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
             frame.push_back(Ms(t3 - t0));
             // The same frame again, as after an event that changed nothing.
             const auto t4 = Clock::now();
-            backend.Present(TFormPicture(*Form1));
+            backend.Present(Form1->NextFrame());
             unchanged.push_back(Ms(Clock::now() - t4));
         }
     }

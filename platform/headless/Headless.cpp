@@ -50,16 +50,29 @@ void THeadlessBackend::OpenWindow(const TWindowSpec& spec)
     created_ = true;
 }
 
-void THeadlessBackend::RevealWindow(const IClientPicture& client)
+void THeadlessBackend::Show(const IClientFrame& client)
 {
-    client.ComposeInto(screen_);
+    if (screen_.Width() != client.Width() || screen_.Height() != client.Height()) {
+        // A new size shows no pixel of the old frame: a colour no picture has,
+        // so that a pixel left out of the damage is plain to a test.
+        constexpr TColor kNeverPresented = RGBColor(255, 0, 255);
+        screen_ = TPixels(client.Width(), client.Height(), kNeverPresented);
+    }
+    damage_ = client.Damage();
+    for (const TRect& r : damage_)
+        client.ComposeRect(r, screen_.Row(r.Top) + r.Left, screen_.Stride());
+}
+
+void THeadlessBackend::RevealWindow(const IClientFrame& client)
+{
+    Show(client);
     firstFrame_ = screen_;
     visible_ = true;
 }
 
-void THeadlessBackend::Present(const IClientPicture& client)
+void THeadlessBackend::Present(const IClientFrame& client)
 {
-    client.ComposeInto(screen_);
+    Show(client);
     ++presents_;
 }
 

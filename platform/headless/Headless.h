@@ -1,7 +1,8 @@
 // The headless backend: a complete window stand-in with a virtual clock, for tests.
 //
-// Implements: the window settings as given, presenting (the last client
-// raster is kept), a microsecond clock that only moves when the test advances
+// Implements: the window settings as given, presenting (the client raster is
+// kept, and each present composes into it only the damage it is handed, which
+// is recorded), a microsecond clock that only moves when the test advances
 // it, injected presses, releases, clicks and double clicks at client
 // coordinates, key presses with the repeat flag, pointer motion (delivered
 // while tracking is on) and the pointer's shape, capture tracking, the
@@ -28,8 +29,8 @@ public:
     TScreenDensity Density(const TWindowSpec&) override { return density_; }
     void OpenWindow(const TWindowSpec& spec) override;
     void Rescale(const TWindowSpec& spec) override;
-    void RevealWindow(const IClientPicture& client) override;
-    void Present(const IClientPicture& client) override;
+    void RevealWindow(const IClientFrame& client) override;
+    void Present(const IClientFrame& client) override;
     std::int64_t NowUs() override { return now_; }
     void RunLoop(ILoop& loop) override { loop_ = &loop; }
     void SetMouseCapture(bool on) override { captured_ = on; }
@@ -54,6 +55,8 @@ public:
     int RescaleCount() const { return rescales_; }
     const TPixels& Screen() const { return screen_; }
     int PresentCount() const { return presents_; }
+    // The rectangles the last frame presented (or revealed) was damaged in.
+    const std::vector<TRect>& LastDamage() const { return damage_; }
     // The raster the window showed when it first became visible.
     const TPixels& FirstFrame() const { return firstFrame_; }
     bool Captured() const { return captured_; }
@@ -84,6 +87,8 @@ public:
 
 private:
     void Deliver(const TEvent& event);
+    // Composes the frame's damage into the screen.
+    void Show(const IClientFrame& client);
 
     TWindowSpec spec_;
     TScreenDensity density_;
@@ -96,6 +101,7 @@ private:
     int shapeChanges_ = 0;
     TPixels screen_;
     TPixels firstFrame_;
+    std::vector<TRect> damage_;
     int presents_ = 0;
     std::int64_t now_ = 0;
     ILoop* loop_ = nullptr;

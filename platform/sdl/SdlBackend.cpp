@@ -214,7 +214,6 @@ void TSdlBackend::OpenWindow(const TWindowSpec& spec)
     shown_ = false;
     // The double click's two pixels are client pixels: as many screen pixels times the factor.
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, std::to_string(2 * std::max(spec_.PixelScale, 1)).c_str());
-    sendAll_ = true;
     // Created at a position (which window managers then keep), centred as if
     // the window had no frame until the window manager tells the frame.
     int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
@@ -258,71 +257,46 @@ void TSdlBackend::SetIcon()
     SDL_FreeSurface(surface);
 }
 
-void TSdlBackend::Blit(const IClientPicture& client)
+void TSdlBackend::Blit(const IClientFrame& client)
 {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface)
         Fail("The window has no framebuffer");
-    const int width = std::min(client.Width(), surface->w);
-    const int height = std::min(client.Height(), surface->h);
-    if (width <= 0 || height <= 0)
-        return;
+    const TRect area{0, 0, std::min(client.Width(), surface->w), std::min(client.Height(), surface->h)};
     const Uint32 format = surface->format->format;
-    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
-        // A display of another depth: compose the whole raster, convert it and send it all.
-        TPixels whole;
-        client.ComposeInto(whole);
-        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, whole.Row(0), whole.Stride() * 4, format,
-                          surface->pixels, surface->pitch);
-        SDL_UpdateWindowSurface(window_);
-        sendAll_ = false;
-        return;
-    }
-    row_.resize(std::size_t(client.Width()));
-    // The framebuffer still holds the last frame: copy and send only the rows
-    // and columns that changed. A crossing moves the boat over a small part
-    // of the picture, so most of the client area is never sent again.
-    const std::size_t rowBytes = std::size_t(width) * 4;
-    int top = -1, bottom = -1, left = width, right = -1;
-    for (int y = 0; y < height; ++y) {
-        client.ComposeRow(y, row_.data());
-        const TColor* src = row_.data();
-        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + std::ptrdiff_t(y) * surface->pitch);
-        if (!sendAll_ && std::memcmp(src, dst, rowBytes) == 0)
+    const bool same = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+    // The framebuffer holds the last frame: only the damage is composed into
+    // it and sent. A crossing moves the boat over a small part of the
+    // picture, so most of the client area is never composed or sent again.
+    std::vector<SDL_Rect> sent;
+    TPixels converted;
+    for (const TRect& damaged : client.Damage()) {
+        const TRect r = damaged.Clipped(area);
+        if (r.Empty())
             continue;
-        if (!sendAll_) {
-            int l = 0;
-            while (src[l] == dst[l])
-                ++l;
-            int r = width - 1;
-            while (src[r] == dst[r])
-                --r;
-            left = std::min(left, l);
-            right = std::max(right, r);
+        auto* at = static_cast<Uint8*>(surface->pixels) + std::ptrdiff_t(r.Top) * surface->pitch +
+                   std::ptrdiff_t(r.Left) * surface->format->BytesPerPixel;
+        if (same) {
+            client.ComposeRect(r, reinterpret_cast<TColor*>(at), surface->pitch / 4);
+        } else {
+            // A display of another depth: the rectangle composed, then converted.
+            converted = TPixels(r.Width(), r.Height());
+            client.ComposeRect(r, converted.Row(0), converted.Stride());
+            SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_RGB888, converted.Row(0), converted.Stride() * 4,
+                              format, at, surface->pitch);
         }
-        std::memcpy(dst, src, rowBytes);
-        if (top < 0)
-            top = y;
-        bottom = y;
+        sent.push_back({r.Left, r.Top, r.Width(), r.Height()});
     }
-    if (sendAll_) {
-        left = 0;
-        right = width - 1;
-    }
-    sendAll_ = false;
-    if (top < 0)
-        return;
-    const SDL_Rect changed{left, top, right - left + 1, bottom - top + 1};
-    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    if (!sent.empty())
+        SDL_UpdateWindowSurfaceRects(window_, sent.data(), int(sent.size()));
 }
 
-void TSdlBackend::RevealWindow(const IClientPicture& client)
+void TSdlBackend::RevealWindow(const IClientFrame& client)
 {
     if (!window_)
         throw EInvalidOperation("The window is not created");
     // The first frame is in the framebuffer before the window is mapped; an
     // unmapped X window keeps no pixels, so it is sent again once mapped.
-    sendAll_ = true;
     Blit(client);
     // The whole window, frame included, is centred when first shown.
     const bool centre = !shown_ && spec_.CenterOnDesktop;
@@ -332,11 +306,10 @@ void TSdlBackend::RevealWindow(const IClientPicture& client)
     if (centre)
         CentreAfterMap();
     shown_ = true;
-    sendAll_ = true;
-    Blit(client);
+    SDL_UpdateWindowSurface(window_);
 }
 
-void TSdlBackend::Present(const IClientPicture& client)
+void TSdlBackend::Present(const IClientFrame& client)
 {
     if (window_)
         Blit(client);
@@ -361,7 +334,7 @@ std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
             return TEvent{TEventKind::Close};
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            sendAll_ = true;
+            // The platform presents the whole client area again.
             return TEvent{TEventKind::Expose};
         default:
             return std::nullopt;

@@ -41,8 +41,8 @@ public:
 
     TScreenDensity Density(const TWindowSpec& spec) override;
     void OpenWindow(const TWindowSpec& spec) override;
-    void RevealWindow(const IClientPicture& client) override;
-    void Present(const IClientPicture& client) override;
+    void RevealWindow(const IClientFrame& client) override;
+    void Present(const IClientFrame& client) override;
     std::int64_t NowUs() override;
     // Waits in SDL for each event or deadline and steps the loop, until it ends.
     void RunLoop(ILoop& loop) override;
@@ -58,9 +58,8 @@ private:
     TEvent WaitEvent(std::optional<std::int64_t> deadlineUs);
     // The event of ours that an SDL event stands for, if any.
     std::optional<TEvent> Translate(const SDL_Event& event);
-    // Writes `client` into the window's framebuffer and sends what changed
-    // (everything after an exposure) to the screen.
-    void Blit(const IClientPicture& client);
+    // Composes the damage of `client` into the window's framebuffer and sends it to the screen.
+    void Blit(const IClientFrame& client);
     // Where the frame's top-left corner goes so that the window, with this
     // frame, is centred on the desktop: left = max(0, (desktop - window) / 2), top likewise.
     void CentredFrame(const TFrameExtents& frame, int& x, int& y) const;
@@ -75,7 +74,5 @@ private:
     SDL_Cursor* cursors_[2] = {nullptr, nullptr}; // the arrow and the hand, made when first shown
     std::uint64_t clockStart_ = 0;
     TWindowSpec spec_;
-    std::vector<TColor> row_; // one client row, composed before it is compared and copied
     bool shown_ = false;
-    bool sendAll_ = true; // the screen may not hold what the framebuffer holds
 };

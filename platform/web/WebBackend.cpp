@@ -4,7 +4,6 @@
 #include <emscripten.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 
 std::unique_ptr<IBackend> CreateBackend()
@@ -31,8 +30,8 @@ EM_JS(void, ZarnoPageDensity, (int* out), {
     HEAP32[(out >> 2) + 1] = d[1];
     HEAP32[(out >> 2) + 2] = d[2];
 });
-EM_JS(void, ZarnoPagePut, (const void* rgba, int width, int top, int rows), {
-    Module.zarnoPage.put(HEAPU8.buffer, rgba, width, top, rows);
+EM_JS(void, ZarnoPagePut, (const void* rgba, int width, int height, int left, int top, int right, int bottom), {
+    Module.zarnoPage.put(HEAPU8.buffer, rgba, width, height, left, top, right - left, bottom - top);
 });
 EM_JS(void, ZarnoPageReveal, (), {
     Module.zarnoPage.reveal();
@@ -149,46 +148,32 @@ void TWebBackend::Size(const TWindowSpec& spec)
     width_ = spec.ClientWidth;
     height_ = spec.ClientHeight;
     rgba_.assign(std::size_t(width_) * std::size_t(height_), 0);
-    shown_.assign(std::size_t(width_) * std::size_t(height_), 0);
-    row_.assign(std::size_t(width_), 0);
-    presented_ = false;
     ZarnoPageSize(width_, height_, spec.PixelScale);
 }
 
-void TWebBackend::RevealWindow(const IClientPicture& client)
+void TWebBackend::RevealWindow(const IClientFrame& client)
 {
     Present(client);
     ZarnoPageReveal();
 }
 
-void TWebBackend::Present(const IClientPicture& client)
+void TWebBackend::Present(const IClientFrame& client)
 {
     if (client.Width() != width_ || client.Height() != height_ || width_ <= 0)
         return;
-    // Only the band of rows that changed is converted and goes to the
-    // canvas: during a crossing that is the boat's strip, not the whole picture.
+    // Only the damage is composed, converted in place and put on the canvas:
+    // during a crossing that is the boat's strip and the message, not the whole picture.
     const std::size_t w = std::size_t(width_);
-    int first = height_;
-    int last = -1;
-    for (int y = 0; y < height_; ++y) {
-        TColor* shown = shown_.data() + std::size_t(y) * w;
-        client.ComposeRow(y, row_.data());
-        // Compared word by word, which the compiler vectorises (memcmp goes byte by byte here).
-        TColor differs = presented_ ? 0 : 1;
-        for (std::size_t x = 0; x < w; ++x)
-            differs |= row_[x] ^ shown[x];
-        if (!differs)
-            continue;
-        std::memcpy(shown, row_.data(), w * sizeof(TColor));
-        std::uint32_t* out = rgba_.data() + std::size_t(y) * w;
-        for (std::size_t x = 0; x < w; ++x)
-            out[x] = ToRgba(row_[x]);
-        first = y < first ? y : first;
-        last = y;
+    for (const TRect& r : client.Damage()) {
+        std::uint32_t* at = rgba_.data() + std::size_t(r.Top) * w + std::size_t(r.Left);
+        client.ComposeRect(r, at, std::ptrdiff_t(w));
+        for (int y = 0; y < r.Height(); ++y) {
+            std::uint32_t* row = at + std::size_t(y) * w;
+            for (int x = 0; x < r.Width(); ++x)
+                row[x] = ToRgba(row[x]);
+        }
+        ZarnoPagePut(rgba_.data(), width_, height_, r.Left, r.Top, r.Right, r.Bottom);
     }
-    presented_ = true;
-    if (last >= first)
-        ZarnoPagePut(rgba_.data() + std::size_t(first) * std::size_t(width_), width_, first, last - first + 1);
 }
 
 std::int64_t TWebBackend::NowUs()

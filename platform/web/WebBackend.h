@@ -1,7 +1,7 @@
 // The web backend: the game in a browser page, on a 2D canvas, built with Emscripten.
 //
 // Implements: the caption as the page's title, presenting the client raster
-// on the page's canvas (putImageData of the rows that changed), revealing the
+// on the page's canvas (putImageData of the damaged rectangles alone), revealing the
 // canvas with its first picture, the loop driven by the page (its pointer
 // events and one timeout at the next deadline call ILoop::Step; nothing runs
 // in between), presses and releases of mouse, touch and pen in client
@@ -33,8 +33,8 @@ public:
     TScreenDensity Density(const TWindowSpec& spec) override;
     void OpenWindow(const TWindowSpec& spec) override;
     void Rescale(const TWindowSpec& spec) override;
-    void RevealWindow(const IClientPicture& client) override;
-    void Present(const IClientPicture& client) override;
+    void RevealWindow(const IClientFrame& client) override;
+    void Present(const IClientFrame& client) override;
     std::int64_t NowUs() override;
     void RunLoop(ILoop& loop) override;
     void TextsShown(const std::vector<std::string>& linesUtf8) override;
@@ -57,8 +57,5 @@ private:
     ILoop* loop_ = nullptr;
     int width_ = 0;
     int height_ = 0;
-    std::vector<TColor> shown_;       // the client area the canvas shows
-    std::vector<std::uint32_t> rgba_; // the same as the canvas has it (R, G, B, A bytes)
-    std::vector<TColor> row_;
-    bool presented_ = false;
+    std::vector<std::uint32_t> rgba_; // the client area as the canvas has it (R, G, B, A bytes)
 };

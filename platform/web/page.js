@@ -296,9 +296,10 @@ Module.zarnoPage = (function () {
             HEAPU8.set(files.get(name), address);
             files.delete(name);
         },
-        put(buffer, address, rowWidth, top, rows) {
-            const pixels = new Uint8ClampedArray(buffer, address, rowWidth * rows * 4);
-            context.putImageData(new ImageData(pixels, rowWidth, rows), 0, top);
+        put(buffer, address, frameWidth, frameHeight, left, top, rectWidth, rectHeight) {
+            // The whole frame as the module holds it, and only the damaged rectangle of it put.
+            const pixels = new Uint8ClampedArray(buffer, address, frameWidth * frameHeight * 4);
+            context.putImageData(new ImageData(pixels, frameWidth, frameHeight), 0, 0, left, top, rectWidth, rectHeight);
         },
         reveal() {
             canvas.classList.remove("waiting");

@@ -79,8 +79,10 @@ public:
     ~TWin32Backend() override;
 
     void OpenWindow(const TWindowSpec& spec) override;
-    void RevealWindow(const IClientPicture& client) override;
-    void Present(const IClientPicture& client) override;
+    void RevealWindow(const IClientFrame& client) override;
+    void Present(const IClientFrame& client) override;
+    // Composes the damage of `client` into the raster, invalidating it when asked.
+    void Take(const IClientFrame& client, bool invalidate);
     std::int64_t NowUs() override;
     TScreenDensity Density(const TWindowSpec& spec) override;
     void Rescale(const TWindowSpec& spec) override;
@@ -362,9 +364,28 @@ SIZE TWin32Backend::FrameSize(UINT dpi) const
     return SIZE{frame.right - frame.left, frame.bottom - frame.top};
 }
 
-void TWin32Backend::RevealWindow(const IClientPicture& client)
+void TWin32Backend::Take(const IClientFrame& client, bool invalidate)
 {
-    client.ComposeInto(raster_);
+    // The raster is what WM_PAINT copies to the window: the damage is composed
+    // into it and only the damage is painted. A new size holds no old pixel,
+    // so all of it is composed.
+    std::vector<TRect> damage = client.Damage();
+    if (raster_.Width() != client.Width() || raster_.Height() != client.Height()) {
+        raster_ = TPixels(client.Width(), client.Height());
+        damage.assign(1, TRect{0, 0, client.Width(), client.Height()});
+    }
+    for (const TRect& r : damage) {
+        client.ComposeRect(r, raster_.Row(r.Top) + r.Left, raster_.Stride());
+        if (invalidate && hwnd_) {
+            const RECT rect{r.Left, r.Top, r.Right, r.Bottom};
+            InvalidateRect(hwnd_, &rect, FALSE);
+        }
+    }
+}
+
+void TWin32Backend::RevealWindow(const IClientFrame& client)
+{
+    Take(client, false);
     if (!hwnd_)
         return;
     if (spec_.CenterOnDesktop && !positioned_) {
@@ -383,12 +404,11 @@ void TWin32Backend::RevealWindow(const IClientPicture& client)
     UpdateWindow(hwnd_);
 }
 
-void TWin32Backend::Present(const IClientPicture& client)
+void TWin32Backend::Present(const IClientFrame& client)
 {
-    client.ComposeInto(raster_);
+    Take(client, true);
     if (!hwnd_)
         return;
-    InvalidateRect(hwnd_, nullptr, FALSE);
     // Painted now rather than when the queue runs dry: the system's loop that
     // tracks a held title-bar button takes mouse messages only.
     UpdateWindow(hwnd_);
@@ -730,18 +750,23 @@ void TWin32Backend::Paint()
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
-    if (!raster_.Empty()) {
+    // Only the part that must be painted: the damage presented, or what was uncovered.
+    const RECT& want = ps.rcPaint;
+    const int left = std::max<int>(want.left, 0), top = std::max<int>(want.top, 0);
+    const int right = std::min<int>(want.right, raster_.Width()), bottom = std::min<int>(want.bottom, raster_.Height());
+    if (left < right && top < bottom) {
         // The raster's rows are 0x00RRGGBB, as a 32-bit BI_RGB DIB lays them
-        // out; a negative height makes it top-down, the stride its row width.
+        // out; the DIB is the band of rows to paint, top-down (a negative
+        // height), its width the stride.
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
         info.bmiHeader.biWidth = raster_.Stride();
-        info.bmiHeader.biHeight = -raster_.Height();
+        info.bmiHeader.biHeight = -(bottom - top);
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
-        StretchDIBits(dc, 0, 0, raster_.Width(), raster_.Height(), 0, 0, raster_.Width(), raster_.Height(),
-                      raster_.Row(0), &info, DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(dc, left, top, right - left, bottom - top, left, 0, right - left, bottom - top, raster_.Row(top),
+                      &info, DIB_RGB_COLORS, SRCCOPY);
     }
     EndPaint(hwnd_, &ps);
 }

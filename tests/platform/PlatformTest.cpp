@@ -223,6 +223,7 @@ TEST(Drawing, TransparentPicturesLeaveTheirLowerLeftColourOutAndAreClipped)
         TCanvas canvas(target);
         bitmap.Transparent = c.Transparent;
         canvas.Draw(c.X, c.Y, bitmap);
+        canvas.Update();
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 9; ++x) {
                 const int sx = x - c.X, sy = y - c.Y;
@@ -262,6 +263,7 @@ TEST(Text, ALineWithClearBrushChangesOnlyTheGlyphsInItsCell)
     canvas.Font.Color = clRed;
     canvas.Font.Height = 24;
     canvas.TextOut(40, 20, "N\xC1KLAD");
+    canvas.Update();
     int red = 0, changed = 0;
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 400; ++x) {
@@ -282,6 +284,7 @@ TEST(Text, ALineWithClearBrushChangesOnlyTheGlyphsInItsCell)
     solidCanvas.Brush.Color = clWhite;
     solidCanvas.Font.Height = 24;
     solidCanvas.TextOut(0, 0, "a");
+    solidCanvas.Update();
     EXPECT_EQ(solid.At(0, 23), clWhite);
     EXPECT_EQ(solid.At(0, 24), ground);
 }
@@ -298,6 +301,7 @@ TEST(Text, AGlyphCutByTheCanvasEdgeLooksAsTheSameGlyphDrawnWhole)
         canvas.Font.Color = RGBColor(200, 30, 120);
         canvas.Font.Height = 24;
         canvas.TextOut(x, 5, "W\x8E" "A");
+        canvas.Update();
     }
     int inked = 0;
     for (int y = 0; y < 40; ++y)
