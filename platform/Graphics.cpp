@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <string>
@@ -416,8 +417,13 @@ void TCanvas::Retarget(TPixels& target, int scale)
 {
     target_ = &target;
     scale_ = std::max(scale, 1);
-    for (const TDrawing& drawing : kept_)
+    for (TDrawing& drawing : kept_) {
+        // A line's letters at another height reach a little otherwise.
+        if (!drawing.Picture)
+            drawing.Extent =
+                TextExtent(drawing.X, drawing.Y, drawing.Text, drawing.Font, drawing.Brush).Clipped({0, 0, Width(), Height()});
         Paint(drawing, Bounds());
+    }
     painted_ = kept_;
     behind_ = false;
     damage_.Clear();
@@ -490,14 +496,48 @@ int TCanvas::TextHeight(std::string_view) const
 
 void TCanvas::TextOut(int x, int y, std::string_view textCp1250)
 {
-    // Where the line's letters may reach: its cell, and as much again around it for overhangs.
     const int w = TextWidth(textCp1250);
     const int h = TextHeight(textCp1250);
     TShownText shown{std::string(textCp1250), x, y, x + w, y + h};
     std::erase(texts_, shown);
     texts_.push_back(std::move(shown));
-    Keep({nullptr, false, x, y, std::string(textCp1250), Brush, Font, {}}, x - h, y - h, x + w + h, y + 2 * h);
+    const TRect reach = TextExtent(x, y, textCp1250, Font, Brush);
+    Keep({nullptr, false, x, y, std::string(textCp1250), Brush, Font, {}}, reach.Left, reach.Top, reach.Right,
+         reach.Bottom);
     Changed();
+}
+
+TRect TCanvas::TextExtent(int x, int y, std::string_view textCp1250, const TFont& font, const TBrush& brush) const
+{
+    // Where the line's letters reach at this scale (a letter may overhang its
+    // cell), and its cell when the brush fills it, in whole canvas pixels.
+    TFontFace& face = TFontFace::Default();
+    const int height = font.Height * scale_;
+    const int sx = x * scale_, sy = y * scale_;
+    const int baseline = sy + face.Ascent(height);
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    int pen = sx;
+    for (char c : textCp1250) {
+        const TGlyph& g = face.GlyphOfByte(static_cast<unsigned char>(c), height);
+        if (g.Width > 0 && g.Height > 0) {
+            left = std::min(left, pen + g.OffsetX);
+            top = std::min(top, baseline + g.OffsetY);
+            right = std::max(right, pen + g.OffsetX + g.Width);
+            bottom = std::max(bottom, baseline + g.OffsetY + g.Height);
+        }
+        pen += g.Advance;
+    }
+    if (brush.Style == TBrushStyle::bsSolid && pen > sx) {
+        left = std::min(left, sx);
+        top = std::min(top, sy);
+        right = std::max(right, pen);
+        bottom = std::max(bottom, sy + face.CellHeight(height));
+    }
+    if (left >= right || top >= bottom)
+        return {};
+    const auto down = [this](int v) { return v >= 0 ? v / scale_ : -((-v + scale_ - 1) / scale_); };
+    const auto up = [this](int v) { return v >= 0 ? (v + scale_ - 1) / scale_ : -(-v / scale_); };
+    return {down(left), down(top), up(right), up(bottom)};
 }
 
 void TCanvas::PaintText(int x, int y, std::string_view textCp1250, const TFont& font, const TBrush& brush,

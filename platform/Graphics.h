@@ -231,6 +231,8 @@ private:
     void PaintPicture(const TPictureData& picture, bool transparent, int x, int y, const TRect& clip) const;
     void PaintText(int x, int y, std::string_view textCp1250, const TFont& font, const TBrush& brush,
                    const TRect& clip) const;
+    // The canvas pixels a line of text changes at the canvas's scale.
+    TRect TextExtent(int x, int y, std::string_view textCp1250, const TFont& font, const TBrush& brush) const;
     // Keeps a drawing covering canvas pixels [x0, x1) x [y0, y1).
     void Keep(TDrawing drawing, int x0, int y0, int x1, int y1);
     TRect Bounds() const { return {0, 0, target_->Width(), target_->Height()}; }
