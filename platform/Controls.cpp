@@ -63,7 +63,7 @@ void TControl::Click()
 
 void TControl::PaintSpan(int, int, int, TColor*, int) const {}
 
-void TControl::TakeDamage(TRegion&, int) {}
+void TControl::CollectDamage(TRegion&, int) {}
 
 void TControl::Invalidate()
 {
@@ -147,7 +147,7 @@ TImage::TLook TImage::Look(int scale) const
             picture_.Version()};
 }
 
-void TImage::TakeDamage(TRegion& damage, int scale)
+void TImage::CollectDamage(TRegion& damage, int scale)
 {
     const TLook now = Look(scale);
     TCanvas* canvas = picture_.ExistingCanvas() ? picture_.Canvas() : nullptr;

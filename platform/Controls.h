@@ -69,7 +69,7 @@ public:
     // Adds to `damage` the screen pixels (at `scale`) where the control may
     // look otherwise than when it was last asked, and forgets them; a control
     // without a picture adds none.
-    virtual void TakeDamage(TRegion& damage, int scale);
+    virtual void CollectDamage(TRegion& damage, int scale);
     void Invalidate();
 
     // Left, Top, Width, Height, Visible, Enabled, Cursor, OnClick.
@@ -93,7 +93,7 @@ public:
     void PaintSpan(int y, int x0, int x1, TColor* dst, int scale) const override;
     // Where it was and is now when it moved, was shown or hidden, or holds
     // another picture; else what its canvas painted.
-    void TakeDamage(TRegion& damage, int scale) override;
+    void CollectDamage(TRegion& damage, int scale) override;
     // Holds the picture drawn on through the canvas at `scale` screen pixels per canvas pixel.
     void SetPixelScale(int scale) { picture_.SetPixelScale(scale); }
 

@@ -71,7 +71,7 @@ TRegion TForm::TakeDamage()
         if (auto* control = dynamic_cast<TControl*>(Components(i))) {
             if (control->Visible)
                 shown.push_back(control);
-            control->TakeDamage(damage, pixelScale_);
+            control->CollectDamage(damage, pixelScale_);
         }
     }
     // A control that came or went (one destroyed has no look to compare) repaints everything.

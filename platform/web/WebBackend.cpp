@@ -192,8 +192,7 @@ void TWebBackend::Input(const TEvent& event)
 {
     if (!loop_ || loop_->Ended())
         return;
-    if (event.Kind == TEventKind::Expose)
-        presented_ = false; // the canvas lost its pixels: the next present sends them all
+    // An Expose (the canvas lost its pixels) damages the whole frame, so the next present puts it all.
     loop_->Step(event);
     Schedule();
 }
