@@ -70,12 +70,18 @@ TDibInfo ReadInfoHeader(std::span<const std::uint8_t> dib, std::string_view what
     return info;
 }
 
-void ReadRows(std::span<const std::uint8_t> pixels, const TDibInfo& info, std::string_view what, TPixels& out)
+void CheckRows(std::span<const std::uint8_t> pixels, const TDibInfo& info, std::string_view what)
 {
     const std::size_t rowBytes = (std::size_t(info.Width) * 3 + 3) & ~std::size_t(3);
     if (pixels.size() < rowBytes * std::size_t(info.Height))
         Fail(what, "the pixel data is truncated (" + std::to_string(pixels.size()) + " of " +
                        std::to_string(rowBytes * std::size_t(info.Height)) + " bytes)");
+}
+
+void ReadRows(std::span<const std::uint8_t> pixels, const TDibInfo& info, std::string_view what, TPixels& out)
+{
+    CheckRows(pixels, info, what);
+    const std::size_t rowBytes = (std::size_t(info.Width) * 3 + 3) & ~std::size_t(3);
     out = TPixels(info.Width, info.Height);
     for (int row = 0; row < info.Height; ++row) {
         const std::uint8_t* src = pixels.data() + rowBytes * std::size_t(row);
@@ -85,9 +91,8 @@ void ReadRows(std::span<const std::uint8_t> pixels, const TDibInfo& info, std::s
     }
 }
 
-} // namespace
-
-TPixels DecodeBmp(std::span<const std::uint8_t> data, std::string_view what)
+// Checks a BMP file or bare DIB as far as its pixels, which it finds.
+TDibInfo Locate(std::span<const std::uint8_t> data, std::string_view what, std::span<const std::uint8_t>& rows)
 {
     std::span<const std::uint8_t> dib = data;
     std::size_t pixelOffset = 0;
@@ -110,8 +115,26 @@ TPixels DecodeBmp(std::span<const std::uint8_t> data, std::string_view what)
     }
     if (start > dib.size())
         Fail(what, "the pixel data is missing");
+    rows = dib.subspan(start);
+    CheckRows(rows, info, what);
+    return info;
+}
+
+} // namespace
+
+TBmpSize InspectBmp(std::span<const std::uint8_t> data, std::string_view what)
+{
+    std::span<const std::uint8_t> rows;
+    const TDibInfo info = Locate(data, what, rows);
+    return {info.Width, info.Height};
+}
+
+TPixels DecodeBmp(std::span<const std::uint8_t> data, std::string_view what)
+{
+    std::span<const std::uint8_t> rows;
+    const TDibInfo info = Locate(data, what, rows);
     TPixels out;
-    ReadRows(dib.subspan(start), info, what, out);
+    ReadRows(rows, info, what, out);
     return out;
 }
 

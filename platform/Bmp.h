@@ -15,6 +15,13 @@
 // resource holds it). Only 24-bit BI_RGB pictures are accepted. A malformed
 // picture is an EInvalidGraphic error whose text names `what` and the fault.
 TPixels DecodeBmp(std::span<const std::uint8_t> data, std::string_view what);
+// Checks everything DecodeBmp checks, reading no pixel: the picture's size.
+// DecodeBmp of the same bytes then cannot fail.
+struct TBmpSize {
+    int Width = 0;
+    int Height = 0;
+};
+TBmpSize InspectBmp(std::span<const std::uint8_t> data, std::string_view what);
 
 // Decodes the single 24-bit image of an ICO file into opaque pixels; `mask`
 // receives 1 where the AND mask makes a pixel transparent.

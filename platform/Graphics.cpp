@@ -15,9 +15,25 @@
 #include <utility>
 
 TPictureData::TPictureData(TPixels pixels, std::string name, int scale)
-    : pixels_(std::move(pixels)), transparentColor_(TransparentColorOf(pixels_)), name_(std::move(name)),
-      scale_(std::max(scale, 1))
+    : pixels_(std::move(pixels)), transparentColor_(TransparentColorOf(pixels_)), width_(pixels_.Width()),
+      height_(pixels_.Height()), name_(std::move(name)), scale_(std::max(scale, 1))
 {
+}
+
+TPictureData::TPictureData(int width, int height, std::function<TPixels()> decode, std::string name)
+    : transparentColor_(clWhite), decode_(std::move(decode)), width_(width), height_(height), name_(std::move(name)),
+      scale_(1)
+{
+}
+
+void TPictureData::Decode() const
+{
+    TPixels pixels = decode_();
+    if (pixels.Width() != width_ || pixels.Height() != height_)
+        throw EInvalidGraphic("Picture " + name_ + " changed its size while decoded");
+    pixels_ = std::move(pixels);
+    transparentColor_ = TransparentColorOf(pixels_);
+    decode_ = nullptr;
 }
 
 TPictureData::~TPictureData() = default;
@@ -27,7 +43,7 @@ void TPictureData::CopyRow(int y, int x0, int x1, TColor* dst, bool transparent)
     if (transparent)
         CopyOpaque(y, x0, x1, dst);
     else
-        std::memcpy(dst, pixels_.Row(y) + x0, std::size_t(x1 - x0) * sizeof(TColor));
+        std::memcpy(dst, Pixels().Row(y) + x0, std::size_t(x1 - x0) * sizeof(TColor));
 }
 
 namespace {
@@ -47,8 +63,8 @@ std::unique_ptr<const TPictureData> PaintedFor(const TPictureData& picture, int 
         return nullptr;
     TPixels pixels = DecodePng(*bytes, name);
     ForgetResourceData(*bytes);
-    const int w = picture.Pixels().Width() * scale;
-    const int h = picture.Pixels().Height() * scale;
+    const int w = picture.Width() * scale;
+    const int h = picture.Height() * scale;
     if (pixels.Width() != w || pixels.Height() != h)
         throw EInvalidGraphic("Picture " + name + " is " + std::to_string(pixels.Width()) + " x " +
                               std::to_string(pixels.Height()) + " pixels instead of " + std::to_string(w) + " x " +
@@ -74,13 +90,13 @@ const TPictureData& TPictureData::AtScale(int scale) const
             if (f == scale) {
                 made = PaintedFor(*this, f);
             } else if (FindResourceData(PaintedName(name_, f), TResourceType::RCData)) {
-                made = std::make_unique<const TPictureData>(Rescaled(AtScale(f).pixels_, f, scale), std::string(),
+                made = std::make_unique<const TPictureData>(Rescaled(AtScale(f).Pixels(), f, scale), std::string(),
                                                             scale);
             }
         }
     }
     if (!made)
-        made = std::make_unique<const TPictureData>(Rescaled(pixels_, scale_, scale), std::string(), scale);
+        made = std::make_unique<const TPictureData>(Rescaled(Pixels(), scale_, scale), std::string(), scale);
     return *scaled_.emplace(scale, std::move(made)).first->second;
 }
 
@@ -108,8 +124,18 @@ std::shared_ptr<const TPictureData> LoadPicture(std::string_view name)
     if (found != cache.end())
         return found->second;
     const auto bytes = LoadResourceData(name, TResourceType::Bitmap);
-    auto data = std::make_shared<const TPictureData>(DecodeBmp(bytes, name), key);
-    // Decoded once for the whole run: the file's bytes are not needed again.
+    // Checked now, decoded when first drawn at its own scale (or never, on a
+    // dense screen with a painted version), once for the whole run.
+    const TBmpSize size = InspectBmp(bytes, name);
+    auto data = std::make_shared<const TPictureData>(
+        size.Width, size.Height,
+        [bytes, what = std::string(name)] {
+            TPixels pixels = DecodeBmp(bytes, what);
+            // The file's bytes are not needed again.
+            ForgetResourceData(bytes);
+            return pixels;
+        },
+        key);
     ForgetResourceData(bytes);
     cache.emplace(key, data);
     return data;
@@ -125,28 +151,23 @@ TBitmap::~TBitmap() = default;
 
 int TBitmap::Width() const
 {
-    return Held().Width() / PixelScale();
+    return own_ ? own_->Width() / scale_ : shared_ ? shared_->Width() : 0;
 }
 
 int TBitmap::Height() const
 {
-    return Held().Height() / PixelScale();
-}
-
-const TPixels& TBitmap::Held() const
-{
-    if (own_)
-        return *own_;
-    if (shared_)
-        return shared_->Pixels();
-    return EmptyPixels();
+    return own_ ? own_->Height() / scale_ : shared_ ? shared_->Height() : 0;
 }
 
 const TPixels& TBitmap::Pixels() const
 {
     if (canvas_)
         canvas_->Update();
-    return Held();
+    if (own_)
+        return *own_;
+    if (shared_)
+        return shared_->Pixels();
+    return EmptyPixels();
 }
 
 std::shared_ptr<const TPictureData> TBitmap::Picture() const
@@ -285,8 +306,8 @@ TCanvas::TCanvas(TPixels& target, std::function<void()> onChange, int scale,
             initial = std::make_shared<const TPictureData>(target, std::string(), scale_);
     }
     if (initial) {
-        const int w = initial->Pixels().Width() / initial->Scale();
-        const int h = initial->Pixels().Height() / initial->Scale();
+        const int w = initial->Width() / initial->Scale();
+        const int h = initial->Height() / initial->Scale();
         Keep({std::move(initial), false, 0, 0, {}, {}, {}, {}}, 0, 0, w, h);
     }
     // The raster holds the initial picture already.

@@ -27,10 +27,29 @@
 class TPictureData {
 public:
     explicit TPictureData(TPixels pixels, std::string name = {}, int scale = 1);
+    // A picture of `width` x `height` pixels decoded by `decode` when its
+    // pixels are first asked for, which must not fail: on a dense screen a
+    // named picture is drawn from its painted version, and its own pixels are
+    // never needed.
+    TPictureData(int width, int height, std::function<TPixels()> decode, std::string name);
     ~TPictureData();
 
-    const TPixels& Pixels() const { return pixels_; }
-    TColor TransparentColor() const { return transparentColor_; }
+    const TPixels& Pixels() const
+    {
+        if (decode_)
+            Decode();
+        return pixels_;
+    }
+    // Whether its pixels were decoded yet.
+    bool Decoded() const { return !decode_; }
+    // The size in pixels at its own scale, known without decoding.
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    TColor TransparentColor() const
+    {
+        Pixels();
+        return transparentColor_;
+    }
     // The resource the picture was decoded from, in upper case; empty for none.
     const std::string& Name() const { return name_; }
     int Scale() const { return scale_; }
@@ -41,7 +60,7 @@ public:
     void CopyOpaque(int y, int x0, int x1, TColor* dst) const
     {
         if (!runs_)
-            runs_ = std::make_unique<const TOpaqueRuns>(pixels_, transparentColor_);
+            runs_ = std::make_unique<const TOpaqueRuns>(Pixels(), TransparentColor());
         runs_->CopyRow(y, x0, x1, dst);
     }
     // Copies columns x0..x1 of row y to `dst`, which receives column x0: all of
@@ -49,8 +68,14 @@ public:
     void CopyRow(int y, int x0, int x1, TColor* dst, bool transparent) const;
 
 private:
-    TPixels pixels_;
-    TColor transparentColor_;
+    void Decode() const;
+
+    // Decoded on first use when made with a decoder.
+    mutable TPixels pixels_;
+    mutable TColor transparentColor_;
+    mutable std::function<TPixels()> decode_;
+    int width_;
+    int height_;
     std::string name_;
     int scale_;
     // Made on first use; the decoded picture itself never changes.
@@ -116,8 +141,6 @@ public:
 
 private:
     void MakeOwn();
-    // The pixels as held, without bringing a canvas's raster up to date (for the size).
-    const TPixels& Held() const;
 
     std::shared_ptr<const TPictureData> shared_;
     std::uint64_t version_ = 0;

@@ -94,6 +94,25 @@ TEST_F(DenseGame, AtTwoTheWindowIsTwiceAsLargeAndDrawnFromThePicturesForTwo)
     EXPECT_NE(FirstDifference(expected, ClientFor(ComposeCanvas({}, 1), 1)), "");
 }
 
+TEST_F(DenseGame, AtTwoThePicturesForOneAreNeverDecodedAtOneTheyAre)
+{
+    const char* const names[] = {"pozadie", "lodka", "vlk", "koza", "kapusta"};
+    for (const int factor : {2, 1}) {
+        // Fresh pictures, as a program starting on that screen has them.
+        ClearPictureCache();
+        Start(Dpi(96 * factor));
+        ClickAt(In("PravyKozaImg"), factor);
+        ClickAt(In("PravyChodImg"), factor);
+        Screen().Advance(1600);
+        ExpectScreen({{true, false, true}, {false, true, false}, TDock::Left, 0, 0, ""}, factor,
+                     "the goat across at " + std::to_string(factor));
+        for (const char* name : names)
+            EXPECT_EQ(LoadPicture(name)->Decoded(), factor == 1) << name << " at " << factor;
+        TearDown();
+    }
+    ClearPictureCache();
+}
+
 TEST_F(DenseGame, AtTwoAWinningGameClickedAtDoubledPointsEndsWithTheMessage)
 {
     Start(Dpi(192));
