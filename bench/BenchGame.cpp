@@ -49,7 +49,8 @@ void TBenchGame::ToGoatEatsCabbage()
 {
     for (const char* zone : {"PravyVlkImg", "PravyChodImg"}) {
         const TClientPoint p = ZonePoint(zone);
-        Headless().Click(p.X, p.Y);
+        const int scale = Form1->PixelScale();
+        Headless().Click(p.X * scale, p.Y * scale);
     }
     // Two ticks of 50 ms; the third would come at 150 ms.
     Headless().Advance(120);
@@ -97,8 +98,9 @@ std::int64_t TBenchGame::CrossingFrame(TPixels& client)
 int TBenchGame::MessagePixels() const
 {
     const TPixels& raster = Canvas().Target();
+    const int scale = Canvas().PixelScale();
     int count = 0;
-    for (int y = 444; y <= 467; ++y)
+    for (int y = 444 * scale; y < 468 * scale; ++y)
         for (int x = 0; x < raster.Width(); ++x)
             count += raster.At(x, y) == clRed;
     return count;

@@ -65,6 +65,16 @@ void TControl::PaintSpan(int, int, int, TColor*, int) const {}
 
 void TControl::CollectDamage(TRegion&, int) {}
 
+TRect TControl::PaintedArea(int) const
+{
+    return {};
+}
+
+bool TControl::PaintsOpaque() const
+{
+    return false;
+}
+
 void TControl::Invalidate()
 {
     if (TForm* form = OwnerForm())

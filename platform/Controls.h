@@ -70,6 +70,10 @@ public:
     // look otherwise than when it was last asked, and forgets them; a control
     // without a picture adds none.
     virtual void CollectDamage(TRegion& damage, int scale);
+    // The screen pixels (at `scale`) that PaintSpan may draw on; none for a
+    // control without a picture. Opaque: it draws every one of them.
+    virtual TRect PaintedArea(int scale) const;
+    virtual bool PaintsOpaque() const;
     void Invalidate();
 
     // Left, Top, Width, Height, Visible, Enabled, Cursor, OnClick.
@@ -94,6 +98,8 @@ public:
     // Where it was and is now when it moved, was shown or hidden, or holds
     // another picture; else what its canvas painted.
     void CollectDamage(TRegion& damage, int scale) override;
+    TRect PaintedArea(int scale) const override { return Look(scale).Area; }
+    bool PaintsOpaque() const override { return !Transparent; }
     // Holds the picture drawn on through the canvas at `scale` screen pixels per canvas pixel.
     void SetPixelScale(int scale) { picture_.SetPixelScale(scale); }
 

@@ -111,17 +111,34 @@ TFormPicture::TFormPicture(const TForm& form, TRegion damage)
 {
     for (int i = 0; i < form.ComponentCount(); ++i)
         if (auto* control = dynamic_cast<const TControl*>(form.Components(i)); control && control->Visible)
-            controls_.push_back(control);
+            if (const TRect area = control->PaintedArea(scale_); !area.Empty())
+                controls_.push_back({control, area, control->PaintsOpaque()});
 }
 
 void TFormPicture::ComposeRect(const TRect& rect, TColor* out, std::ptrdiff_t stride) const
 {
     const TRect r = rect.Clipped({0, 0, width_, height_});
-    for (int y = r.Top; y < r.Bottom; ++y) {
-        TColor* row = out + std::ptrdiff_t(y - rect.Top) * stride + (r.Left - rect.Left);
-        std::fill_n(row, r.Width(), color_);
-        for (const TControl* control : controls_)
-            control->PaintSpan(y, r.Left, r.Right, row, scale_);
+    if (r.Empty())
+        return;
+    // What an opaque control covers whole, nothing before it shows: the
+    // composition starts from the last such control, without the form's colour.
+    std::size_t first = 0;
+    bool covered = false;
+    for (std::size_t i = controls_.size(); i-- > 0;)
+        if (controls_[i].Opaque && controls_[i].Area.Clipped(r) == r) {
+            first = i;
+            covered = true;
+            break;
+        }
+    TColor* origin = out + (r.Top - rect.Top) * stride + (r.Left - rect.Left);
+    if (!covered)
+        for (int y = r.Top; y < r.Bottom; ++y)
+            std::fill_n(origin + (y - r.Top) * stride, r.Width(), color_);
+    for (std::size_t i = first; i < controls_.size(); ++i) {
+        const TRect part = controls_[i].Area.Clipped(r);
+        for (int y = part.Top; y < part.Bottom; ++y)
+            controls_[i].Control->PaintSpan(y, part.Left, part.Right, origin + (y - r.Top) * stride + (part.Left - r.Left),
+                                            scale_);
     }
 }
 

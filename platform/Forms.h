@@ -128,7 +128,13 @@ private:
     int height_;
     int scale_;
     TColor color_;
-    std::vector<const TControl*> controls_;
+    // The controls that draw, with where.
+    struct TPainter {
+        const TControl* Control;
+        TRect Area;
+        bool Opaque;
+    };
+    std::vector<TPainter> controls_;
     TRegion damage_;
 };
 

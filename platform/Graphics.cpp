@@ -414,15 +414,29 @@ void TCanvas::Update() const
         }
     }
     for (const TRect& rect : changed.Rects()) {
-        // White under everything, as a fresh raster is.
         const TRect clip = rect.Scaled(scale_).Clipped(Bounds());
         if (clip.Empty())
             continue;
-        for (int y = clip.Top; y < clip.Bottom; ++y)
-            std::fill(target_->Row(y) + clip.Left, target_->Row(y) + clip.Right, clWhite);
-        for (const TDrawing& drawing : kept_)
-            if (drawing.Extent.Intersects(rect))
-                Paint(drawing, clip);
+        // Nothing drawn before an opaque picture that covers the rectangle
+        // shows there; with none, white is under everything, as a fresh raster is.
+        std::size_t first = kept_.size();
+        while (first > 0) {
+            const TDrawing& d = kept_[--first];
+            if (d.Picture && !d.Transparent && d.Extent.Clipped(rect) == rect)
+                break;
+            if (first == 0) {
+                first = kept_.size();
+                break;
+            }
+        }
+        if (first == kept_.size()) {
+            first = 0;
+            for (int y = clip.Top; y < clip.Bottom; ++y)
+                std::fill(target_->Row(y) + clip.Left, target_->Row(y) + clip.Right, clWhite);
+        }
+        for (std::size_t k = first; k < kept_.size(); ++k)
+            if (kept_[k].Extent.Intersects(rect))
+                Paint(kept_[k], clip);
     }
     damage_.Add(changed);
     painted_ = kept_;

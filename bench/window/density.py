@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""The real window at factors 1 and 2: repaint + present, and peak memory.
+"""The real window at factors 1, 2 and 3: a crossing tick, the crossing, and peak memory.
 
-Runs the game and bench/window/PresentBench.cpp on a private Xvfb of 2560 x 1600
-whose resource database says Xft.dpi 96, then 192, and prints a Markdown table.
+Runs the game, bench/window/PresentBench.cpp and the bare SDL window (of the
+same client size) on a private Xvfb of 2560 x 1600 whose resource database
+says Xft.dpi 96, then 192, then 288, and prints a Markdown table.
 The peak is taken as figures.py takes it: VmHWM after the first picture,
 loading the wolf and a crossing in which the goat eats the cabbage.
 
@@ -10,8 +11,11 @@ Usage: bench/window/density.py [--build DIR] [--runs N]
 """
 
 import argparse
+import json
 import os
+import select
 import statistics
+import subprocess
 import sys
 import time
 
@@ -20,8 +24,9 @@ ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, HERE)
 from compose import Composer, State  # noqa: E402
-from figures import PRAVY_CHOD, PRAVY_VLK, build, present  # noqa: E402
-from xdriver import App, XServer, proc_status_kib  # noqa: E402
+from figures import BOAT, DOCK, LAVY_CHOD, PRAVY_CHOD, PRAVY_VLK, build, patch, present  # noqa: E402
+from xdriver import App, XServer, _end_process, proc_status_kib  # noqa: E402
+from Xlib.ext import damage  # noqa: E402
 
 SCREEN = "2560x1600x24"
 
@@ -51,35 +56,114 @@ def peak(zarno, dpi, scale, runs):
     return peaks
 
 
+def bare(bare_exe, server, scale, presents=200):
+    """A bare SDL window of the client area at `scale` presenting its whole surface: the median present, and its peak RSS."""
+    env = dict(os.environ, DISPLAY=server.name)
+    proc = subprocess.Popen([bare_exe, "present", str(presents), str(scale)], env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True)
+    try:
+        figure = json.loads(proc.stdout.readline())["present_median_ms"]
+        time.sleep(0.5)
+        rss = proc_status_kib(proc.pid, "VmHWM")
+    finally:
+        _end_process(proc)
+        proc.stdout.close()
+    return figure, rss
+
+
+def tick_spans(zarno, dpi, scale, count):
+    """Seconds from the first frame a crossing moves the boat in to the docked frame (ticks 1 to 30: 29 intervals).
+
+    The X server reports every drawing into the window (DAMAGE extension); the
+    first report after the click is the first moved frame, and at each report
+    the dock is looked at until it shows the docked boat."""
+    composer = Composer(os.path.join(ROOT, "resources"), scale)
+    spans = []
+    server = server_at(dpi)
+    try:
+        with App(server, [zarno], "ZARNO", composer.size) as app:
+            conn = server.conn
+            conn.damage_query_version()
+            app.window.damage_create(damage.DamageReportRawRectangles)
+            conn.sync()
+            state = State()
+            app.wait_picture(lambda p: (p == composer.client(state)).all(), 10)
+            for _ in range(count):
+                time.sleep(0.7)
+                while conn.pending_events():
+                    conn.next_event()
+                to = "left" if state.boat == "right" else "right"
+                point = PRAVY_CHOD if state.boat == "right" else LAVY_CHOD
+                state = state.copy(boat=to)
+                corner = composer.at(DOCK[to])
+                size = composer.at(BOAT)
+                docked = patch(composer.client(state), corner, size)
+                app.click(*composer.at(point))
+                first = None
+                while True:
+                    if not select.select([conn.fileno()], [], [], 5.0)[0] and not conn.pending_events():
+                        raise RuntimeError("the boat did not dock")
+                    event = conn.next_event()
+                    if event.type != conn.extension_event.DamageNotify:
+                        continue
+                    now = time.monotonic()
+                    if first is None:
+                        first = now
+                    if (app.screenshot(*corner, *size) == docked).all():
+                        spans.append(now - first)
+                        break
+    finally:
+        server.close()
+    return spans
+
+
+FACTORS = ((96, 1), (192, 2), (288, 3))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "bench-window"))
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--crossings", type=int, default=6)
     args = parser.parse_args()
     zarno, bench = build(os.path.abspath(args.build))
+    bare_exe = os.path.join(os.path.abspath(args.build), "bench", "window", "zarno_bare_window")
     rows = {}
-    for dpi, scale in ((96, 1), (192, 2)):
+    for dpi, scale in FACTORS:
         frames = present(bench, args.runs, lambda: server_at(dpi))
         if any(f["scale"] != scale for f in frames):
             raise SystemExit(f"the present benchmark did not run at {scale} at {dpi} dpi")
-        rows[scale] = (frames, peak(zarno, dpi, scale, args.runs))
+        # The bare window in the same run, on a server of the same density.
+        server = server_at(dpi)
+        try:
+            bare_present, bare_rss = bare(bare_exe, server, scale)
+        finally:
+            server.close()
+        rows[scale] = (frames, peak(zarno, dpi, scale, args.runs), bare_present, bare_rss,
+                       tick_spans(zarno, dpi, scale, args.crossings))
 
     def med(scale, key):
         return statistics.median(f[key] for f in rows[scale][0])
 
+    scales = [scale for _, scale in FACTORS]
     print(f"Measured {time.strftime('%Y-%m-%d')} on {os.cpu_count()} CPUs, Xvfb {SCREEN}, no window manager.\n")
-    print("| figure | factor 1 (96 dpi) | factor 2 (192 dpi) | 2 against 1 |")
-    print("|---|---|---|---|")
+    print("| figure | " + " | ".join(f"factor {s} ({d} dpi)" for d, s in FACTORS) + " |")
+    print("|---|" + "---|" * len(FACTORS))
     for key, what in (("frame_median_ms", "a crossing tick: step + repaint + compose + present, median"),
-                      ("tick_median_ms", "  of it the step and repaint"),
-                      ("compose_median_ms", "  of it composing the client area"),
+                      ("tick_median_ms", "  of it the step (the scene's drawings noted)"),
+                      ("compose_median_ms", "  of it painting the damage and composing it"),
                       ("present_median_ms", "  of it presenting"),
-                      ("unchanged_median_ms", "an unchanged frame (compose + compare)")):
-        a, b = med(1, key), med(2, key)
-        print(f"| {what} | {a:.3f} ms | {b:.3f} ms | {b / a:.2f} x |")
-    p1, p2 = max(rows[1][1]), max(rows[2][1])
-    print(f"| peak RSS (VmHWM), largest of {args.runs} | {p1 / 1024:.1f} MiB | {p2 / 1024:.1f} MiB | "
-          f"+{(p2 - p1) / 1024:.1f} MiB |")
+                      ("unchanged_median_ms", "an unchanged frame")):
+        print(f"| {what} | " + " | ".join(f"{med(s, key):.3f} ms" for s in scales) + " |")
+    print("| a bare SDL window of the same size presenting its whole surface, median | " +
+          " | ".join(f"{rows[s][2]:.3f} ms" for s in scales) + " |")
+    print("| the crossing tick against the bare present (goal <= 0.3) | " +
+          " | ".join(f"{med(s, 'frame_median_ms') / rows[s][2]:.2f} x" for s in scales) + " |")
+    print(f"| ticks 1 to 30 (29 intervals), median and largest of {args.crossings} (goal <= 1.460 s) | " +
+          " | ".join(f"{statistics.median(rows[s][4]):.3f} s, {max(rows[s][4]):.3f} s" for s in scales) + " |")
+    print(f"| peak RSS (VmHWM), largest of {args.runs} | " +
+          " | ".join(f"{max(rows[s][1]) / 1024:.1f} MiB" for s in scales) + " |")
+    print("| peak RSS of the bare window | " + " | ".join(f"{rows[s][3] / 1024:.1f} MiB" for s in scales) + " |")
 
 
 if __name__ == "__main__":

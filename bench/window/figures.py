@@ -41,7 +41,7 @@ def build(build_dir):
         ["-DCMAKE_BUILD_TYPE=Release", "-DZARNO_TESTS=OFF"]
     subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DZARNO_BACKEND=sdl", "-DZARNO_BENCH=ON", *fresh],
                    check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "zarno", "zarno_present_bench", "-j",
+    subprocess.run(["cmake", "--build", build_dir, "--target", "zarno", "zarno_present_bench", "zarno_bare_window", "-j",
                     str(os.cpu_count() or 2)], check=True, stdout=subprocess.DEVNULL)
     return (os.path.join(build_dir, "zarno"),
             os.path.join(build_dir, "bench", "window", "zarno_present_bench"))
