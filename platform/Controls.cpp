@@ -4,6 +4,7 @@
 #include "platform/Bmp.h"
 #include "platform/DefinitionReader.h"
 #include "platform/Forms.h"
+#include "platform/PixelKernels.h"
 #include "platform/Resources.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ void TControl::Click()
     }
 }
 
-void TControl::PaintSpan(int, int, int, TColor*, int) const {}
+void TControl::PaintRect(const TRect&, TColor*, std::ptrdiff_t, int) const {}
 
 void TControl::CollectDamage(TRegion&, int) {}
 
@@ -132,20 +133,23 @@ void TImage::PictureChanged()
     Invalidate();
 }
 
-void TImage::PaintSpan(int y, int x0, int x1, TColor* dst, int scale) const
+void TImage::PaintRect(const TRect& part, TColor* out, std::ptrdiff_t stride, int scale) const
 {
     if (!Visible || picture_.Empty())
         return;
     const TPixels& src = picture_.PixelsAt(scale);
-    const int left = Left * scale;
-    const int sy = y - Top * scale;
-    if (sy < 0 || sy >= src.Height())
+    const int left = Left * scale, top = Top * scale;
+    const TRect r = part.Clipped({left, top, left + src.Width(), top + src.Height()});
+    if (r.Empty())
         return;
-    const int a = std::max(x0, left);
-    const int b = std::min(x1, left + src.Width());
-    if (a >= b)
+    TColor* dst = out + std::ptrdiff_t(r.Top - part.Top) * stride + (r.Left - part.Left);
+    if (!Transparent) {
+        CopyBlock(dst, std::size_t(stride), src.Row(r.Top - top) + (r.Left - left), std::size_t(src.Stride()),
+                  std::size_t(r.Width()), std::size_t(r.Height()));
         return;
-    picture_.CopyRowAt(scale, sy, a - left, b - left, dst + (a - x0), Transparent);
+    }
+    for (int y = r.Top; y < r.Bottom; ++y, dst += stride)
+        picture_.CopyRowAt(scale, y - top, r.Left - left, r.Right - left, dst, true);
 }
 
 TImage::TLook TImage::Look(int scale) const

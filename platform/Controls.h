@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+class TControl;
 class TForm;
 class TDefReader;
 struct TDefProperty;
@@ -26,6 +27,10 @@ public:
     int ComponentCount() const { return int(components_.size()); }
     TComponent* Components(int index) const { return components_.at(std::size_t(index)); }
     TComponent* FindComponent(std::string_view name) const;
+
+    // The component as a control, or none: asked for every component of a
+    // form at every frame, where a dynamic_cast would cost a type search each.
+    virtual TControl* AsControl() { return nullptr; }
 
     // The form this component belongs to, found through its owners.
     TForm* OwnerForm() const;
@@ -59,18 +64,19 @@ public:
     TCursor Cursor = TCursor::crDefault;
     TNotifyEvent OnClick;
 
+    TControl* AsControl() override { return this; }
     bool Contains(int x, int y) const { return x >= Left && y >= Top && x < Left + Width && y < Top + Height; }
     virtual void Click();
-    // Draws the control's part of columns x0 to x1 - 1 of row y of the
-    // window's client area at `scale` screen pixels per client pixel (rows and
-    // columns in screen pixels), `dst` receiving column x0; a control without
-    // a picture draws nothing.
-    virtual void PaintSpan(int y, int x0, int x1, TColor* dst, int scale) const;
+    // Draws the control's part of the rectangle `part` of the window's client
+    // area at `scale` screen pixels per client pixel (in screen pixels), `out`
+    // receiving the rectangle's top-left pixel and each row `stride` pixels
+    // after the one above; a control without a picture draws nothing.
+    virtual void PaintRect(const TRect& part, TColor* out, std::ptrdiff_t stride, int scale) const;
     // Adds to `damage` the screen pixels (at `scale`) where the control may
     // look otherwise than when it was last asked, and forgets them; a control
     // without a picture adds none.
     virtual void CollectDamage(TRegion& damage, int scale);
-    // The screen pixels (at `scale`) that PaintSpan may draw on; none for a
+    // The screen pixels (at `scale`) that PaintRect may draw on; none for a
     // control without a picture. Opaque: it draws every one of them.
     virtual TRect PaintedArea(int scale) const;
     virtual bool PaintsOpaque() const;
@@ -94,7 +100,7 @@ public:
 
     // After the picture was filled: sizes the control to it when AutoSize is set.
     void PictureChanged();
-    void PaintSpan(int y, int x0, int x1, TColor* dst, int scale) const override;
+    void PaintRect(const TRect& part, TColor* out, std::ptrdiff_t stride, int scale) const override;
     // Where it was and is now when it moved, was shown or hidden, or holds
     // another picture; else what its canvas painted.
     void CollectDamage(TRegion& damage, int scale) override;

@@ -68,7 +68,7 @@ TRegion TForm::TakeDamage()
     std::vector<const TControl*> shown;
     TRegion damage;
     for (int i = 0; i < ComponentCount(); ++i) {
-        if (auto* control = dynamic_cast<TControl*>(Components(i))) {
+        if (TControl* control = Components(i)->AsControl()) {
             if (control->Visible)
                 shown.push_back(control);
             control->CollectDamage(damage, pixelScale_);
@@ -110,7 +110,7 @@ TFormPicture::TFormPicture(const TForm& form, TRegion damage)
       scale_(form.PixelScale()), color_(form.Color), damage_(std::move(damage))
 {
     for (int i = 0; i < form.ComponentCount(); ++i)
-        if (auto* control = dynamic_cast<const TControl*>(form.Components(i)); control && control->Visible)
+        if (const TControl* control = form.Components(i)->AsControl(); control && control->Visible)
             if (const TRect area = control->PaintedArea(scale_); !area.Empty())
                 controls_.push_back({control, area, control->PaintsOpaque()});
 }
@@ -134,12 +134,10 @@ void TFormPicture::ComposeRect(const TRect& rect, TColor* out, std::ptrdiff_t st
     if (!covered)
         for (int y = r.Top; y < r.Bottom; ++y)
             std::fill_n(origin + (y - r.Top) * stride, r.Width(), color_);
-    for (std::size_t i = first; i < controls_.size(); ++i) {
-        const TRect part = controls_[i].Area.Clipped(r);
-        for (int y = part.Top; y < part.Bottom; ++y)
-            controls_[i].Control->PaintSpan(y, part.Left, part.Right, origin + (y - r.Top) * stride + (part.Left - r.Left),
+    for (std::size_t i = first; i < controls_.size(); ++i)
+        if (const TRect part = controls_[i].Area.Clipped(r); !part.Empty())
+            controls_[i].Control->PaintRect(part, origin + (part.Top - r.Top) * stride + (part.Left - r.Left), stride,
                                             scale_);
-    }
 }
 
 void TForm::MouseDown(const TEvent& event)
