@@ -26,6 +26,10 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), 
 
 FLOOR = "BM_Floor_FrameCopy"
 REDRAW_GOAL = 1.25  # x the frame copy
+FRAME_GOAL = 0.2  # a crossing frame as the window gets it, x the frame copy at the same factor
+# Instructions of a crossing frame (repaint + message) when every frame repainted the whole picture.
+WHOLE_FRAME_INSTRUCTIONS = 1363697
+INSTRUCTION_GOAL = 0.15
 
 
 def median(values):
@@ -174,23 +178,35 @@ def main():
 
     row("frame copy, 640 × 480 × 4 bytes (the floor)", us(FLOOR), "1.00 × floor", "")
     std, cross, sdl = ratio("BM_Redraw_Standard"), ratio("BM_Redraw_CrossingWithMessage"), ratio("BM_Sdl_Standard")
-    row("`Redraw`, standard layout", us("BM_Redraw_Standard"), f"{std:.2f} × floor (goal ≤ {REDRAW_GOAL})",
+    row("`Redraw`, standard layout, painted whole", us("BM_Redraw_Standard"), f"{std:.2f} × floor (goal ≤ {REDRAW_GOAL})",
         yes(std <= REDRAW_GOAL))
-    row("`Redraw` + message, crossing after its 2nd tick", us("BM_Redraw_CrossingWithMessage"),
+    row("`Redraw` + message, crossing after its 2nd tick, painted whole", us("BM_Redraw_CrossingWithMessage"),
         f"{cross:.2f} × floor (goal ≤ {REDRAW_GOAL})", yes(cross <= REDRAW_GOAL))
     row("SDL blits of the standard layout (ARGB8888, colour key, RLE)", us("BM_Sdl_Standard"), f"{sdl:.2f} × floor", "")
     row("`Redraw` against SDL's composition", f"{t['BM_Redraw_Standard'] / t['BM_Sdl_Standard']:.2f} × SDL",
         "goal < 1.00 × SDL", yes(t["BM_Redraw_Standard"] < t["BM_Sdl_Standard"]))
+    for s in (1, 2, 3):
+        frame, copy = t[f"BM_CrossingFrameAt/{s}"], t[f"BM_Floor_FrameCopyAt/{s}"]
+        row(f"a crossing frame with its message at factor {s} (step, repaint, composing the damage)",
+            f"{frame / 1000:.1f} µs", f"{frame / copy:.3f} × the frame copy at {s} ({copy / 1000:.1f} µs; goal ≤ {FRAME_GOAL})",
+            yes(frame / copy <= FRAME_GOAL))
     row("  part: background at (1, 1)", us("BM_Part_Background"), f"{ratio('BM_Part_Background'):.2f} × floor", "")
     row("  part: banks and boat, canvas in cache", us("BM_Part_Sprites"), f"{ratio('BM_Part_Sprites'):.2f} × floor", "")
     row("  part: the message line", us("BM_Part_Message"), f"{ratio('BM_Part_Message'):.2f} × floor", "")
 
     count_exe = os.path.join(bench_dir, "zarno_redraw_count")
     counts = instruction_counts(count_exe if os.path.exists(count_exe) else None)
-    labels = {"standard": "`Redraw`, standard layout", "crossing": "`Redraw` + message, crossing",
+    labels = {"standard": "`Redraw`, standard layout, painted whole",
+              "crossing": "a crossing frame with its message (step, repaint, composing the damage)",
               "message": "the message line alone"}
     for mode, n in counts.items():
-        row(f"instructions (callgrind): {labels[mode]}", f"{n:,.0f}", "watch from change to change", "")
+        if mode == "crossing":
+            share = n / WHOLE_FRAME_INSTRUCTIONS
+            row(f"instructions (callgrind): {labels[mode]}", f"{n:,.0f}",
+                f"{share:.1%} of the whole repaint's {WHOLE_FRAME_INSTRUCTIONS:,} (goal ≤ {INSTRUCTION_GOAL:.0%})",
+                yes(share <= INSTRUCTION_GOAL))
+        else:
+            row(f"instructions (callgrind): {labels[mode]}", f"{n:,.0f}", "watch from change to change", "")
 
     window_note = None
     if args.skip_window:

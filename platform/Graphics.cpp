@@ -392,6 +392,17 @@ void TCanvas::Update() const
     std::size_t first = 0;
     while (first < n && first < m && painted_[first].Same(kept_[first]))
         ++first;
+    if (first == n) {
+        // Only drawn over what the raster shows: the new drawings are painted on it as they are.
+        TRegion added;
+        for (std::size_t k = n; k < m; ++k) {
+            Paint(kept_[k], Bounds());
+            added.Add(kept_[k].Extent);
+        }
+        damage_.Add(added);
+        painted_ = kept_;
+        return;
+    }
     std::size_t tail = 0;
     while (tail < n - first && tail < m - first && painted_[n - 1 - tail].Same(kept_[m - 1 - tail]))
         ++tail;

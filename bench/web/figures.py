@@ -45,7 +45,8 @@ PROBE = r"""
         const r = put0.apply(this, arguments);
         const t1 = performance.now();
         if (probe.first === null) probe.first = t1;
-        probe.puts.push([t0, t1 - t0, arguments[0].height]);
+        // The rows put: the dirty rectangle's when one is given.
+        probe.puts.push([t0, t1 - t0, arguments.length > 6 ? arguments[6] : arguments[0].height]);
         return r;
     };
     const draw0 = CanvasRenderingContext2D.prototype.drawImage;
