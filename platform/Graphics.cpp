@@ -544,10 +544,14 @@ void TCanvas::TextOut(int x, int y, std::string_view textCp1250)
 {
     const int w = TextWidth(textCp1250);
     const int h = TextHeight(textCp1250);
-    TShownText shown{std::string(textCp1250), x, y, x + w, y + h};
-    std::erase(texts_, shown);
-    texts_.push_back(std::move(shown));
-    const TRect reach = TextExtent(x, y, textCp1250, Font, Brush);
+    TShownText line{std::string(textCp1250), x, y, x + w, y + h};
+    std::erase(texts_, line);
+    texts_.push_back(std::move(line));
+    // A line written again as the raster shows it reaches where it reached.
+    const auto shown = std::find_if(painted_.begin(), painted_.end(), [&](const TDrawing& d) {
+        return !d.Picture && d.X == x && d.Y == y && d.Text == textCp1250 && d.Font == Font && d.Brush == Brush;
+    });
+    const TRect reach = shown != painted_.end() ? shown->Extent : TextExtent(x, y, textCp1250, Font, Brush);
     Keep({nullptr, false, x, y, std::string(textCp1250), Brush, Font, {}}, reach.Left, reach.Top, reach.Right,
          reach.Bottom);
     Changed();
