@@ -30,11 +30,9 @@ set(ZARNO_GAME_SOURCES
     ${ZARNO_ROOT}/window/Program.cpp)
 # The resources of the game, as NAME TYPE FILE triples; ZARNO_FONT_FILE is the typeface.
 set(ZARNO_RES ${ZARNO_ROOT}/resources)
-# The window shows the 91 x 90 boat of zarno.ico. Windows' icon resource holds
-# that same image first, then the sizes Explorer and the taskbar ask for.
-if(ZARNO_BACKEND STREQUAL "win32")
-    set(ZARNO_ICON_FILE ${ZARNO_RES}/icons/windows/zarno.ico)
-else()
+# The window shows the 91 x 90 boat of zarno.ico; a backend's folder may name
+# another icon file (its backend.cmake's icon) that holds that same image first.
+if(NOT ZARNO_ICON_FILE)
     set(ZARNO_ICON_FILE ${ZARNO_RES}/zarno.ico)
 endif()
 set(ZARNO_RESOURCE_ENTRIES
