@@ -54,6 +54,9 @@ foreach(picture pozadie lodka vlk koza kapusta znovu)
     endforeach()
 endforeach()
 
+# Those the build's backend adds (its backend.cmake's resources).
+list(APPEND ZARNO_RESOURCE_ENTRIES ${ZARNO_BACKEND_RESOURCES})
+
 # zarno_entries_without(<out> <NAME>): the game's resource entries with the
 # named one taken out, for the test builds that miss or replace a resource.
 function(zarno_entries_without out name)

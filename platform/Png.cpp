@@ -37,7 +37,7 @@ struct TStbFree {
 
 } // namespace
 
-TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what)
+TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what, TPixels* alpha)
 {
     const auto fail = [what](const std::string& why) -> TPixels {
         throw EInvalidGraphic("Picture " + std::string(what) + " is malformed: " + why);
@@ -49,15 +49,21 @@ TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what)
         return fail(stbi_failure_reason());
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
         return fail("a size of " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
-    std::unique_ptr<stbi_uc, TStbFree> rgb(stbi_load_from_memory(data.data(), int(data.size()), &w, &h, &channels, 3));
+    const int step = alpha ? 4 : 3;
+    std::unique_ptr<stbi_uc, TStbFree> rgb(stbi_load_from_memory(data.data(), int(data.size()), &w, &h, &channels, step));
     if (!rgb)
         return fail(stbi_failure_reason());
     TPixels pixels(w, h);
+    if (alpha)
+        *alpha = TPixels(w, h);
     const stbi_uc* src = rgb.get();
     for (int y = 0; y < h; ++y) {
         TColor* row = pixels.Row(y);
-        for (int x = 0; x < w; ++x, src += 3)
+        for (int x = 0; x < w; ++x, src += step) {
             row[x] = RGBColor(src[0], src[1], src[2]);
+            if (alpha)
+                alpha->Set(x, y, src[3]);
+        }
     }
     return pixels;
 }

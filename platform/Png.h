@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
-// Decodes a PNG file into opaque pixels (any alpha is dropped). A malformed
-// picture is an EInvalidGraphic error whose text names `what` and the fault.
-TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what);
+// Decodes a PNG file into opaque pixels; `alpha`, where asked for, receives
+// each pixel's opacity (0 to 255; 255 throughout for a picture without alpha).
+// A malformed picture is an EInvalidGraphic error whose text names `what` and the fault.
+TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what, TPixels* alpha = nullptr);
