@@ -9,6 +9,8 @@
 #include "platform/Text.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -130,6 +132,26 @@ TEST(Png, MalformedPicturesAreErrorsNamingThem)
         const std::string error = ErrorOf([&] { DecodePng(bytes, "KAPUSTA@2X"); });
         EXPECT_NE(error.find("KAPUSTA@2X is malformed"), std::string::npos) << c.Fault << ": " << error;
     }
+}
+
+TEST(Png, AlphaIsEachPixelsOpacityBesideTheSameColours)
+{
+    // The window's 16 x 16 icon: clear at its corner, half clear at the mast's top, opaque in the hull.
+    std::ifstream in(std::string(ZARNO_SOURCE_DIR) + "/resources/icons/hicolor/16x16/apps/zarno.png", std::ios::binary);
+    const std::vector<std::uint8_t> icon{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    TPixels alpha;
+    const TPixels colours = DecodePng(icon, "zarno.png", &alpha);
+    EXPECT_TRUE(colours.SameContent(DecodePng(icon, "zarno.png")));
+    ASSERT_EQ(alpha.Width(), 16);
+    ASSERT_EQ(alpha.Height(), 16);
+    EXPECT_EQ(alpha.At(0, 0), 0u);
+    EXPECT_EQ(alpha.At(8, 0), 127u);
+    EXPECT_EQ(alpha.At(8, 9), 255u);
+    // A picture without alpha is opaque throughout.
+    const auto kapusta = FindResourceData("KAPUSTA@2X", TResourceType::RCData);
+    ASSERT_TRUE(kapusta.has_value());
+    DecodePng(*kapusta, "KAPUSTA@2X", &alpha);
+    EXPECT_TRUE(alpha.SameContent(TPixels(alpha.Width(), alpha.Height(), 255)));
 }
 
 TEST(Drawing, ANamedPictureAtAScaleIsTheOnePaintedForItOrTheNearestFactorEnlarged)
