@@ -2,7 +2,8 @@
 //
 // A backend opens the one window, presents the client-area raster that the
 // platform layer composes, drives the message loop, reports the mouse and the
-// keys, sets the pointer's shape, and shows the message boxes.
+// keys with the modifier keys held, sets the pointer's shape, and shows the
+// message boxes.
 // Timers, click rules, hit-testing, composing and the error report are
 // written once above this seam (Forms.cpp), so every backend behaves alike.
 //
@@ -20,6 +21,7 @@
 #pragma once
 
 #include "platform/Pixels.h"
+#include "platform/System.h"
 
 #include <cstdint>
 #include <memory>
@@ -77,6 +79,7 @@ struct TEvent {
     bool DoubleClick = false; // this press is the second press of a double click
     int Key = 0;              // KeyDown: the key's code (Vk)
     bool Repeat = false;      // KeyDown: an automatic repeat of a key held down
+    TShiftState Shift = 0;    // KeyDown: the modifier keys held with it (ssShift, ssCtrl, ssAlt)
 };
 
 // The density of the screen the window is (or will be) on, as the window
