@@ -29,7 +29,7 @@ from PIL import Image
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
 from xdriver import App, XServer, wakeups  # noqa: E402
-from games import HELP, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
+from games import HELP, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
 from zones import Zones  # noqa: E402
 
 ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, resources=None, wm=None, hide_zenity=False)
@@ -487,7 +487,12 @@ class KeyTest(GameCase):
     def keys(self, app, steps):
         """Presses each step's key and checks the picture of each step's state."""
         for what, key, state, still in steps:
+            *held, key = key.split("+")
+            for modifier in held:
+                self.server.key_down(modifier)
             self.server.key(key)
+            for modifier in reversed(held):
+                self.server.key_up(modifier)
             if still:
                 self.expect_still(app, state, what)
             else:
@@ -503,6 +508,10 @@ class KeyTest(GameCase):
         app = self.started()
         steps = winning_game_by_keys(START)
         self.keys(app, steps)
+
+    def test_moves_taken_back_and_made_again(self):
+        app = self.started()
+        self.keys(app, undo_game_by_keys(START))
 
     def test_held_key_acts_once(self):
         # The server repeats a key held down: a window of our own sees the repeats.
