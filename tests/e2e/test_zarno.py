@@ -513,6 +513,26 @@ class KeyTest(GameCase):
         app = self.started()
         self.keys(app, undo_game_by_keys(START))
 
+    def test_no_move_taken_back_while_the_help_is_open(self):
+        # Under a window manager, which gives the box the keyboard as it comes up.
+        app = self.started()
+        goat = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        self.keys(app, [("2: goat into the boat", "2", goat, False)])
+        self.server.key("F1")
+        box = self.server.wait_window("Zarno", timeout=10, alive=app.proc)
+        time.sleep(0.5)
+        for key in ("u", "Control_L+z"):
+            *held, key = key.split("+")
+            for modifier in held:
+                self.server.key_down(modifier)
+            self.server.key(key)
+            for modifier in held:
+                self.server.key_up(modifier)
+        self.server.focus(box)
+        self.server.key("Return")
+        self.server.wait_gone("Zarno", timeout=5)
+        self.expect_still(app, goat, "U and Ctrl+Z while the help was open")
+
     def test_held_key_acts_once(self):
         # The server repeats a key held down: a window of our own sees the repeats.
         window = self.server.root.create_window(0, 0, 20, 20, 0, X.CopyFromParent, override_redirect=True,

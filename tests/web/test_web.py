@@ -550,8 +550,9 @@ class KeyTest(PageCase):
         self.press_key("F1")
         self.assertTrue(self.page.wait_for("document.getElementById('zarno-message').open"), "no help on F1")
         self.assertEqual(self.dialog(), [True, ["Informácia"], "Zarno", HELP])
-        self.press_key("0")
-        self.expect_still(goat, "0 while the help is open")
+        for key in ("0", "u", "Control_L+z"):
+            self.press_key(key)
+        self.expect_still(goat, "0, U and Ctrl+Z while the help is open")
         self.press_key("Return")
         self.assertTrue(self.page.wait_for("!document.getElementById('zarno-message').open"), "Enter did not close the help")
         self.press_key("0")
