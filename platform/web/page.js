@@ -138,12 +138,13 @@ Module.zarnoPage = (function () {
     }
     // What the browser would do itself with these keys (help, scrolling, going back) gives way to the game.
     const OWN_KEYS = new Set([0x08, 0x0D, 0x20, 0x70]);
+    const CTRL_KEYS = new Set([0x5A, 0x59]); // Z and Y, the game's with Ctrl
     const SHIFT = 1, CTRL = 4; // the modifier flags the game takes
     window.addEventListener("keydown", (event) => {
         if (dialog.open || event.altKey || event.metaKey)
             return;
         const key = virtualKey(event);
-        if (key === 0 || (event.ctrlKey && key !== 0x5A && key !== 0x59))
+        if (key === 0 || (event.ctrlKey && !CTRL_KEYS.has(key)))
             return;
         if (OWN_KEYS.has(key) || event.ctrlKey)
             event.preventDefault();
