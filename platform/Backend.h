@@ -1,12 +1,12 @@
 // The seam between the platform layer and a window system: only what differs between platforms.
 //
 // A backend opens the one window, drives the message loop, reports the mouse
-// and the keys, sets the pointer's shape, shows the message boxes, and
-// presents the client area: it asks the platform layer's picture of it
-// (IClientPicture) for its rows, straight into the window system's own
-// framebuffer. Timers and the error report (Application.cpp), click rules,
-// hit-testing and composing the picture (Forms.cpp) are written once above
-// this seam, so every backend behaves alike.
+// and the keys (with the modifier keys held), sets the pointer's shape, shows
+// the message boxes, and presents the client area: it asks the platform
+// layer's picture of it (IClientPicture) for its rows, straight into the
+// window system's own framebuffer. Timers and the error report
+// (Application.cpp), click rules, hit-testing and composing the picture
+// (Forms.cpp) are written once above this seam, so every backend behaves alike.
 //
 // The loop is one step (ILoop::Step): handle one event, or none when only
 // time has passed, fire the timer that is due, present if the picture
@@ -27,6 +27,7 @@
 #pragma once
 
 #include "platform/Pixels.h"
+#include "platform/System.h"
 
 #include <cstdint>
 #include <memory>
@@ -84,6 +85,7 @@ struct TEvent {
     bool DoubleClick = false; // this press is the second press of a double click
     int Key = 0;              // KeyDown: the key's code (Vk)
     bool Repeat = false;      // KeyDown: an automatic repeat of a key held down
+    TShiftState Shift = 0;    // KeyDown: the modifier keys held with it (ssShift, ssCtrl, ssAlt)
 };
 
 // The density of the screen the window is (or will be) on, as the window

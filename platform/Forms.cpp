@@ -123,7 +123,7 @@ void TForm::KeyDown(const TEvent& event)
 {
     if (OnKeyDown && Application) {
         const TKeyEvent handler = OnKeyDown; // the handler may replace OnKeyDown while it runs
-        Application->Guard([this, &handler, &event] { handler(this, event.Key, event.Repeat); });
+        Application->Guard([this, &handler, &event] { handler(this, event.Key, event.Shift, event.Repeat); });
     }
 }
 

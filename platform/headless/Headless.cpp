@@ -105,11 +105,12 @@ void THeadlessBackend::MoveTo(int x, int y)
         Deliver({TEventKind::MouseMove, x, y});
 }
 
-void THeadlessBackend::Key(int key, bool repeat)
+void THeadlessBackend::Chord(int key, TShiftState shift, bool repeat)
 {
     TEvent event{TEventKind::KeyDown};
     event.Key = key;
     event.Repeat = repeat;
+    event.Shift = shift;
     Deliver(event);
 }
 

@@ -3,8 +3,8 @@
 // Implements: the window settings as given, presenting (the last client
 // raster is kept), a microsecond clock that only moves when the test advances
 // it, injected presses, releases, clicks and double clicks at client
-// coordinates, key presses with the repeat flag, pointer motion (delivered
-// while tracking is on) and the pointer's shape, capture tracking, the
+// coordinates, key presses with the repeat flag and the modifier keys,
+// pointer motion (delivered while tracking is on) and the pointer's shape, capture tracking, the
 // message boxes it would show (recorded, answered at once), and a screen
 // density that the test sets and changes. The test is the host of the loop: RunLoop keeps the loop
 // and returns, and each injected event or advance of the clock steps it.
@@ -73,7 +73,9 @@ public:
     // The pointer comes to (x, y); a window system reports it only while tracking is on, and so does this.
     void MoveTo(int x, int y);
     // A key press (a code of Vk), or its automatic repeat.
-    void Key(int key, bool repeat = false);
+    void Key(int key, bool repeat = false) { Chord(key, 0, repeat); }
+    // A key pressed with modifier keys held (ssCtrl, ssShift, ssAlt), or its automatic repeat.
+    void Chord(int key, TShiftState shift, bool repeat = false);
     void Close();
     // The window moves to a screen of this density: a step of the loop, as a window system reports it.
     void ChangeDensity(const TScreenDensity& density);

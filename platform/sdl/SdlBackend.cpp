@@ -399,6 +399,8 @@ std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
         TEvent e{TEventKind::KeyDown};
         e.Key = VirtualKey(event.key.keysym);
         e.Repeat = event.key.repeat != 0;
+        const Uint16 mod = event.key.keysym.mod;
+        e.Shift = ((mod & KMOD_SHIFT) ? ssShift : 0) | ((mod & KMOD_CTRL) ? ssCtrl : 0) | ((mod & KMOD_ALT) ? ssAlt : 0);
         if (!e.Key)
             return std::nullopt;
         return e;

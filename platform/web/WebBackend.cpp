@@ -91,13 +91,14 @@ EMSCRIPTEN_KEEPALIVE void zarno_input(int kind, int x, int y, int button, int do
     gBackend->Input(event);
 }
 
-EMSCRIPTEN_KEEPALIVE void zarno_key(int key, int repeat)
+EMSCRIPTEN_KEEPALIVE void zarno_key(int key, int repeat, int shift)
 {
     if (!gBackend)
         return;
     TEvent event{TEventKind::KeyDown};
     event.Key = key;
     event.Repeat = repeat != 0;
+    event.Shift = TShiftState(shift) & (ssShift | ssCtrl | ssAlt);
     gBackend->Input(event);
 }
 

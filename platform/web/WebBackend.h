@@ -7,7 +7,7 @@
 // in between), presses and releases of mouse, touch and pen in client
 // coordinates with the double-click flag, pointer capture, the mouse's and
 // pen's motion while asked for, the pointer's shape, the keys while the page
-// has the focus (Windows key codes, repeats marked), the texts the picture
+// has the focus (Windows key codes, repeats and modifier keys marked), the texts the picture
 // shows in a polite live region for screen readers, and the message boxes as
 // a modal dialog of the page, and the screen's density from the page's device
 // pixel ratio (the canvas's backing store at the whole factor, in the room of

@@ -117,7 +117,8 @@ Module.zarnoPage = (function () {
     // Keys while the page has the focus, as Windows codes them: the digits of
     // the number row and of the keypad by where they lie, letters and the
     // other keys by what the layout makes of them. Keys held with Ctrl, Alt or
-    // the system key stay the browser's.
+    // the system key stay the browser's, but for the game's Ctrl+Z, Ctrl+Y and
+    // Ctrl+Shift+Z (taking a move back and making it again).
     function virtualKey(event) {
         let m;
         if ((m = /^Digit([0-9])$/.exec(event.code)))
@@ -137,15 +138,17 @@ Module.zarnoPage = (function () {
     }
     // What the browser would do itself with these keys (help, scrolling, going back) gives way to the game.
     const OWN_KEYS = new Set([0x08, 0x0D, 0x20, 0x70]);
+    const CTRL_KEYS = new Set([0x5A, 0x59]); // Z and Y, the game's with Ctrl
+    const SHIFT = 1, CTRL = 4; // the modifier flags the game takes
     window.addEventListener("keydown", (event) => {
-        if (dialog.open || event.ctrlKey || event.altKey || event.metaKey)
+        if (dialog.open || event.altKey || event.metaKey)
             return;
         const key = virtualKey(event);
-        if (key === 0)
+        if (key === 0 || (event.ctrlKey && !CTRL_KEYS.has(key)))
             return;
-        if (OWN_KEYS.has(key))
+        if (OWN_KEYS.has(key) || event.ctrlKey)
             event.preventDefault();
-        Module["_zarno_key"](key, event.repeat ? 1 : 0);
+        Module["_zarno_key"](key, event.repeat ? 1 : 0, (event.shiftKey ? SHIFT : 0) | (event.ctrlKey ? CTRL : 0));
     });
     // A canvas whose pixels the browser dropped gets the whole picture again.
     canvas.addEventListener("contextrestored", () => input(EXPOSE, 0, 0, 0, false));

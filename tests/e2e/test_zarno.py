@@ -29,7 +29,7 @@ from PIL import Image
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
 from xdriver import App, XServer, wakeups  # noqa: E402
-from games import HELP, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
+from games import HELP, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
 from zones import Zones  # noqa: E402
 
 ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, resources=None, wm=None, hide_zenity=False)
@@ -516,7 +516,12 @@ class KeyTest(GameCase):
     def keys(self, app, steps):
         """Presses each step's key and checks the picture of each step's state."""
         for what, key, state, still in steps:
+            *held, key = key.split("+")
+            for modifier in held:
+                self.server.key_down(modifier)
             self.server.key(key)
+            for modifier in reversed(held):
+                self.server.key_up(modifier)
             if still:
                 self.expect_still(app, state, what)
             else:
@@ -532,6 +537,30 @@ class KeyTest(GameCase):
         app = self.started()
         steps = winning_game_by_keys(START)
         self.keys(app, steps)
+
+    def test_moves_taken_back_and_made_again(self):
+        app = self.started()
+        self.keys(app, undo_game_by_keys(START))
+
+    def test_no_move_taken_back_while_the_help_is_open(self):
+        # Under a window manager, which gives the box the keyboard as it comes up.
+        app = self.started()
+        goat = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        self.keys(app, [("2: goat into the boat", "2", goat, False)])
+        self.server.key("F1")
+        box = self.server.wait_window("Zarno", timeout=10, alive=app.proc)
+        time.sleep(0.5)
+        for key in ("u", "Control_L+z"):
+            *held, key = key.split("+")
+            for modifier in held:
+                self.server.key_down(modifier)
+            self.server.key(key)
+            for modifier in held:
+                self.server.key_up(modifier)
+        self.server.focus(box)
+        self.server.key("Return")
+        self.server.wait_gone("Zarno", timeout=5)
+        self.expect_still(app, goat, "U and Ctrl+Z while the help was open")
 
     def test_held_key_acts_once(self):
         # The server repeats a key held down: a window of our own sees the repeats.

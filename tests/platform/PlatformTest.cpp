@@ -411,13 +411,19 @@ TEST_F(ClickRules, AnErrorInAHandlerIsReportedAndTheLoopGoesOn)
     EXPECT_EQ(form_->Lower, 1);
 }
 
-TEST_F(ClickRules, KeysReachOnKeyDownWithTheirRepeatFlagAndAnErrorThereIsReported)
+TEST_F(ClickRules, KeysReachOnKeyDownWithTheirModifiersAndRepeatFlagAndAnErrorThereIsReported)
 {
-    std::vector<std::pair<int, bool>> keys;
-    form_->OnKeyDown = TKeyEvent{[&keys](TObject*, int key, bool repeat) {
+    struct Seen {
+        int Key;
+        TShiftState Shift;
+        bool Repeat;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> keys;
+    form_->OnKeyDown = TKeyEvent{[&keys](TObject*, int key, TShiftState shift, bool repeat) {
                                      if (key == Vk::F1)
                                          throw Exception("The key broke");
-                                     keys.emplace_back(key, repeat);
+                                     keys.push_back({key, shift, repeat});
                                  },
                                  nullptr, {}};
     Headless().Key('2');
@@ -427,8 +433,14 @@ TEST_F(ClickRules, KeysReachOnKeyDownWithTheirRepeatFlagAndAnErrorThereIsReporte
     EXPECT_EQ(Headless().MessageBoxes()[0].Text, "The key broke.");
     EXPECT_EQ(Headless().MessageBoxes()[0].Kind, TMessageKind::Error);
     Headless().Key(Vk::Space);
-    const std::vector<std::pair<int, bool>> expected = {{'2', false}, {'2', true}, {Vk::Space, false}};
-    EXPECT_EQ(keys, expected);
+    Headless().Chord('Z', ssCtrl);
+    Headless().Chord('Z', ssCtrl | ssShift, true);
+    const std::vector<Seen> expected = {{'2', 0, false},
+                                        {'2', 0, true},
+                                        {Vk::Space, 0, false},
+                                        {'Z', ssCtrl, false},
+                                        {'Z', ssCtrl | ssShift, true}};
+    EXPECT_TRUE(keys == expected);
     // Clicks go on as before.
     Headless().Click(20, 20);
     EXPECT_EQ(form_->Lower, 1);

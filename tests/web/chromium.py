@@ -240,15 +240,17 @@ class Page:
     def touch(self, kind, points):
         self.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": [{"x": x, "y": y} for x, y in points]})
 
-    def key(self, key, code, key_code, text=None, repeat=False):
+    def key(self, key, code, key_code, text=None, repeat=False, modifiers=0):
+        """A key's press and release; `modifiers` the keys held with it (Alt 1, Ctrl 2, Meta 4, Shift 8)."""
         down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code,
-                "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code, "autoRepeat": repeat}
+                "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code, "autoRepeat": repeat,
+                "modifiers": modifiers}
         if code.startswith("Numpad"):
             down["location"] = 3
         if text:
             down["text"] = text
         self.send("Input.dispatchKeyEvent", down)
-        self.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "code": code,
+        self.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "code": code, "modifiers": modifiers,
                                              "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code})
 
 

@@ -29,7 +29,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from chromium import Browser, StaticServer  # noqa: E402
 from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
-from games import HELP, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
+from games import HELP, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
 from zones import Zones  # noqa: E402
 
 ARGS = argparse.Namespace(site=None, site_novlk=None, resources=None)
@@ -45,7 +45,11 @@ KEYS = {
     "space": (" ", "Space", 0x20, " "), "Return": ("Enter", "Enter", 0x0D, "\r"),
     "KP_Enter": ("Enter", "NumpadEnter", 0x0D, "\r"), "BackSpace": ("Backspace", "Backspace", 0x08, None),
     "n": ("n", "KeyN", 0x4E, "n"), "F1": ("F1", "F1", 0x70, None), "F2": ("F2", "F2", 0x71, None),
+    "u": ("u", "KeyU", 0x55, "u"), "r": ("r", "KeyR", 0x52, "r"), "z": ("z", "KeyZ", 0x5A, "z"),
+    "y": ("y", "KeyY", 0x59, "y"),
 }
+# The modifier keys by their X names, as the browser's input takes them.
+MODIFIERS = {"Alt_L": 1, "Control_L": 2, "Shift_L": 8}
 
 
 class PageCase(unittest.TestCase):
@@ -155,8 +159,15 @@ class PageCase(unittest.TestCase):
         return winning_game_by_clicks(START)
 
     def press_key(self, name, repeat=False):
+        """The key of that X name, with the modifier keys its name joins to it ("Control_L+z")."""
+        *held, name = name.split("+")
         key, code, key_code, text = KEYS[name]
-        self.page.key(key, code, key_code, text, repeat)
+        modifiers = sum(MODIFIERS[m] for m in held)
+        if modifiers & (MODIFIERS["Control_L"] | MODIFIERS["Alt_L"]):
+            text = None  # a key held with Ctrl or Alt writes nothing
+        if modifiers & MODIFIERS["Shift_L"]:
+            key = key.upper()
+        self.page.key(key, code, key_code, text, repeat, modifiers)
 
     def dialog(self):
         """The message dialog: open, its kind, title and text."""
@@ -510,6 +521,20 @@ class KeyTest(PageCase):
         self.keys(steps)
         self.assertEqual(self.said(), "")
 
+    def test_moves_taken_back_and_made_again(self):
+        self.open()
+        self.expect(START, "first picture")
+        steps = undo_game_by_keys(START)
+        self.keys(steps)
+        # The game's Ctrl+Z and Ctrl+Y are kept from the browser; the other keys held with Ctrl or Alt stay its.
+        self.page.evaluate("""window.zarnoTaken = [];
+            window.addEventListener("keydown", (e) => window.zarnoTaken.push(e.defaultPrevented));""")
+        last = steps[-1][2]
+        for chord in ("Control_L+2", "Alt_L+2", "Control_L+u", "Alt_L+z", "Control_L+y"):
+            self.press_key(chord)
+        self.expect_still(last, "Ctrl+2, Alt+2, Ctrl+U, Alt+Z and a Ctrl+Y with nothing to make again")
+        self.assertEqual(self.page.evaluate("window.zarnoTaken"), [False, False, False, False, True])
+
     def test_repeat_does_nothing_and_help_on_f1(self):
         self.open()
         self.expect(START, "first picture")
@@ -525,8 +550,9 @@ class KeyTest(PageCase):
         self.press_key("F1")
         self.assertTrue(self.page.wait_for("document.getElementById('zarno-message').open"), "no help on F1")
         self.assertEqual(self.dialog(), [True, ["Informácia"], "Zarno", HELP])
-        self.press_key("0")
-        self.expect_still(goat, "0 while the help is open")
+        for key in ("0", "u", "Control_L+z"):
+            self.press_key(key)
+        self.expect_still(goat, "0, U and Ctrl+Z while the help is open")
         self.press_key("Return")
         self.assertTrue(self.page.wait_for("!document.getElementById('zarno-message').open"), "Enter did not close the help")
         self.press_key("0")
