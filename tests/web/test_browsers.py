@@ -14,7 +14,6 @@ Usage: test_browsers.py --site DIR --resources DIR --axe axe.min.js [unittest na
 """
 
 import argparse
-import json
 import os
 import sys
 import time
@@ -28,16 +27,17 @@ import test_web  # noqa: E402
 from test_web import CLICK_GAP, HELP, START, PageCase, winning_game_by_keys  # noqa: E402
 
 AXE = None                 # axe-core's script, read once
-HELP_BUTTON = "button[data-command=help]"
+# The page's button for the rules, found as a player finds it: by its name.
+HELP_BUTTON = "[...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'Pravidlá')"
 
 
 class InEveryBrowser:
     """Tests for PageCase subclasses that differ only in the browser they start."""
 
-    def element_centre(self, selector):
-        """The viewport point over the middle of the first element `selector` finds, or None."""
+    def element_centre(self, element):
+        """The viewport point over the middle of `element` (an expression), or None where there is none."""
         return self.page.evaluate(f"""(() => {{
-            const e = document.querySelector({json.dumps(selector)});
+            const e = {element};
             if (!e) return null;
             const r = e.getBoundingClientRect();
             return [r.left + r.width / 2, r.top + r.height / 2];
@@ -50,14 +50,14 @@ class InEveryBrowser:
         self.last_click = time.monotonic()
 
     def open_help(self):
-        """Opens the rules from the page's help button, or with F1 on a page without one."""
+        """Opens the rules from the page's "Pravidlá" button, or with F1 on a page without one."""
         button = self.element_centre(HELP_BUTTON)
         if button is None:
             self.press_key("F1")
         else:
             # The button is beside the picture, never over it.
             overlap = self.page.evaluate(f"""(() => {{
-                const b = document.querySelector({json.dumps(HELP_BUTTON)}).getBoundingClientRect();
+                const b = ({HELP_BUTTON}).getBoundingClientRect();
                 const c = document.getElementById('zarno').getBoundingClientRect();
                 return b.left < c.right && c.left < b.right && b.top < c.bottom && c.top < b.bottom;
             }})()""")
@@ -112,7 +112,7 @@ class InEveryBrowser:
         # Keys go to the help, not to the game, until it is closed.
         self.press_key("2")
         self.expect_still(START, "2 while the help is open")
-        ok = self.element_centre("#zarno-message-ok")
+        ok = self.element_centre("document.getElementById('zarno-message-ok')")
         self.assertIsNotNone(ok, "the help has no OK button")
         self.click_at(ok)
         self.assertTrue(self.page.wait_for("!document.getElementById('zarno-message').open"), "OK did not close it")

@@ -116,7 +116,7 @@ class PageCase(unittest.TestCase):
     # --- pictures
 
     def keep(self, picture, what):
-        name = f"zarno-web-{self.id().split('.')[-1]}-{what}.png".replace(" ", "_").replace("/", "_")
+        name = f"zarno-web-{'-'.join(self.id().split('.')[-2:])}-{what}.png".replace(" ", "_").replace("/", "_")
         path = os.path.join(tempfile.gettempdir(), name)
         Image.fromarray(picture).save(path)
         return path
