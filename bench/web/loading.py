@@ -61,7 +61,8 @@ PAINTS = r"""
     }).observe({ type: "largest-contentful-paint", buffered: true });
 })();
 """
-HASHED = re.compile(r"[.-][0-9a-f]{8,}\.[a-z0-9]+$")   # zarno.3f2a9c1d.wasm, pozadie-3f2a9c1d.png
+# Names that change with their content: zarno.3f2a9c1d.wasm, pozadie-3f2a9c1d.png, zarno.wasm?v=3f2a9c1d.
+HASHED = re.compile(r"[.-][0-9a-f]{8,}\.[a-z0-9]+(\?|$)|[?&]v=[0-9a-f]{8,}")
 COMPRESSIBLE = (".html", ".js", ".css", ".wasm", ".ico", ".svg", ".json", ".webmanifest", ".txt", ".map")
 SLOW_NETWORK = {"offline": False, "latency": 40, "downloadThroughput": 10_000_000 / 8,
                 "uploadThroughput": 10_000_000 / 8}
@@ -113,7 +114,7 @@ class _Host(http.server.SimpleHTTPRequestHandler):
             return None
         stat = os.stat(path)
         modified = email.utils.formatdate(stat.st_mtime, usegmt=True)
-        cache = "public, max-age=31536000, immutable" if HASHED.search(path) else "no-cache"
+        cache = "public, max-age=31536000, immutable" if HASHED.search(self.path) else "no-cache"
         if self.headers.get("If-Modified-Since") == modified:
             self.send_response(304)
             self.send_header("Cache-Control", cache)
@@ -146,14 +147,20 @@ class _Host(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class _Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A browser that closes a tab or leaves a page drops answers half sent.
+        if not isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+            super().handle_error(request, client_address)
+
+
 class Host:
     """Serves {url prefix: folder} on 127.0.0.1 at a free port, as a static host with the caching above."""
 
     def __init__(self, sites):
         self.log = []  # (path, encoding, bytes sent) of each answer
         self.sites = sites
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
-                                                     functools.partial(_Host, sites=sites, log=self.log))
+        self.httpd = _Server(("127.0.0.1", 0), functools.partial(_Host, sites=sites, log=self.log))
         self.port = self.httpd.server_address[1]
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
@@ -196,8 +203,18 @@ def lighthouse(cli, url, preset):
 
 
 def transfer(browser, host, path, scale):
-    """The files the page asks for at a device pixel ratio, and their bytes as gzip and as brotli."""
+    """The files of one visit at a device pixel ratio, with their bytes raw, as gzip and as brotli, and
+    whether the page itself asked for them (the others: a service worker's, fetched for later)."""
     page = browser.page(1024, 768, scale=scale)
+    asked = set()
+    on_event = page.on_event
+
+    def seen(method, params):
+        if method == "Network.requestWillBeSent":
+            asked.add(params["request"]["url"].split(str(host.port), 1)[-1])
+        on_event(method, params)
+
+    page.on_event = seen
     page.send("Network.enable")
     page.send("Network.setCacheDisabled", {"cacheDisabled": True})
     page.send("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
@@ -205,7 +222,7 @@ def transfer(browser, host, path, scale):
     page.navigate(host.url(path))
     if not page.wait_for("window.__zarnoProbe && window.__zarnoProbe.first !== null", 60):
         raise RuntimeError(f"{path}: no picture")
-    time.sleep(1.0)   # what the page fetches after its first picture
+    time.sleep(2.0)   # what the page, or a service worker, fetches after the first picture
     page.close()
     files = []
     for url, _, _ in host.log:
@@ -215,14 +232,16 @@ def transfer(browser, host, path, scale):
         compressible = local.endswith(COMPRESSIBLE)
         raw = os.path.getsize(local)
         files.append((url, raw, len(encoded(local, "gzip")) if compressible else raw,
-                      len(encoded(local, "br")) if compressible else raw))
+                      len(encoded(local, "br")) if compressible else raw, url in asked))
     return files
 
 
 def load(page, host, path, cold):
     """Navigation start to the first frame and to the first live frame, in ms."""
     if cold:
+        # Nothing kept: neither the HTTP cache nor a service worker and its caches.
         page.send("Network.clearBrowserCache")
+        page.send("Storage.clearDataForOrigin", {"origin": host.url(""), "storageTypes": "all"})
     page.navigate(host.url(path))
     if not page.wait_for("window.__zarnoProbe && window.__zarnoProbe.first !== null", 60):
         raise RuntimeError(f"{path}: no picture")
@@ -287,16 +306,18 @@ def main():
             failed.setdefault(message, []).append(audit)
         for message, audits in failed.items():
             print(f"    not scored ({message}): {', '.join(audits)}")
-    print("Transfer (1024 x 768 CSS pixels), bytes raw / gzip -9 / brotli -q 11:")
+    print("Transfer of a first visit (1024 x 768 CSS pixels), bytes raw / gzip -9 / brotli -q 11:")
     for scale in (1, 2, 3):
         files = figures[f"transfer_at_{scale}"]
-        total = [sum(f[i] for f in files) for i in (1, 2, 3)]
-        print(f"  at a ratio of {scale}: {total[0]} / {total[1]} / {total[2]} in {len(files)} files")
-        for url, raw, gz, br in files:
-            print(f"    {url:40} {raw:9} {gz:9} {br:9}")
+        for what, chosen in (("the page's own", [f for f in files if f[4]]),
+                             ("with a service worker's", files)):
+            total = [sum(f[i] for f in chosen) for i in (1, 2, 3)]
+            print(f"  at a ratio of {scale}, {what}: {total[0]} / {total[1]} / {total[2]} in {len(chosen)} files")
+        for url, raw, gz, br, page_asked in files:
+            print(f"    {url:40} {raw:9} {gz:9} {br:9}{'' if page_asked else '  (service worker)'}")
     for kind, label in (("plain", "no throttling"), ("throttled", "CPU 4 x slower, 10 Mbit/s, 40 ms")):
         times = figures[kind]
-        print(f"First frame / first live frame, median of {args.loads} ms ({label}):")
+        print(f"First frame / first live frame in ms, median of {args.loads} ({label}):")
         for load_kind in ("cold", "warm"):
             game = times[f"game {load_kind}"]
             bare_first = statistics.median(t[0] for t in times[f"bare {load_kind}"])
@@ -304,6 +325,8 @@ def main():
             live = statistics.median(t[1] for t in game)
             print(f"  {load_kind}: game {first:.1f} / {live:.1f}, bare PNG page {bare_first:.1f}: "
                   f"first frame {first / bare_first:.2f} x (goal 1.1), live {live / bare_first:.2f} x (goal 1.5)")
+            for name in ("game", "bare"):
+                print(f"    {name} loads, first frame: {sorted(round(t[0], 1) for t in times[f'{name} {load_kind}'])}")
     if args.json:
         with open(args.json, "w") as f:
             json.dump(figures, f, indent=1)
