@@ -175,7 +175,8 @@ class Browser:
         # A new tab each time: the one the browser opened at its start never gets
         # the focus in headless mode, and a focused document is what a player has.
         context = self.send("browsingContext.create", {"type": "tab"})["context"]
-        page = Page(self, context, touch)
+        # `touch` is Chromium's emulation of a phone; here taps are touch pointers on any page.
+        page = Page(self, context)
         self._pages[context] = page
         # The tab in front, its document focused, as the one a player looks at.
         self.send("browsingContext.activate", {"context": context})
@@ -208,10 +209,9 @@ class Browser:
 
 
 class Page:
-    def __init__(self, browser, context, touch):
+    def __init__(self, browser, context):
         self.browser = browser
         self.context = context
-        self.touch_input = touch
         self.console_errors = []
         self.loaded = threading.Event()
 
