@@ -130,7 +130,9 @@ class InEveryBrowser:
             self.assertEqual(self.axe_violations(), [])
         self.press_key("Return")
         self.assertTrue(self.page.wait_for("!document.getElementById('zarno-message').open"), "Enter did not close it")
-        self.keys(winning_game_by_keys(START)[:15])   # up to the goat's landing, the last
+        # Won by clicks: the focus is back where the help was opened from, and a
+        # Space there would press that button rather than cross.
+        self.play(self.winning_steps()[:12])   # up to the goat's landing, the last
         with self.subTest("after a win"):
             self.assertEqual(self.axe_violations(), [])
 
