@@ -22,6 +22,7 @@ import threading
 import time
 
 import numpy as np
+from PIL import Image
 
 CHROMIUM = os.environ.get("ZARNO_CHROMIUM", "/usr/bin/chromium")
 
@@ -252,6 +253,12 @@ class Page:
         self.send("Input.dispatchKeyEvent", down)
         self.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "code": code, "modifiers": modifiers,
                                              "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code})
+
+    def screenshot(self):
+        """The viewport as rows x columns x RGB, in device pixels."""
+        shot = self.send("Page.captureScreenshot", {"format": "png"})
+        with Image.open(io.BytesIO(base64.b64decode(shot["data"]))) as image:
+            return np.array(image.convert("RGB"))
 
 
 @functools.lru_cache(maxsize=64)

@@ -11,9 +11,7 @@ Usage: test_web.py --site DIR --site-novlk DIR --resources DIR [unittest names..
 """
 
 import argparse
-import base64
 import glob
-import io
 import os
 import shutil
 import sys
@@ -58,6 +56,7 @@ class PageCase(unittest.TestCase):
     factor = 1         # the factor the expected pictures are composed at
     touch = False
     site = None
+    browser_type = Browser  # chromium.Browser, or firefox.Browser with the same page interface
 
     @classmethod
     def setUpClass(cls):
@@ -68,7 +67,7 @@ class PageCase(unittest.TestCase):
     def setUp(self):
         self.server = StaticServer({SUBPATH: self.site or ARGS.site})
         self.addCleanup(self.server.close)
-        self.browser = Browser()
+        self.browser = self.browser_type()
         self.addCleanup(self.browser.close)
         self.compose_at(self.factor)
         self.last_click = 0.0
@@ -121,7 +120,7 @@ class PageCase(unittest.TestCase):
     # --- pictures
 
     def keep(self, picture, what):
-        name = f"zarno-web-{self.id().split('.')[-1]}-{what}.png".replace(" ", "_").replace("/", "_")
+        name = f"zarno-web-{'-'.join(self.id().split('.')[-2:])}-{what}.png".replace(" ", "_").replace("/", "_")
         path = os.path.join(tempfile.gettempdir(), name)
         Image.fromarray(picture).save(path)
         return path
@@ -383,9 +382,7 @@ class DenseScreenTest(PageCase):
         picture = self.expect(START, "first picture at 2x")
         # What the screen shows is the backing store pixel for pixel, nothing
         # smoothed, at the canvas's place (which the browser may snap by a device pixel).
-        shot = page.send("Page.captureScreenshot", {"format": "png"})
-        with Image.open(io.BytesIO(base64.b64decode(shot["data"]))) as image:
-            screen = np.array(image.convert("RGB"))
+        screen = page.screenshot()
         x, y = round(box["left"] * 2), round(box["top"] * 2)
         self.assertTrue(any(np.array_equal(screen[y + dy:y + dy + 956, x + dx:x + dx + 1266], picture)
                             for dx in (-1, 0, 1) for dy in (-1, 0, 1)),
