@@ -166,10 +166,14 @@ public:
     // whose host calls in later (a test, a browser's callbacks) keeps `loop`
     // and returns at once.
     virtual void RunLoop(ILoop& loop) = 0;
-    // The lines of text the client area shows, each time they change (an
-    // empty list once none is left), for a screen reader. A backend that has
-    // no way to pass them on ignores them.
-    virtual void TextsShown(const std::vector<std::string>& linesUtf8) { (void)linesUtf8; }
+    // What just happened in the game, in words (`saidUtf8`, empty when
+    // nothing is to be said), and the whole state it is in now (`stateUtf8`),
+    // for a screen reader. A backend that has no way to pass them on ignores them.
+    virtual void Announce(std::string_view saidUtf8, std::string_view stateUtf8)
+    {
+        (void)saidUtf8;
+        (void)stateUtf8;
+    }
     // Keeps mouse events coming to the window while a button is held.
     virtual void SetMouseCapture(bool on) = 0;
     // Whether pointer motion is reported (TEventKind::MouseMove); off until

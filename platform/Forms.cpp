@@ -223,13 +223,3 @@ void TForm::LoadDefinitionText(std::string_view text, std::string_view source)
     LoadFormDefinition(*this, text, source);
 }
 
-std::vector<std::string> TForm::ShownTexts() const
-{
-    std::vector<std::string> texts;
-    for (int i = 0; i < ComponentCount(); ++i)
-        if (const auto* image = dynamic_cast<const TImage*>(Components(i)))
-            if (const TCanvas* canvas = image->Picture().ExistingCanvas())
-                for (const TCanvas::TShownText& t : canvas->Texts())
-                    texts.push_back(t.TextCp1250);
-    return texts;
-}

@@ -6,6 +6,7 @@
 #include "model/ZarnoLodka.h"
 #include "scene/Zarno.h"
 
+#include <string>
 #include <utility>
 
 TForm1* Form1 = nullptr;
@@ -119,6 +120,91 @@ constexpr TCommand CrossCommand()
             [] { CurrentScene->StartCrossing(From(), To()); }};
 }
 
+// The game in words for a screen reader, in Windows-1250: what a command did,
+// and the state of the game at any moment.
+namespace Words {
+
+// The games started so far: a new game is told from the old one by this, not by where its scene lives.
+int Games = 0;
+
+const char* Piece(const TNaklad* piece, bool capital)
+{
+    if (dynamic_cast<const TVlk*>(piece))
+        return capital ? "Vlk" : "vlk";
+    if (dynamic_cast<const TKoza*>(piece))
+        return capital ? "Koza" : "koza";
+    return capital ? "Kapusta" : "kapusta";
+}
+
+std::string Bank(TZarnoBreh* bank)
+{
+    std::string list;
+    for (const TNaklad* piece : {bank->GetVlk(), bank->GetKoza(), bank->GetKapusta()})
+        if (piece)
+            list += (list.empty() ? "" : ", ") + std::string(Piece(piece, false));
+    return list.empty() ? "nikto" : list;
+}
+
+const TNaklad* Cargo()
+{
+    return checked_cast<TZarnoLodka>(CurrentScene->GetLodka())->GetNaklad();
+}
+
+// "Lo\xEFka je pri \xBEavom brehu. Na \xBEavom brehu: koza. Na pravom brehu: vlk, kapusta."
+std::string State()
+{
+    if (!CurrentScene)
+        return {};
+    std::string text;
+    if (Lavy()->GetLodka())
+        text = "Lo\xEFka je pri \xBE" "avom brehu.";
+    else if (Pravy()->GetLodka())
+        text = "Lo\xEFka je pri pravom brehu.";
+    else if (CurrentScene->GetLodka()->GetToBreh() == Lavy())
+        text = "Lo\xEFka sa plav\xED na \xBE" "av\xFD breh.";
+    else
+        text = "Lo\xEFka sa plav\xED na prav\xFD breh.";
+    if (const TNaklad* cargo = Cargo())
+        text += std::string(" V lo\xEFke: ") + Piece(cargo, false) + ".";
+    text += " Na \xBE" "avom brehu: " + Bank(Lavy()) + ". Na pravom brehu: " + Bank(Pravy()) + ".";
+    if (CurrentScene->IsGameOver())
+        text += " Hra sa skon\xE8ila.";
+    return text;
+}
+
+// What the game looked like before a command, to say what it did.
+struct TBefore {
+    int Game = Games;
+    bool Crossing = CurrentScene && CurrentScene->IsCrossing();
+    const TNaklad* Cargo = CurrentScene ? Words::Cargo() : nullptr;
+};
+
+std::string Done(const TBefore& before)
+{
+    if (!CurrentScene)
+        return {};
+    if (Games != before.Game)
+        return "Nov\xE1 hra. " + State();
+    if (!before.Crossing && CurrentScene->IsCrossing())
+        return CurrentScene->GetLodka()->GetToBreh() == Lavy() ? "Lo\xEFka sa plav\xED na \xBE" "av\xFD breh."
+                                                                : "Lo\xEFka sa plav\xED na prav\xFD breh.";
+    const TNaklad* cargo = Cargo();
+    if (cargo && cargo != before.Cargo)
+        return std::string(Piece(cargo, true)) + " je v lo\xEFke.";
+    if (!cargo && before.Cargo)
+        return std::string(Piece(before.Cargo, true)) +
+               (Lavy()->GetLodka() ? " je na \xBE" "avom brehu." : " je na pravom brehu.");
+    return {};
+}
+
+// Said when a crossing arrives: the end's message, or where everything is now.
+void Arrived(const char* messageCp1250)
+{
+    Application->Announce(messageCp1250 ? std::string(messageCp1250) : State(), State());
+}
+
+} // namespace Words
+
 void NewGame()
 {
     // The previous game goes, with any crossing still running on it, so the
@@ -138,6 +224,8 @@ void NewGame()
     scene->AdoptPieces(std::move(pieces));
     CurrentScene = scene.release();
     CurrentScene->DockLodka(CurrentScene->GetPravyBreh());
+    CurrentScene->OnArrival = Words::Arrived;
+    ++Words::Games;
 }
 
 constexpr TCommand kNewGame{Always, Always, NewGame};
@@ -152,11 +240,17 @@ constexpr TCommand kPravyKapusta = LoadCommand<Pravy, &TZarnoBreh::GetKapusta, &
 constexpr TCommand kUnloadLavy = UnloadCommand<Lavy>();
 constexpr TCommand kUnloadPravy = UnloadCommand<Pravy>();
 
-// A handler whose guard fails does nothing at all.
+
+// A handler whose guard fails does nothing at all; one that acts says what it did.
 void Run(const TCommand& command)
 {
-    if (command.Guard())
-        command.Act();
+    if (!command.Guard())
+        return;
+    const Words::TBefore before;
+    command.Act();
+    const std::string said = Words::Done(before);
+    if (!said.empty())
+        Application->Announce(said, Words::State());
 }
 
 bool Live(const TCommand& command)

@@ -43,8 +43,8 @@ EM_JS(void, ZarnoPageSchedule, (double delayMs), {
 EM_JS(void, ZarnoPageCapture, (int on), {
     Module.zarnoPage.capture(on !== 0);
 });
-EM_JS(void, ZarnoPageAnnounce, (const char* text), {
-    Module.zarnoPage.announce(UTF8ToString(text));
+EM_JS(void, ZarnoPageAnnounce, (const char* said, const char* state), {
+    Module.zarnoPage.announce(UTF8ToString(said), UTF8ToString(state));
 });
 EM_JS(void, ZarnoPageTrack, (int on), {
     Module.zarnoPage.track(on !== 0);
@@ -239,12 +239,9 @@ void TWebBackend::Schedule()
     ZarnoPageSchedule(delayUs > 0 ? delayUs / 1000.0 : 0.0);
 }
 
-void TWebBackend::TextsShown(const std::vector<std::string>& linesUtf8)
+void TWebBackend::Announce(std::string_view saidUtf8, std::string_view stateUtf8)
 {
-    std::string text;
-    for (const std::string& line : linesUtf8)
-        text += (text.empty() ? "" : "\n") + line;
-    ZarnoPageAnnounce(text.c_str());
+    ZarnoPageAnnounce(std::string(saidUtf8).c_str(), std::string(stateUtf8).c_str());
 }
 
 void TWebBackend::SetMouseCapture(bool on)

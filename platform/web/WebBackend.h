@@ -7,8 +7,9 @@
 // in between), presses and releases of mouse, touch and pen in client
 // coordinates with the double-click flag, pointer capture, the mouse's and
 // pen's motion while asked for, the pointer's shape, the keys while the page
-// has the focus (Windows key codes, repeats marked), the texts the picture
-// shows in a polite live region for screen readers, and the message boxes as
+// has the focus (Windows key codes, repeats marked), what the game announces
+// in a polite live region and the game's state as the canvas's description
+// for screen readers, and the message boxes as
 // a modal dialog of the page, and the screen's density from the page's device
 // pixel ratio (the canvas's backing store at the whole factor, in the room of
 // the viewport; a change of the ratio while running is a DensityChanged
@@ -37,7 +38,7 @@ public:
     void Present(const IClientPicture& client) override;
     std::int64_t NowUs() override;
     void RunLoop(ILoop& loop) override;
-    void TextsShown(const std::vector<std::string>& linesUtf8) override;
+    void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override;
     void SetMouseCapture(bool on) override;
     void SetPointerTracking(bool on) override;
     void SetPointerShape(TPointerShape shape) override;

@@ -17,6 +17,8 @@ Module.zarnoPage = (function () {
     const canvas = document.getElementById("zarno");
     const context = canvas.getContext("2d", { alpha: false });
     const said = document.getElementById("zarno-said");
+    const stateText = document.getElementById("zarno-state");
+    const bar = document.getElementById("zarno-bar");
     const dialog = document.getElementById("zarno-message");
     const dialogTitle = document.getElementById("zarno-message-title");
     const dialogText = document.getElementById("zarno-message-text");
@@ -37,6 +39,7 @@ Module.zarnoPage = (function () {
     let pointer = null;     // the pointer whose press the game has, until its release
     let lastPress = null;
     let tracking = false;   // the game follows the pointer's motion
+    let returnTo = null;    // the bar's button whose press opened the dialog
     const messages = [];
 
     function input(kind, x, y, button, doubleClick) {
@@ -163,87 +166,108 @@ Module.zarnoPage = (function () {
         const factor = r.width * ratio / canvas.width;
         canvas.classList.toggle("crisp", factor >= 1 && Math.abs(factor - Math.round(factor)) < 0.001);
     }
-    window.addEventListener("resize", fit);
 
-    // The screen's density as the game reads it: dots per inch, 96 times the
-    // device pixel ratio, and the viewport in device pixels, the room there is.
-    function density() {
-        const ratio = window.devicePixelRatio;
-        const view = document.documentElement;
-        return [Math.round(96 * ratio), Math.floor(view.clientWidth * ratio), Math.floor(view.clientHeight * ratio)];
+    // The factor the picture is drawn at: the smallest one painted for whose
+    // picture is at least as large, in device pixels, as the canvas is shown
+    // (its CSS size after fitting, times the device pixel ratio), so the
+    // browser only ever scales the picture down; beyond the largest, that one.
+    const pictures = Module["zarnoPictures"] || {};
+    const painted = [1, ...Object.keys(pictures).map(Number).filter((n) => n >= 2)].sort((a, b) => a - b);
+    function screenFactor() {
+        const shown = canvas.getBoundingClientRect().width * window.devicePixelRatio;
+        for (const factor of painted)
+            if (factor * CLIENT_WIDTH >= shown - 0.01)
+                return factor;
+        return painted[painted.length - 1];
     }
 
-    // The factor the game will choose for that density (DensityFactor in the
-    // platform layer), worked out here only to know which pictures to fetch:
-    // the whole number nearest to the ratio, a half rounding down, lowered
-    // until the picture fits the viewport.
-    function factorFor(d) {
-        const twice = 2 * d[0] - 96;
-        let factor = twice > 0 ? Math.floor((twice + 191) / 192) : 1;
-        while (factor > 1 && ((d[1] > 0 && factor * CLIENT_WIDTH > d[1]) || (d[2] > 0 && factor * CLIENT_HEIGHT > d[2])))
-            --factor;
-        return factor;
+    // The game is handed the factor whose pictures are in (or given up on),
+    // as a density of 96 dots per inch times it with no limit of room, which
+    // the platform's rule turns back into that factor: the game never draws
+    // at a factor whose pictures are still on the way.
+    let factor = 1;      // the factor the game draws at
+    let wanted = 1;      // the factor of the screen, whose pictures may still be coming
+    function density() {
+        return [96 * factor, 0, 0];
     }
 
     // The pictures painted for a factor are files of the site, fetched only
-    // when the page is at that factor (or at a multiple of it that has none of
-    // its own), and held until the game takes them (fileSize, fileTake). A
-    // picture whose fetch fails stays missing: the game then draws the nearest
-    // smaller one, its pixels repeated.
-    const pictures = Module["zarnoPictures"] || {};
+    // when the page is at that factor, and held until the game takes them
+    // (fileSize, fileTake). A picture whose fetch fails stays missing: the
+    // game then draws the smaller one, its pixels repeated. The game waits
+    // for them a few seconds at most; one that comes later is handed over
+    // from the next change of the factor on, and until it comes the game
+    // does not keep what it drew in its place (pending).
+    const PICTURES_WAIT_MS = 4000;
     const files = new Map();
+    const late = new Map();
+    const coming = new Set();
     const fetching = new Map();
     const base = document.currentScript ? document.currentScript.src : document.baseURI;
-    function fetchPictures(factor) {
-        let set = 0;
-        for (const key of Object.keys(pictures)) {
-            const n = Number(key);
-            if (n >= 2 && factor % n === 0 && n > set)
-                set = n;
-        }
-        if (set === 0)
+    function fetchPictures(n) {
+        if (!pictures[n])
             return Promise.resolve();
-        if (!fetching.has(set)) {
-            fetching.set(set, Promise.all(Object.entries(pictures[set]).map(([name, file]) =>
-                fetch(new URL(file, base), { credentials: "same-origin" })
+        if (!fetching.has(n)) {
+            let waited = false;
+            const all = Promise.all(Object.entries(pictures[n]).map(([name, file]) => {
+                coming.add(name);
+                return fetch(new URL(file, base), { credentials: "same-origin" })
                     .then((response) => response.ok ? response.arrayBuffer() : null)
-                    .then((bytes) => { if (bytes) files.set(name, new Uint8Array(bytes)); })
-                    .catch(() => {}))));
+                    .then((bytes) => {
+                        if (bytes)
+                            (waited ? late : files).set(name, new Uint8Array(bytes));
+                    })
+                    .catch(() => {})
+                    .finally(() => coming.delete(name));
+            }));
+            const limit = new Promise((resolve) => setTimeout(resolve, PICTURES_WAIT_MS));
+            fetching.set(n, Promise.race([all, limit]).then(() => { waited = true; }));
         }
-        return fetching.get(set);
+        return fetching.get(n);
     }
-    // Those of the page's factor while the module loads; the game starts once they are in.
-    fetchPictures(factorFor(density()));
+    // Those of the screen's factor while the module loads; the game starts once they are in.
+    factor = wanted = screenFactor();
+    const first = fetchPictures(factor);
     Module["preRun"] = [() => {
         addRunDependency("zarno-pictures");
-        Promise.all(fetching.values()).then(() => removeRunDependency("zarno-pictures"));
+        first.then(() => removeRunDependency("zarno-pictures"));
     }];
 
-    // A change of the device pixel ratio (a zoom, or the window on another
-    // screen), told by the resolution's media query or by the resize that
-    // comes with a zoom: the pictures for the new factor, then the game hears of it.
+    // A change of the shown size or of the device pixel ratio (a zoom, a
+    // rotation, the window on another screen), told by a resize or by the
+    // resolution's media query: the pictures for the new factor, then the
+    // game hears of it.
     let ratio = window.devicePixelRatio;
     let ratioQuery = null;
     function watchRatio() {
         if (ratioQuery !== null)
-            ratioQuery.removeEventListener("change", ratioChanged);
+            ratioQuery.removeEventListener("change", changed);
         ratioQuery = window.matchMedia("(resolution: " + ratio + "dppx)");
-        ratioQuery.addEventListener("change", ratioChanged);
+        ratioQuery.addEventListener("change", changed);
     }
-    function ratioChanged() {
-        if (window.devicePixelRatio === ratio)
-            return;
-        ratio = window.devicePixelRatio;
-        watchRatio();
+    function changed() {
+        if (window.devicePixelRatio !== ratio) {
+            ratio = window.devicePixelRatio;
+            watchRatio();
+        }
         if (shown)
             fit();
-        fetchPictures(factorFor(density())).then(() => {
+        const next = screenFactor();
+        if (next === wanted)
+            return;
+        wanted = next;
+        fetchPictures(next).then(() => {
+            if (wanted !== next || next === factor)
+                return;
+            factor = next;
+            late.forEach((bytes, name) => files.set(name, bytes));
+            late.clear();
             if (Module["calledRun"])
                 input(DENSITY, 0, 0, 0, false);
         });
     }
     watchRatio();
-    window.addEventListener("resize", ratioChanged);
+    window.addEventListener("resize", changed);
 
     function showMessage() {
         if (dialog.open || messages.length === 0)
@@ -261,7 +285,9 @@ Module.zarnoPage = (function () {
             showMessage();
             return;
         }
-        canvas.focus({ preventScroll: true });
+        // Back where the dialog was opened from: the bar's button, or the game.
+        (returnTo || canvas).focus({ preventScroll: true });
+        returnTo = null;
         // The game waited while the dialog was open, as behind a desktop's modal box.
         if (timeoutDue) {
             timeoutDue = false;
@@ -269,8 +295,35 @@ Module.zarnoPage = (function () {
         }
     });
 
+    // The bar's buttons are the game's keys (data-key, as Windows codes them):
+    // "Pravidlá" is F1, the help. Nothing happens before the game runs.
+    for (const button of bar.querySelectorAll("button[data-key]")) {
+        button.addEventListener("click", () => {
+            if (!Module["calledRun"] || dialog.open)
+                return;
+            returnTo = button;
+            Module["_zarno_key"](Number(button.dataset.key), 0);
+        });
+    }
+
+    // A start that fails (the module did not come, or the browser cannot run
+    // it) is told in the game's dialog, in the player's words, the browser's own after them.
     Module["onAbort"] = (what) => {
-        messages.push([false, "Zarno", "The game stopped: " + what]);
+        let text;
+        if (Module["calledRun"]) {
+            text = "Hra sa zastavila: " + what;
+        } else {
+            let reason;
+            if (typeof WebAssembly !== "object")
+                reason = "Tento prehliada\u010d nevie spusti\u0165 WebAssembly.";
+            else if (navigator.onLine === false)
+                reason = "Prehliada\u010d nie je pripojen\u00fd k sieti.";
+            else
+                reason = "S\u00fabory hry nepri\u0161li cel\u00e9 alebo s\u00fa po\u0161koden\u00e9.";
+            text = "Hru sa nepodarilo na\u010d\u00edta\u0165.\n" + reason + "\n(" + what + ")";
+            document.body.classList.remove("starting");
+        }
+        messages.push([false, "Zarno", text]);
         showMessage();
     };
 
@@ -292,6 +345,9 @@ Module.zarnoPage = (function () {
             const bytes = files.get(name);
             return bytes ? bytes.length : -1;
         },
+        pending(name) {
+            return coming.has(name) || late.has(name);
+        },
         fileTake(name, address) {
             HEAPU8.set(files.get(name), address);
             files.delete(name);
@@ -302,6 +358,7 @@ Module.zarnoPage = (function () {
         },
         reveal() {
             canvas.classList.remove("waiting");
+            document.body.classList.remove("starting");
             shown = true;
             fit();
         },
@@ -341,8 +398,12 @@ Module.zarnoPage = (function () {
         shape(hand) {
             canvas.style.cursor = hand ? "pointer" : "default";
         },
-        announce(text) {
+        announce(text, state) {
+            // The same words twice are still news: the region is emptied first so that they are read again.
+            if (said.textContent === text)
+                said.textContent = "";
             said.textContent = text;
+            stateText.textContent = state;
         },
         message(information, title, text) {
             messages.push([information, title, text]);
