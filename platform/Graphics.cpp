@@ -116,7 +116,7 @@ std::shared_ptr<const TPictureData> LoadPicture(std::string_view name)
     if (found != cache.end())
         return found->second;
     const auto bytes = LoadResourceData(name, TResourceType::Bitmap);
-    auto data = std::make_shared<const TPictureData>(DecodeBmp(bytes, name), key);
+    auto data = std::make_shared<const TPictureData>(DecodePicture(bytes, name), key);
     // Decoded once for the whole run: the file's bytes are not needed again.
     ForgetResourceData(bytes);
     cache.emplace(key, data);

@@ -10,3 +10,7 @@
 // Decodes a PNG file into opaque pixels (any alpha is dropped). A malformed
 // picture is an EInvalidGraphic error whose text names `what` and the fault.
 TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what);
+
+// Decodes a picture file: a PNG by its signature, else a BMP (DecodeBmp). The
+// page's build carries its pictures as PNG, the others as the BMPs they are.
+TPixels DecodePicture(std::span<const std::uint8_t> data, std::string_view what);
