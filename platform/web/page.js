@@ -225,6 +225,18 @@ Module.zarnoPage = (function () {
         }
         return fetching.get(n);
     }
+    // The module, asked for with the version the page names in its preload.
+    const wasm = document.querySelector("link[rel=preload][as=fetch]");
+    Module["locateFile"] = (path, directory) =>
+        path.endsWith(".wasm") && wasm ? wasm.href : directory + path;
+
+    // The site kept for playing offline, once the page has loaded.
+    if ("serviceWorker" in navigator && window.isSecureContext) {
+        window.addEventListener("load", () => {
+            navigator.serviceWorker.register(new URL("zarno-sw.js", base)).catch(() => {});
+        });
+    }
+
     // Those of the screen's factor while the module loads; the game starts once they are in.
     factor = wanted = screenFactor();
     const first = fetchPictures(factor);

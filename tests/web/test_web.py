@@ -79,7 +79,7 @@ class PageCase(unittest.TestCase):
 
     def dense_requests(self):
         """The pictures for dense screens the page asked for, by file name."""
-        return sorted(os.path.basename(p) for p in self.server.requests if "@" in p)
+        return sorted(os.path.basename(p.split("?", 1)[0]) for p in self.server.requests if "@" in p)
 
     def open(self, shown=True):
         page = self.browser.page(*self.viewport, scale=self.scale, touch=self.touch)
