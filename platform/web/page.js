@@ -146,6 +146,9 @@ Module.zarnoPage = (function () {
         const key = virtualKey(event);
         if (key === 0)
             return;
+        // Enter and Space on a button of the page press the button.
+        if ((key === 0x0D || key === 0x20) && event.target instanceof HTMLButtonElement)
+            return;
         if (OWN_KEYS.has(key))
             event.preventDefault();
         Module["_zarno_key"](key, event.repeat ? 1 : 0);
