@@ -158,6 +158,7 @@ void TApplication::Dispatch(const TEvent& event)
         if (mainForm_) {
             TEvent inClient = event;
             std::tie(inClient.X, inClient.Y) = *pointer_;
+            inClient.Reach = event.Reach / mainForm_->PixelScale();
             if (event.Kind == TEventKind::MouseDown)
                 mainForm_->MouseDown(inClient);
             else

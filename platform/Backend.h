@@ -75,6 +75,7 @@ struct TEvent {
     int Y = 0;
     TMouseButton Button = TMouseButton::Left;
     bool DoubleClick = false; // this press is the second press of a double click
+    int Reach = 0;            // a finger's or pen's press or release: the screen pixels around it that it may miss a zone by
     int Key = 0;              // KeyDown: the key's code (Vk)
     bool Repeat = false;      // KeyDown: an automatic repeat of a key held down
 };

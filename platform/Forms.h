@@ -59,6 +59,10 @@ public:
 
     // The topmost visible control at a client point (the latest created wins).
     TControl* ControlAtPos(int x, int y) const;
+    // The control a press at a client point goes to: the one there, or for a
+    // finger's press (reach > 0) that lands on none with a click, the
+    // clickable one nearest to it within `reach` pixels.
+    TControl* ControlToPress(int x, int y, int reach) const;
     // Composes the whole client area into `client`: the form's colour, then
     // each control in creation order.
     void PaintClient(TPixels& client) const;

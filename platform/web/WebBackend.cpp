@@ -70,7 +70,7 @@ inline std::uint32_t ToRgba(TColor c)
 // The page calls these from its event handlers and its timeout.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void zarno_input(int kind, int x, int y, int button, int doubleClick)
+EMSCRIPTEN_KEEPALIVE void zarno_input(int kind, int x, int y, int button, int doubleClick, int reach)
 {
     if (!gBackend)
         return;
@@ -88,6 +88,7 @@ EMSCRIPTEN_KEEPALIVE void zarno_input(int kind, int x, int y, int button, int do
     event.Y = y;
     event.Button = button == 1 ? TMouseButton::Middle : button == 2 ? TMouseButton::Right : TMouseButton::Left;
     event.DoubleClick = doubleClick != 0;
+    event.Reach = reach;
     gBackend->Input(event);
 }
 

@@ -42,8 +42,17 @@ Module.zarnoPage = (function () {
     let returnTo = null;    // the bar's button whose press opened the dialog
     const messages = [];
 
-    function input(kind, x, y, button, doubleClick) {
-        Module["_zarno_input"](kind, x, y, button, doubleClick ? 1 : 0);
+    function input(kind, x, y, button, doubleClick, reach) {
+        Module["_zarno_input"](kind, x, y, button, doubleClick ? 1 : 0, reach || 0);
+    }
+
+    // A finger or a pen may miss a zone by this many CSS pixels (the mouse
+    // hits the zones exactly): in backing-store pixels, for the event.
+    const TOUCH_REACH = 8;
+    function reachOf(event) {
+        if (event.pointerType !== "touch" && event.pointerType !== "pen")
+            return 0;
+        return Math.floor(TOUCH_REACH * width / canvas.getBoundingClientRect().width);
     }
 
     function timeout() {
@@ -88,14 +97,14 @@ Module.zarnoPage = (function () {
             Math.abs(x - lastPress.x) <= DOUBLE_CLICK_SLOP * scale && Math.abs(y - lastPress.y) <= DOUBLE_CLICK_SLOP * scale;
         lastPress = { time: event.timeStamp, x: x, y: y, button: event.button, doubleClick: doubleClick };
         pointer = event.pointerId;
-        input(PRESS, x, y, event.button, doubleClick);
+        input(PRESS, x, y, event.button, doubleClick, reachOf(event));
     });
     canvas.addEventListener("pointerup", (event) => {
         if (event.pointerId !== pointer)
             return;
         event.preventDefault();
         const [x, y] = clientPoint(event);
-        input(RELEASE, x, y, event.button, false);
+        input(RELEASE, x, y, event.button, false, reachOf(event));
         pointer = null;
     });
     // A press the browser took back (a cancelled touch, the capture lost

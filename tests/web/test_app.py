@@ -160,6 +160,45 @@ class LatePictureTest(PageCase):
         self.expect(GOAT, "goat into the boat at 3")
 
 
+class TouchTest(PageCase):
+    viewport = (390, 844)
+    scale = 3
+    factor = 2
+    touch = True
+
+    def outside_znovu(self, page, css):
+        """The viewport point `css` CSS pixels left of the restart picture's left edge, at its middle row."""
+        box = page.canvas_box()
+        s = box["width"] / 633
+        return box["left"] + 564 * s - css, box["top"] + 458 * s
+
+    def test_a_tap_near_a_zone_is_in_it_and_a_click_there_is_not(self):
+        page = self.open()
+        self.expect(START, "first picture")
+        for finger, (css, state) in [(True, (6, START)), (True, (10, GOAT)), (False, (6, GOAT))]:
+            with self.subTest(finger=finger, css=css):
+                if not finger:
+                    page.close()
+                    self.touch = False
+                    page = self.open()
+                    self.expect(START, "first picture for the mouse")
+                self.click("PravyKozaImg")
+                self.expect(GOAT, "goat into the boat")
+                time.sleep(0.6)
+                point = self.outside_znovu(page, css)
+                if finger:
+                    page.touch("touchStart", [point])
+                    page.touch("touchEnd", [])
+                else:
+                    page.mouse("mousePressed", *point)
+                    page.mouse("mouseReleased", *point)
+                (self.expect if state is START else self.expect_still)(state, f"{css} CSS pixels off the restart")
+                if state is not START:
+                    self.click("Image2")
+                    self.expect(START, "the goat ashore again")
+                time.sleep(0.6)
+
+
 class BarTest(PageCase):
     def focused(self):
         return self.page.evaluate("(() => { const e = document.activeElement; return [e.id || e.tagName, "
