@@ -20,6 +20,16 @@ foreach(name ${names})
     string(APPEND versions "${name} ${v}\n")
 endforeach()
 
+# The manifest names its icons with their versions, and has its own version from that.
+file(READ ${SOURCE}/zarno.webmanifest manifest)
+foreach(name ${names})
+    string(REPLACE "\"${name}\"" "\"${name}?v=${version_${name}}\"" manifest "${manifest}")
+endforeach()
+file(WRITE ${SITE}/zarno.webmanifest "${manifest}")
+file(MD5 ${SITE}/zarno.webmanifest md5)
+string(SUBSTRING ${md5} 0 12 version_zarno.webmanifest)
+string(REGEX REPLACE "zarno\\.webmanifest [0-9a-f]+" "zarno.webmanifest ${version_zarno.webmanifest}" versions "${versions}")
+
 # The page: every file of the site it names, with its version.
 file(READ ${SOURCE}/index.html page)
 foreach(name ${names})

@@ -32,7 +32,6 @@ Module.zarnoPage = (function () {
     let width = canvas.width;
     let height = canvas.height;
     let scale = 1;
-    let shown = false;
     let timer = null;
     let soon = false;       // a message is on its way for the last fraction of a millisecond
     let timeoutDue = false; // the deadline came while the dialog was open
@@ -165,19 +164,30 @@ Module.zarnoPage = (function () {
     // A canvas whose pixels the browser dropped gets the whole picture again.
     canvas.addEventListener("contextrestored", () => input(EXPOSE, 0, 0, 0, false));
 
-    // The picture's corner on a whole device pixel (centring may leave it on a
-    // half), and crisp where each picture pixel covers whole device pixels.
+    // The picture as large as the viewport allows (at most 633 x 478 CSS
+    // pixels, the bar under it), its corners on whole device pixels, so that
+    // its outermost rows and columns are its own, not blended with the page;
+    // the stylesheet's layout until then. Crisp where each picture pixel
+    // covers whole device pixels.
     function fit() {
-        canvas.style.transform = "";
-        const r = canvas.getBoundingClientRect();
         const ratio = window.devicePixelRatio;
-        const dx = (Math.round(r.left * ratio) - r.left * ratio) / ratio;
-        const dy = (Math.round(r.top * ratio) - r.top * ratio) / ratio;
-        if (dx !== 0 || dy !== 0)
-            canvas.style.transform = "translate(" + dx + "px, " + dy + "px)";
-        const factor = r.width * ratio / canvas.width;
+        const view = document.documentElement;
+        const room = view.clientHeight - bar.offsetHeight;
+        const w = Math.max(1, Math.floor(Math.min(CLIENT_WIDTH, view.clientWidth,
+                                                  room * CLIENT_WIDTH / CLIENT_HEIGHT) * ratio + 1e-6));
+        const h = Math.round(w * CLIENT_HEIGHT / CLIENT_WIDTH);
+        const left = Math.floor((view.clientWidth * ratio - w) / 2);
+        const top = Math.max(0, Math.floor((view.clientHeight * ratio - h - bar.offsetHeight * ratio) / 2));
+        document.body.classList.add("fitted");
+        canvas.style.left = left / ratio + "px";
+        canvas.style.top = top / ratio + "px";
+        canvas.style.width = w / ratio + "px";
+        canvas.style.height = h / ratio + "px";
+        bar.style.top = (top + h) / ratio + "px";
+        const factor = w / canvas.width;
         canvas.classList.toggle("crisp", factor >= 1 && Math.abs(factor - Math.round(factor)) < 0.001);
     }
+    fit();
 
     // The factor the picture is drawn at: the smallest one painted for whose
     // picture is at least as large, in device pixels, as the canvas is shown
@@ -274,8 +284,7 @@ Module.zarnoPage = (function () {
             ratio = window.devicePixelRatio;
             watchRatio();
         }
-        if (shown)
-            fit();
+        fit();
         const next = screenFactor();
         if (next === wanted)
             return;
@@ -361,8 +370,7 @@ Module.zarnoPage = (function () {
             scale = factor;
             canvas.width = backingWidth;
             canvas.height = backingHeight;
-            if (shown)
-                fit();
+            fit();
         },
         density: density,
         fileSize(name) {
@@ -383,7 +391,6 @@ Module.zarnoPage = (function () {
         reveal() {
             canvas.classList.remove("waiting");
             document.body.classList.remove("starting");
-            shown = true;
             fit();
         },
         schedule(delayMs) {

@@ -7,8 +7,10 @@ compressed and versioned site, and playing offline.
 Usage: test_app.py --site DIR --site-novlk DIR --resources DIR [unittest names...]
 """
 
+import base64
 import gzip
 import hashlib
+import io
 import os
 import re
 import shutil
@@ -18,6 +20,9 @@ import tempfile
 import time
 import unittest
 import urllib.request
+
+import numpy as np
+from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -197,6 +202,44 @@ class TouchTest(PageCase):
                     self.click("Image2")
                     self.expect(START, "the goat ashore again")
                 time.sleep(0.6)
+
+
+class EdgeTest(PageCase):
+    def screen(self):
+        shot = self.page.send("Page.captureScreenshot", {"format": "png"})
+        with Image.open(io.BytesIO(base64.b64decode(shot["data"]))) as image:
+            return np.array(image.convert("RGB"))
+
+    def test_the_canvas_lands_on_whole_device_pixels(self):
+        page = self.open()
+        self.expect(START, "first picture")
+        background = np.array([0xF0, 0xF0, 0xF0], dtype=np.uint8)
+        for ratio in (1, 1.25, 1.5, 2, 3):
+            for width, height in [(1024, 768), (1025, 769), (1280, 800), (1281, 801), (390, 844), (391, 600)]:
+                with self.subTest(ratio=ratio, width=width, height=height):
+                    page.send("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
+                                                                     "deviceScaleFactor": ratio, "mobile": False})
+                    self.assertTrue(page.wait_for(f"window.innerWidth === {width} && window.devicePixelRatio === {ratio}"))
+                    time.sleep(0.15)
+                    box = page.canvas_box()
+                    # Within the layout's own precision (1/64 of a CSS pixel) of whole device pixels.
+                    device = [box[k] * ratio for k in ("left", "top", "width", "height")]
+                    self.assertTrue(all(abs(v - round(v)) <= ratio / 64 for v in device), device)
+                    x, y, w, h = (round(v) for v in device)
+                    if w != box["pixelsW"]:
+                        continue  # scaled by the browser, which filters the picture as it sees fit
+                    screen = self.screen()
+                    # Shown 1:1: what differs from the page's grey across the middle row and down a
+                    # column near the left edge is exactly the canvas, no column or row blended, and
+                    # the screen is the backing store to its outermost rows and columns.
+                    row = np.flatnonzero((screen[y + h // 2] != background).any(axis=1))
+                    column = np.flatnonzero((screen[:, x + 3] != background).any(axis=1))
+                    self.assertEqual((row[-1] - row[0] + 1, column[-1] - column[0] + 1), (w, h),
+                                     f"edges blended (screenshot {self.keep(screen, f'edges {ratio} {width}')})")
+                    self.assertLessEqual(max(abs(row[0] - x), abs(column[0] - y)), 1)
+                    x0, y0 = row[0], column[0]
+                    self.assertTrue(np.array_equal(screen[y0:y0 + h, x0:x0 + w], page.canvas_pixels()),
+                                    f"not 1:1 (screenshot {self.keep(screen, f'edges {ratio} {width}')})")
 
 
 class BarTest(PageCase):
