@@ -374,7 +374,8 @@ class SiteTest(unittest.TestCase):
         page, headers = self.get("")
         self.assertEqual(headers["Cache-Control"], "no-cache")
         names = re.findall(r'"([\w.@-]+)\?v=(\w+)"', page.decode())
-        self.assertEqual(sorted(n for n, _ in names), ["zarno.css", "zarno.ico", "zarno.js", "zarno.wasm"])
+        self.assertEqual(sorted(n for n, _ in names),
+                         ["zarno.css", "zarno.ico", "zarno.js", "zarno.wasm", "zarno.webmanifest"])
         for name, version in names:
             with open(os.path.join(ARGS.site, name), "rb") as f:
                 original = f.read()
@@ -392,6 +393,28 @@ class SiteTest(unittest.TestCase):
                     self.assertEqual(body, original)
         # The module carries no raw picture.
         self.assertLessEqual(os.path.getsize(os.path.join(ARGS.site, "zarno.wasm")), 450 * 1000)
+
+
+class InstallTest(PageCase):
+    def test_installable_with_its_manifest(self):
+        page = self.open()
+        self.expect(START, "first picture")
+        self.assertTrue(page.wait_for("navigator.serviceWorker.controller !== null", 10), "no service worker")
+        self.assertEqual(page.send("Page.getInstallabilityErrors")["installabilityErrors"], [])
+        manifest = page.evaluate("fetch(document.querySelector('link[rel=manifest]').href).then(r => r.json())",
+                                 await_promise=True)
+        self.assertEqual((manifest["name"], manifest["short_name"], manifest["lang"], manifest["display"]),
+                         ("Žarno", "Žarno", "sk", "standalone"))
+        icons = {(i["sizes"], i["purpose"]) for i in manifest["icons"]}
+        self.assertEqual(icons, {("192x192", "any"), ("512x512", "any"), ("512x512", "maskable")})
+        for icon in manifest["icons"]:
+            size = page.evaluate(f"""new Promise(done => {{ const i = new Image();
+                i.onload = () => done([i.naturalWidth, i.naturalHeight]); i.src = {icon['src']!r}; }})""",
+                                 await_promise=True)
+            self.assertEqual(size, [int(icon["sizes"].split("x")[0])] * 2, icon["src"])
+        self.assertEqual(page.evaluate("document.querySelector('meta[name=theme-color]').content"),
+                         manifest["theme_color"])
+        self.assertTrue(page.evaluate("document.querySelector('meta[name=description]').content"))
 
 
 class OfflineTest(PageCase):
