@@ -34,6 +34,8 @@ string(REGEX REPLACE "zarno\\.webmanifest [0-9a-f]+" "zarno.webmanifest ${versio
 file(READ ${SOURCE}/index.html page)
 foreach(name ${names})
     string(REPLACE "\"${name}\"" "\"${name}?v=${version_${name}}\"" page "${page}")
+    # and in a srcset, where a width follows the name
+    string(REPLACE "${name} " "${name}?v=${version_${name}} " page "${page}")
 endforeach()
 file(WRITE ${SITE}/index.html "${page}")
 
@@ -42,7 +44,7 @@ string(MD5 site_version "${versions}")
 string(SUBSTRING ${site_version} 0 12 site_version)
 set(precache "    \"./\",\n")
 foreach(name ${names})
-    if(NOT name MATCHES "@[0-9]x\\.png$")
+    if(NOT name MATCHES "@[0-9]x\\.png$|^poster-[23]\\.png$")
         string(APPEND precache "    \"${name}?v=${version_${name}}\",\n")
     endif()
 endforeach()

@@ -15,6 +15,7 @@ Module.zarnoPage = (function () {
     const NOWHERE = -100000;
 
     const canvas = document.getElementById("zarno");
+    const poster = document.getElementById("zarno-poster");
     const context = canvas.getContext("2d", { alpha: false });
     const said = document.getElementById("zarno-said");
     const stateText = document.getElementById("zarno-state");
@@ -179,13 +180,15 @@ Module.zarnoPage = (function () {
         const left = Math.floor((view.clientWidth * ratio - w) / 2);
         const top = Math.max(0, Math.floor((view.clientHeight * ratio - h - bar.offsetHeight * ratio) / 2));
         document.body.classList.add("fitted");
-        canvas.style.left = left / ratio + "px";
-        canvas.style.top = top / ratio + "px";
-        canvas.style.width = w / ratio + "px";
-        canvas.style.height = h / ratio + "px";
+        for (const element of [canvas, poster]) {
+            const factor = w / (element === canvas ? canvas.width : poster.naturalWidth || CLIENT_WIDTH);
+            element.style.left = left / ratio + "px";
+            element.style.top = top / ratio + "px";
+            element.style.width = w / ratio + "px";
+            element.style.height = h / ratio + "px";
+            element.classList.toggle("crisp", factor >= 1 && Math.abs(factor - Math.round(factor)) < 0.001);
+        }
         bar.style.top = (top + h) / ratio + "px";
-        const factor = w / canvas.width;
-        canvas.classList.toggle("crisp", factor >= 1 && Math.abs(factor - Math.round(factor)) < 0.001);
     }
     fit();
 
@@ -390,6 +393,7 @@ Module.zarnoPage = (function () {
         },
         reveal() {
             canvas.classList.remove("waiting");
+            poster.classList.add("gone");
             document.body.classList.remove("starting");
             fit();
         },

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Writes a BMP picture as a PNG of the same pixels, for the page's module.
+"""Writes a picture (a BMP for the page's module, a PPM for its poster) as a PNG of the same pixels.
 
-Usage: png.py PICTURE.bmp OUT.png
+Usage: png.py PICTURE OUT.png
 """
 import sys
 

@@ -242,6 +242,52 @@ class EdgeTest(PageCase):
                                     f"not 1:1 (screenshot {self.keep(screen, f'edges {ratio} {width}')})")
 
 
+class PosterTest(PageCase):
+    """The poster of the first picture while the module is held back, then the live canvas in its place."""
+
+    def screen(self):
+        shot = self.page.send("Page.captureScreenshot", {"format": "png"})
+        with Image.open(io.BytesIO(base64.b64decode(shot["data"]))) as image:
+            return np.array(image.convert("RGB"))
+
+    def test_the_poster_at_once_then_the_game_with_no_pixel_changed(self):
+        self.server.hold("zarno.wasm")
+        page = self.open(shown=False)
+        self.assertTrue(page.wait_for("(() => { const p = document.getElementById('zarno-poster'); "
+                                      "return p.complete && p.naturalWidth > 0; })()"), "no poster")
+        # The poster of the screen's factor, chosen by the browser from the sizes the picture is shown at.
+        self.assertIn(f"/poster-{self.factor}.png", page.evaluate("document.getElementById('zarno-poster').currentSrc"))
+        self.assertEqual(page.evaluate("[document.getElementById('zarno').classList.contains('waiting'), "
+                                       "getComputedStyle(document.getElementById('zarno-poster')).cursor]"),
+                         [True, "progress"])
+        before = self.screen()
+        # The poster is the first picture, exactly, where the canvas will be.
+        box = page.evaluate("(() => { const r = document.getElementById('zarno-poster').getBoundingClientRect(); "
+                            "return [r.left, r.top]; })()")
+        x, y = (round(v * self.scale) for v in box)
+        expected = self.composer.client(START)
+        h, w = expected.shape[:2]
+        self.assertTrue(any(np.array_equal(before[y + dy:y + dy + h, x + dx:x + dx + w], expected)
+                            for dx in (-1, 0, 1) for dy in (-1, 0, 1)),
+                        f"the poster is not the first picture (screenshot {self.keep(before, 'poster')})")
+        # A press before the game runs does nothing.
+        self.click("PravyKozaImg")
+        self.server.let_go("zarno.wasm")
+        self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
+        time.sleep(0.3)
+        after = self.screen()
+        self.assertTrue(np.array_equal(after[:y + expected.shape[0]], before[:y + expected.shape[0]]),
+                        f"the picture changed when the game took over (screenshot {self.keep(after, 'live')})")
+        self.expect_still(START, "the press before the start did nothing")
+        self.click("PravyKozaImg")
+        self.expect(GOAT, "the first press after the start")
+
+
+class DensePosterTest(PosterTest):
+    scale = 2
+    factor = 2
+
+
 class BarTest(PageCase):
     def focused(self):
         return self.page.evaluate("(() => { const e = document.activeElement; return [e.id || e.tagName, "
