@@ -421,7 +421,7 @@ class SiteTest(unittest.TestCase):
         self.assertEqual(headers["Cache-Control"], "no-cache")
         names = re.findall(r'"([\w.@-]+)\?v=(\w+)"', page.decode())
         self.assertEqual(sorted(n for n, _ in names),
-                         ["zarno.css", "zarno.ico", "zarno.js", "zarno.wasm", "zarno.webmanifest"])
+                         ["poster-1.png", "zarno.css", "zarno.ico", "zarno.js", "zarno.wasm", "zarno.webmanifest"])
         for name, version in names:
             with open(os.path.join(ARGS.site, name), "rb") as f:
                 original = f.read()
@@ -429,7 +429,10 @@ class SiteTest(unittest.TestCase):
             for encoding in ("br", "gzip", None):
                 with self.subTest(name=name, encoding=encoding):
                     body, headers = self.get(f"{name}?v={version}", encoding)
-                    self.assertEqual(headers["Content-Encoding"], encoding)
+                    # A PNG is compressed already: sent as it is.
+                    self.assertEqual(headers["Content-Encoding"], None if name.endswith(".png") else encoding)
+                    if name.endswith(".png"):
+                        encoding = None
                     self.assertEqual(headers["Cache-Control"], "public, max-age=31536000, immutable")
                     if encoding == "br":
                         body = subprocess.run(["brotli", "-d", "-c"], input=body, capture_output=True,
