@@ -39,12 +39,14 @@ foreach(name ${names})
 endforeach()
 file(WRITE ${SITE}/index.html "${page}")
 
-# The service worker: the whole site for this version, the page first.
+# The service worker: the files every visit needs for this version, the page
+# first; the pictures (the poster and those for dense screens among them) it
+# keeps as a visit uses them.
 string(MD5 site_version "${versions}")
 string(SUBSTRING ${site_version} 0 12 site_version)
 set(precache "    \"./\",\n")
 foreach(name ${names})
-    if(NOT name MATCHES "@[0-9]x\\.png$|^poster-[23]\\.png$")
+    if(NOT name MATCHES "\\.png$")
         string(APPEND precache "    \"${name}?v=${version_${name}}\",\n")
     endif()
 endforeach()

@@ -23,8 +23,8 @@ EM_JS(void, ZarnoPageOpen, (const char* caption), {
 EM_JS(void, ZarnoPageSize, (int width, int height, int scale), {
     Module.zarnoPage.size(width, height, scale);
 });
-// The page's density as dots per inch (96 times the device pixel ratio) and
-// its viewport in device pixels, into out[0..2].
+// The page's density as dots per inch (96 times the factor it chose) and the
+// room for the picture in device pixels (0: no limit), into out[0..2].
 EM_JS(void, ZarnoPageDensity, (int* out), {
     const d = Module.zarnoPage.density();
     HEAP32[out >> 2] = d[0];
@@ -123,7 +123,7 @@ TWebBackend::~TWebBackend()
 
 TScreenDensity TWebBackend::Density(const TWindowSpec&)
 {
-    // The room is the viewport: a backing store larger than it would only be shrunk again.
+    // The page's factor as a density (96 dots per inch times it), with no limit of room.
     int page[3] = {96, 0, 0};
     ZarnoPageDensity(page);
     TScreenDensity density;

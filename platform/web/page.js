@@ -1,7 +1,8 @@
-// The page's side of the web backend (WebBackend.cpp): the canvas, pointer
-// input in client coordinates, the keys, one timeout at the loop's next
-// deadline, the live region, the message dialog, the screen's density and
-// the pictures painted for it. The build puts this script before the
+// The page's side of the web backend (WebBackend.cpp): the canvas and its
+// poster, pointer input in client coordinates, the keys and the bar of
+// commands, one timeout at the loop's next deadline, the live region and the
+// state's description, the message dialog, the factor the picture is drawn
+// at and the pictures painted for it, the service worker. The build puts this script before the
 // module's own code, in the one script the page loads, after the list of the
 // site's pictures for dense screens (Module.zarnoPictures).
 Module.zarnoPage = (function () {
@@ -255,12 +256,28 @@ Module.zarnoPage = (function () {
     Module["locateFile"] = (path, directory) =>
         path.endsWith(".wasm") && wasm ? wasm.href : directory + path;
 
-    // The site kept for playing offline, once the page has loaded.
-    if ("serviceWorker" in navigator && window.isSecureContext) {
-        window.addEventListener("load", () => {
-            navigator.serviceWorker.register(new URL("zarno-sw.js", base)).catch(() => {});
-        });
+    // The site kept for playing offline: the service worker is set up once
+    // the game shows and the page has loaded, so that it takes nothing from
+    // the start; it is then told the files this visit used (the poster and
+    // the pictures of the screen's factor), which it keeps beside the site.
+    let loaded = document.readyState === "complete";
+    let started = false;
+    function keepForOffline() {
+        if (!loaded || !started || !("serviceWorker" in navigator) || !window.isSecureContext)
+            return;
+        navigator.serviceWorker.register(new URL("zarno-sw.js", base))
+            .then(() => navigator.serviceWorker.ready)
+            .then((registration) => {
+                const used = performance.getEntriesByType("resource").map((entry) => entry.name)
+                    .filter((url) => url.startsWith(location.origin) && url.includes("?v="));
+                registration.active.postMessage({ keep: used });
+            })
+            .catch(() => {});
     }
+    window.addEventListener("load", () => {
+        loaded = true;
+        keepForOffline();
+    });
 
     // Those of the screen's factor while the module loads; the game starts once they are in.
     factor = wanted = screenFactor();
@@ -394,6 +411,10 @@ Module.zarnoPage = (function () {
         reveal() {
             canvas.classList.remove("waiting");
             poster.classList.add("gone");
+            if (!started) {
+                started = true;
+                keepForOffline();
+            }
             document.body.classList.remove("starting");
             fit();
         },

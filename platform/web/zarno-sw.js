@@ -21,6 +21,15 @@ self.addEventListener("activate", (event) => {
         .then(() => self.clients.claim()));
 });
 
+// The files a visit used beyond the site's own (the poster and the pictures
+// of its screen's factor), as the page tells them once this worker is ready.
+self.addEventListener("message", (event) => {
+    const urls = event.data && Array.isArray(event.data.keep) ? event.data.keep : [];
+    event.waitUntil(caches.open(CACHE).then((cache) => Promise.all(urls
+        .filter((url) => new URL(url).origin === self.location.origin)
+        .map((url) => cache.match(url).then((hit) => hit || cache.add(url)).catch(() => {})))));
+});
+
 // A copy of what came from the network, for the next time offline (the
 // pictures of the screen's factor, fetched only at that factor, among them).
 function keep(request, response) {
