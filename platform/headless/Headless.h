@@ -76,6 +76,7 @@ public:
     void Release(int x, int y, TMouseButton button = TMouseButton::Left);
     void Click(int x, int y);
     void DoubleClick(int x, int y); // press, release, the second press (a double click), release
+    void Tap(int x, int y, int reach); // a finger's press and release, which may miss a zone by `reach` pixels
     // The pointer comes to (x, y); a window system reports it only while tracking is on, and so does this.
     void MoveTo(int x, int y);
     // A key press (a code of Vk), or its automatic repeat.

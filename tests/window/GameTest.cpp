@@ -215,6 +215,27 @@ TEST_F(Game, EachMoveIsAnnouncedWithTheStateAfterIt)
     EXPECT_EQ(Screen().Said().back(), "N\u00c1KLAD SA PODARILO PREVIEZ\u0164");
 }
 
+TEST_F(Game, AFingerMayMissAZoneByItsReachTheMouseMayNot)
+{
+    // The restart picture spans client columns 564..629, rows 442..474; the
+    // point 6 pixels left of it lies in no zone.
+    struct Case {
+        int Reach;
+        bool Restarts;
+    };
+    for (const Case c : {Case{0, false}, Case{5, false}, Case{6, true}, Case{8, true}}) {
+        Click(kPravyKoza);
+        ASSERT_NE(checked_cast<TZarnoLodka>(CurrentScene->GetLodka())->GetNaklad(), nullptr);
+        Screen().Tap(558, 458, c.Reach);
+        EXPECT_EQ(checked_cast<TZarnoLodka>(CurrentScene->GetLodka())->GetNaklad() == nullptr, c.Restarts)
+            << "reach " << c.Reach;
+        Click(kZnovu);
+    }
+    // Within a zone a finger's press is that zone's, however near another one is.
+    Screen().Tap(kPravyKoza.X, kPravyKoza.Y, 8);
+    EXPECT_NE(checked_cast<TZarnoLodka>(CurrentScene->GetLodka())->GetNaklad(), nullptr);
+}
+
 TEST_F(Game, CrossingWithAnEmptyBoatLeavingAllThreeEatsNothing)
 {
     Click(kPravyChod);
