@@ -479,6 +479,10 @@ class OfflineTest(PageCase):
         self.assertTrue(page.wait_for("navigator.serviceWorker.controller !== null", 10), "no service worker")
         first = self.caches()
         self.assertEqual(len(first), 1)
+        # Beside the site's own files, those this visit used: the poster of its factor.
+        self.assertTrue(page.wait_for(f"caches.open({first[0]!r}).then(c => c.keys()).then(k => window.__kept = "
+                                      "k.map(r => r.url)) && (window.__kept || []).some(u => u.includes('/poster-1.png'))",
+                                      10), page.evaluate("window.__kept"))
         # A new version of the site at the same address: its worker takes
         # over and removes the old cache; the next load is the new page.
         with open(os.path.join(site, "zarno-sw.js")) as f:
