@@ -151,12 +151,14 @@ class LatePictureTest(PageCase):
         self.compose_at(1)
         self.open()
         self.expect(START, "first picture")
-        self.server.hold(*pictures_for(3))
+        self.server.hold(*pictures_for(2), *pictures_for(3))
         for ratio in (2, 3):
             self.page.send("Emulation.setDeviceMetricsOverride", {"width": int(1400 / ratio),
                                                                   "height": int(1100 / ratio),
                                                                   "deviceScaleFactor": ratio, "mobile": False})
             time.sleep(0.1)
+        # Those for 2 come while the screen is already at 3, those for 3 a second later.
+        self.server.let_go(*pictures_for(2))
         time.sleep(1.0)
         self.server.let_go()
         self.compose_at(3)
