@@ -83,6 +83,7 @@ struct TEvent {
     int Y = 0;
     TMouseButton Button = TMouseButton::Left;
     bool DoubleClick = false; // this press is the second press of a double click
+    int Reach = 0;            // a finger's or pen's press or release: the screen pixels around it that it may miss a zone by
     int Key = 0;              // KeyDown: the key's code (Vk)
     bool Repeat = false;      // KeyDown: an automatic repeat of a key held down
     TShiftState Shift = 0;    // KeyDown: the modifier keys held with it (ssShift, ssCtrl, ssAlt)
@@ -175,10 +176,14 @@ public:
     // whose host calls in later (a test, a browser's callbacks) keeps `loop`
     // and returns at once.
     virtual void RunLoop(ILoop& loop) = 0;
-    // The lines of text the client area shows, each time they change (an
-    // empty list once none is left), for a screen reader. A backend that has
-    // no way to pass them on ignores them.
-    virtual void TextsShown(const std::vector<std::string>& linesUtf8) { (void)linesUtf8; }
+    // What just happened in the game, in words (`saidUtf8`, empty when
+    // nothing is to be said), and the whole state it is in now (`stateUtf8`),
+    // for a screen reader. A backend that has no way to pass them on ignores them.
+    virtual void Announce(std::string_view saidUtf8, std::string_view stateUtf8)
+    {
+        (void)saidUtf8;
+        (void)stateUtf8;
+    }
     // Keeps mouse events coming to the window while a button is held.
     virtual void SetMouseCapture(bool on) = 0;
     // Whether pointer motion is reported (TEventKind::MouseMove); off until

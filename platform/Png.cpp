@@ -1,8 +1,10 @@
 // PNG decoding over Debian's stb_image, PNG only.
 #include "platform/Png.h"
 
+#include "platform/Bmp.h"
 #include "platform/System.h"
 
+#include <algorithm>
 #include <string>
 
 #define STBI_ONLY_PNG
@@ -66,4 +68,12 @@ TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what, TPi
         }
     }
     return pixels;
+}
+
+TPixels DecodePicture(std::span<const std::uint8_t> data, std::string_view what)
+{
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (data.size() >= sizeof kSignature && std::equal(kSignature, kSignature + sizeof kSignature, data.begin()))
+        return DecodePng(data, what);
+    return DecodeBmp(data, what);
 }

@@ -11,3 +11,7 @@
 // each pixel's opacity (0 to 255; 255 throughout for a picture without alpha).
 // A malformed picture is an EInvalidGraphic error whose text names `what` and the fault.
 TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what, TPixels* alpha = nullptr);
+
+// Decodes a picture file: a PNG by its signature, else a BMP (DecodeBmp). The
+// page's build carries its pictures as PNG, the others as the BMPs they are.
+TPixels DecodePicture(std::span<const std::uint8_t> data, std::string_view what);

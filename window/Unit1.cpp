@@ -7,6 +7,7 @@
 #include "scene/Zarno.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 
 TForm1* Form1 = nullptr;
@@ -124,6 +125,91 @@ constexpr TCommand CrossCommand()
             [] { CurrentScene->StartCrossing(From(), To()); }, true};
 }
 
+// The game in words for a screen reader, in Windows-1250: what a command did,
+// and the state of the game at any moment.
+namespace Words {
+
+// The games started so far: a new game is told from the old one by this, not by where its scene lives.
+int Games = 0;
+
+const char* Piece(const TNaklad* piece, bool capital)
+{
+    if (dynamic_cast<const TVlk*>(piece))
+        return capital ? "Vlk" : "vlk";
+    if (dynamic_cast<const TKoza*>(piece))
+        return capital ? "Koza" : "koza";
+    return capital ? "Kapusta" : "kapusta";
+}
+
+std::string Bank(TZarnoBreh* bank)
+{
+    std::string list;
+    for (const TNaklad* piece : {bank->GetVlk(), bank->GetKoza(), bank->GetKapusta()})
+        if (piece)
+            list += (list.empty() ? "" : ", ") + std::string(Piece(piece, false));
+    return list.empty() ? "nikto" : list;
+}
+
+const TNaklad* Cargo()
+{
+    return checked_cast<TZarnoLodka>(CurrentScene->GetLodka())->GetNaklad();
+}
+
+// "Lo\xEFka je pri \xBEavom brehu. Na \xBEavom brehu: koza. Na pravom brehu: vlk, kapusta."
+std::string State()
+{
+    if (!CurrentScene)
+        return {};
+    std::string text;
+    if (Lavy()->GetLodka())
+        text = "Lo\xEFka je pri \xBE" "avom brehu.";
+    else if (Pravy()->GetLodka())
+        text = "Lo\xEFka je pri pravom brehu.";
+    else if (CurrentScene->GetLodka()->GetToBreh() == Lavy())
+        text = "Lo\xEFka sa plav\xED na \xBE" "av\xFD breh.";
+    else
+        text = "Lo\xEFka sa plav\xED na prav\xFD breh.";
+    if (const TNaklad* cargo = Cargo())
+        text += std::string(" V lo\xEFke: ") + Piece(cargo, false) + ".";
+    text += " Na \xBE" "avom brehu: " + Bank(Lavy()) + ". Na pravom brehu: " + Bank(Pravy()) + ".";
+    if (CurrentScene->IsGameOver())
+        text += " Hra sa skon\xE8ila.";
+    return text;
+}
+
+// What the game looked like before a command, to say what it did.
+struct TBefore {
+    int Game = Games;
+    bool Crossing = CurrentScene && CurrentScene->IsCrossing();
+    const TNaklad* Cargo = CurrentScene ? Words::Cargo() : nullptr;
+};
+
+std::string Done(const TBefore& before)
+{
+    if (!CurrentScene)
+        return {};
+    if (Games != before.Game)
+        return "Nov\xE1 hra. " + State();
+    if (!before.Crossing && CurrentScene->IsCrossing())
+        return CurrentScene->GetLodka()->GetToBreh() == Lavy() ? "Lo\xEFka sa plav\xED na \xBE" "av\xFD breh."
+                                                                : "Lo\xEFka sa plav\xED na prav\xFD breh.";
+    const TNaklad* cargo = Cargo();
+    if (cargo && cargo != before.Cargo)
+        return std::string(Piece(cargo, true)) + " je v lo\xEFke.";
+    if (!cargo && before.Cargo)
+        return std::string(Piece(before.Cargo, true)) +
+               (Lavy()->GetLodka() ? " je na \xBE" "avom brehu." : " je na pravom brehu.");
+    return {};
+}
+
+// Said when a crossing arrives: the end's message, or where everything is now.
+void Arrived(const char* messageCp1250)
+{
+    Application->Announce(messageCp1250 ? std::string(messageCp1250) : State(), State());
+}
+
+} // namespace Words
+
 // Where the game stands between two moves: the pieces on each bank, the bank
 // where the boat is docked and the piece in it. Between moves the game is on
 // and the boat lies at its bank's point (only a crossing that failed half-way
@@ -194,6 +280,7 @@ void StartGame(const TPosition& position)
     scene->AdoptPieces(std::move(pieces));
     CurrentScene = scene.release();
     CurrentScene->DockLodka(position.AtPravy ? CurrentScene->GetPravyBreh() : CurrentScene->GetLavyBreh());
+    CurrentScene->OnArrival = Words::Arrived;
 }
 
 // The moves of the game being played: each with the position it was made
@@ -234,6 +321,7 @@ void NewGame()
 {
     ForgetMoves();
     StartGame(TPosition{});
+    ++Words::Games;
 }
 
 // Taking back and making again wait while the boat crosses: the move under way is not complete.
@@ -277,14 +365,21 @@ constexpr TCommand kUnloadLavy = UnloadCommand<Lavy>();
 constexpr TCommand kUnloadPravy = UnloadCommand<Pravy>();
 
 // A handler whose guard fails does nothing at all. A command that changes the
-// game is a move when its kind is.
+// game is a move when its kind is; one that acts says what it did.
 void Run(const TCommand& command)
 {
     if (!command.Guard())
         return;
+    const Words::TBefore before;
     if (command.Move && command.Changes())
         RecordMove(command);
     command.Act();
+    // A move taken back or made again is said with the state it leads to.
+    const std::string said = &command == &kUndo   ? "\x8D" "ah sp\xE4\x9D. " + Words::State()
+                             : &command == &kRedo ? "\x8D" "ah znova. " + Words::State()
+                                                  : Words::Done(before);
+    if (!said.empty())
+        Application->Announce(said, Words::State());
 }
 
 bool Live(const TCommand& command)

@@ -91,6 +91,16 @@ void THeadlessBackend::Click(int x, int y)
     Release(x, y);
 }
 
+void THeadlessBackend::Tap(int x, int y, int reach)
+{
+    TEvent press{TEventKind::MouseDown, x, y};
+    press.Reach = reach;
+    Deliver(press);
+    TEvent release{TEventKind::MouseUp, x, y};
+    release.Reach = reach;
+    Deliver(release);
+}
+
 void THeadlessBackend::DoubleClick(int x, int y)
 {
     Press(x, y);

@@ -40,7 +40,11 @@ public:
         ++shapeChanges_;
     }
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
-    void TextsShown(const std::vector<std::string>& linesUtf8) override { texts_ = linesUtf8; }
+    void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override
+    {
+        said_.emplace_back(saidUtf8);
+        state_ = stateUtf8;
+    }
     void DisposeWindow() override
     {
         created_ = false;
@@ -61,8 +65,10 @@ public:
     TPointerShape PointerShape() const { return shape_; }
     int PointerShapeChanges() const { return shapeChanges_; }
     const std::vector<TRecordedMessageBox>& MessageBoxes() const { return boxes_; }
-    // The lines of text the window last said it shows.
-    const std::vector<std::string>& TextsShown() const { return texts_; }
+    // Everything announced for a screen reader, in order, and the state last described.
+    const std::vector<std::string>& Said() const { return said_; }
+    const std::string& DescribedState() const { return state_; }
+    void ClearSaid() { said_.clear(); }
     void ClearMessageBoxes() { boxes_.clear(); }
 
     // Input, each a step of the loop, handled before returning; an error when the loop is not running.
@@ -70,6 +76,7 @@ public:
     void Release(int x, int y, TMouseButton button = TMouseButton::Left);
     void Click(int x, int y);
     void DoubleClick(int x, int y); // press, release, the second press (a double click), release
+    void Tap(int x, int y, int reach); // a finger's press and release, which may miss a zone by `reach` pixels
     // The pointer comes to (x, y); a window system reports it only while tracking is on, and so does this.
     void MoveTo(int x, int y);
     // A key press (a code of Vk), or its automatic repeat.
@@ -102,7 +109,8 @@ private:
     std::int64_t now_ = 0;
     ILoop* loop_ = nullptr;
     std::vector<TRecordedMessageBox> boxes_;
-    std::vector<std::string> texts_;
+    std::vector<std::string> said_;
+    std::string state_;
 };
 
 // The backend of the running application, when it is the headless one.

@@ -36,6 +36,10 @@ CROSSING = 6.0               # the longest wait for a crossing (it takes 1.5 s)
 STILL = 1.0                  # how long a picture must stay unchanged when a click should do nothing
 CLICK_GAP = 0.6              # clicks near one point further apart than a double click
 START = State()
+BAR = 44                     # the CSS height of the bar of commands under the picture
+# What the live region says of the state at the start of a game.
+START_SAID = ("Nová hra. Loďka je pri pravom brehu. Na ľavom brehu: nikto. "
+              "Na pravom brehu: vlk, koza, kapusta.")
 # What the test sends for a key, by its X name: the DOM's key and code, and the Windows key code the browser reports.
 KEYS = {
     "1": ("1", "Digit1", 0x31, "1"), "2": ("2", "Digit2", 0x32, "2"), "3": ("3", "Digit3", 0x33, "3"),
@@ -78,7 +82,7 @@ class PageCase(unittest.TestCase):
 
     def dense_requests(self):
         """The pictures for dense screens the page asked for, by file name."""
-        return sorted(os.path.basename(p) for p in self.server.requests if "@" in p)
+        return sorted(os.path.basename(p.split("?", 1)[0]) for p in self.server.requests if "@" in p)
 
     def open(self, shown=True):
         page = self.browser.page(*self.viewport, scale=self.scale, touch=self.touch)
@@ -181,17 +185,25 @@ class PageCase(unittest.TestCase):
     def said(self):
         return self.page.evaluate("document.getElementById('zarno-said').textContent")
 
+    def expect_said(self, text, timeout=CROSSING):
+        """The live region comes to say `text` (an end is said once the boat is in)."""
+        end = time.monotonic() + timeout
+        while self.said() != text:
+            if time.monotonic() > end:
+                self.assertEqual(self.said(), text)
+            time.sleep(0.03)
+
 
 class PageTest(PageCase):
     def test_first_picture_and_the_page(self):
         page = self.open()
         self.expect(START, "first picture", timeout=1.0)
         self.assertEqual(page.evaluate("document.title"), "ZARNO")
-        # Centred, on whole pixels, at 1:1.
+        # Centred with the bar under it, on whole pixels, at 1:1.
         box = page.canvas_box()
         self.assertEqual((box["width"], box["height"], box["pixelsW"], box["pixelsH"]), (633, 478, 633, 478))
         self.assertLessEqual(abs(box["left"] + 633 / 2 - 1024 / 2), 0.5)
-        self.assertLessEqual(abs(box["top"] + 478 / 2 - 768 / 2), 0.5)
+        self.assertLessEqual(abs(box["top"] + (478 + BAR) / 2 - 768 / 2), 0.5)
         self.assertEqual((box["left"] % 1, box["top"] % 1), (0, 0))
         # The icon as favicon; the canvas named for a reader; the live region polite.
         icon = page.evaluate("fetch(document.querySelector('link[rel=icon]').href).then(r => r.arrayBuffer())"
@@ -238,21 +250,22 @@ class GameTest(PageCase):
         self.open()
         self.expect(START, "first picture")
         self.play(self.winning_steps())
-        self.assertEqual(self.said(), "NÁKLAD SA PODARILO PREVIEZŤ")
+        self.expect_said("NÁKLAD SA PODARILO PREVIEZŤ")
 
     def test_eating_ends_the_game(self):
         self.open()
         self.expect(START, "first picture")
-        self.assertEqual(self.said(), "")
+        self.assertEqual(self.said(), START_SAID)
         self.click("PravyVlkImg")
         self.expect(START.copy(right={"koza", "kapusta"}, cargo="vlk"), "wolf into the boat")
         self.click("PravyChodImg")
         over = START.copy(right={"koza"}, left={"vlk"}, boat="left", cargo=None, message=True)
         self.expect(over, "wolf across, goat ate the cabbage")
-        self.assertEqual(self.said(), "!!! KOZA ZOŽRALA KAPUSTU !!!")
+        # Said once the boat is in, as the picture shows it.
+        self.expect_said("!!! KOZA ZOŽRALA KAPUSTU !!!")
         self.play([("ferryman after the end", "LavyChodImg", over, True),
                    ("restart after the end", "ZnovuImage", START, False)])
-        self.assertEqual(self.said(), "")
+        self.assertEqual(self.said(), START_SAID)
 
     def test_restart_on_its_whole_rectangle(self):
         self.open()
@@ -331,18 +344,19 @@ class ClickTest(PageCase):
 class PhoneTest(PageCase):
     viewport = (390, 844)
     scale = 3
+    factor = 2
     touch = True
 
     def test_taps_play_a_whole_game_on_a_small_screen(self):
         page = self.open()
         box = page.canvas_box()
-        # At a ratio of 3 the viewport has no room for 2 or 3 times the picture:
-        # the factor is 1 (the pictures composed at 1 below), and no picture for them is fetched.
-        self.assertEqual((box["pixelsW"], box["pixelsH"]), (633, 478))
-        # Scaled down to the viewport's width, proportions kept, centred.
+        # Shown 390 CSS pixels wide at a ratio of 3, 1170 device pixels: the
+        # pictures for 2 (1266 wide) are the smallest that the browser only scales down.
+        self.assertEqual((box["pixelsW"], box["pixelsH"]), (1266, 956))
+        # Scaled down to the viewport's width, proportions kept, centred with the bar under it.
         self.assertAlmostEqual(box["width"], 390, delta=0.5)
         self.assertAlmostEqual(box["height"], 390 * 478 / 633, delta=1)
-        self.assertLessEqual(abs(box["top"] + box["height"] / 2 - 844 / 2), 1)
+        self.assertLessEqual(abs(box["top"] + (box["height"] + BAR) / 2 - 844 / 2), 1)
         self.expect(START, "first picture")
         # A touch the browser cancels is no tap, and the next tap counts.
         self.page.touch("touchStart", [self.at(self.zones["PravyKozaImg"])])
@@ -352,18 +366,23 @@ class PhoneTest(PageCase):
         self.play(self.winning_steps())
         # The page does not move or zoom under the game.
         self.assertEqual(page.evaluate("[window.scrollX, window.scrollY, window.visualViewport.scale]"), [0, 0, 1])
-        # Sideways too: the height limits the picture then.
+        self.assertEqual(self.dense_requests(), sorted(f"{p}@2x.png" for p in DenseScreenTest.PICTURES))
+        # Sideways the height limits the picture, with the bar under it: 458
+        # CSS pixels wide, 1374 device pixels, so the pictures for 3, the game going on.
         page.send("Emulation.setDeviceMetricsOverride", {"width": 844, "height": 390, "deviceScaleFactor": 3,
                                                          "mobile": True})
-        time.sleep(0.3)
+        self.compose_at(3)
+        self.expect(self.winning_steps()[-1][2], "the won game sideways, drawn for 3")
         box = page.canvas_box()
-        self.assertAlmostEqual(box["height"], 390, delta=0.5)
-        self.assertAlmostEqual(box["width"], 390 * 633 / 478, delta=1)
+        self.assertAlmostEqual(box["height"], 390 - BAR, delta=0.5)
+        self.assertAlmostEqual(box["width"], (390 - BAR) * 633 / 478, delta=1)
+        self.assertEqual((box["pixelsW"], box["pixelsH"]), (1899, 1434))
         self.last_click = time.monotonic()
         self.play([("restart sideways", "ZnovuImage", START, False),
                    ("goat into the boat sideways", "PravyKozaImg", START.copy(right={"vlk", "kapusta"}, cargo="koza"),
                     False)])
-        self.assertEqual(self.dense_requests(), [])
+        self.assertEqual(self.dense_requests(), sorted(f"{p}@{n}x.png" for p in DenseScreenTest.PICTURES
+                                                       for n in (2, 3)))
 
 
 class DenseScreenTest(PageCase):
@@ -402,13 +421,13 @@ class DenseScreenTest(PageCase):
         picture = self.expect(over, "wolf across at 2x, goat ate the cabbage")
         self.assertGreater(red_pixels(picture, self.band), 1000)
         self.assertEqual(red_pixels(picture, ~self.band), 0)
-        self.assertEqual(self.said(), "!!! KOZA ZOŽRALA KAPUSTU !!!")
+        self.expect_said("!!! KOZA ZOŽRALA KAPUSTU !!!")
 
     def test_winning_game_at_doubled_points(self):
         page = self.open()
         self.expect(START, "first picture at 2x")
         self.play(self.winning_steps())
-        self.assertEqual(self.said(), "NÁKLAD SA PODARILO PREVIEZŤ")
+        self.expect_said("NÁKLAD SA PODARILO PREVIEZŤ")
         self.keep(page.canvas_pixels(), "won at 2x")
         # A press a quarter of a CSS pixel outside the restart picture's corner
         # is outside it; a quarter inside, in it: the page hands over device
@@ -454,11 +473,11 @@ class TripleDensityTest(PageCase):
 
 
 class DensityChangeTest(PageCase):
-    viewport = (1400, 1000)
+    viewport = (1400, 1100)
 
     def set_ratio(self, ratio):
         # As a zoom does it: the same window, so the viewport's CSS pixels shrink as the ratio grows.
-        self.page.send("Emulation.setDeviceMetricsOverride", {"width": 1400 // ratio, "height": 1000 // ratio,
+        self.page.send("Emulation.setDeviceMetricsOverride", {"width": 1400 // ratio, "height": 1100 // ratio,
                                                               "deviceScaleFactor": ratio, "mobile": False})
 
     def test_ratio_change_while_running(self):
@@ -516,7 +535,7 @@ class KeyTest(PageCase):
         self.expect(START, "first picture")
         steps = winning_game_by_keys(START)
         self.keys(steps)
-        self.assertEqual(self.said(), "")
+        self.assertEqual(self.said(), START_SAID)
 
     def test_moves_taken_back_and_made_again(self):
         self.open()
