@@ -221,3 +221,26 @@ TEST_F(Undo, AClickThatChangesNothingDuringACrossingIsNoMove)
     Screen().Key('U');
     EXPECT_EQ(FirstDifference(Canvas(), ComposeScene({})), "");
 }
+
+TEST_F(Undo, AMoveTakenBackOrMadeAgainIsSaidWithTheStateItLeadsTo)
+{
+    const std::string start = "Lo\u010fka je pri pravom brehu. Na \u013eavom brehu: nikto. "
+                              "Na pravom brehu: vlk, koza, kapusta.";
+    const std::string loaded = "Lo\u010fka je pri pravom brehu. V lo\u010fke: koza. Na \u013eavom brehu: nikto. "
+                               "Na pravom brehu: vlk, kapusta.";
+    Screen().Key('2');
+    Screen().ClearSaid();
+    Screen().Chord('Z', ssCtrl);
+    EXPECT_EQ(Screen().Said(), std::vector<std::string>{"\u0164ah sp\u00e4\u0165. " + start});
+    EXPECT_EQ(Screen().DescribedState(), start);
+    Screen().ClearSaid();
+    Screen().Key('R');
+    EXPECT_EQ(Screen().Said(), std::vector<std::string>{"\u0164ah znova. " + loaded});
+    EXPECT_EQ(Screen().DescribedState(), loaded);
+    // With nothing to take back or make again, nothing is said.
+    Screen().ClearSaid();
+    Screen().Key('R');
+    Screen().Key('U');
+    Screen().Key('U');
+    EXPECT_EQ(Screen().Said(), std::vector<std::string>{"\u0164ah sp\u00e4\u0165. " + start});
+}
