@@ -56,6 +56,9 @@ SPECIAL_KEYS = {
     **{f"F{n}": chr(0xE031 + n - 1) for n in range(1, 13)},
 }
 
+# WebDriver's values of the modifier keys, by the bits chromium.py's key() takes.
+MODIFIER_KEYS = ((1, "\ue00a"), (2, "\ue009"), (4, "\ue03d"), (8, "\ue008"))
+
 
 def _value(remote):
     """A BiDi remote value as Python's own (objects as dicts, arrays as lists)."""
@@ -276,13 +279,16 @@ class Page:
         else:
             raise ProtocolError(f"{kind}: WebDriver has no such touch")
 
-    def key(self, key, code, key_code, text=None, repeat=False):
+    def key(self, key, code, key_code, text=None, repeat=False, modifiers=0):
+        """A key's press and release; `modifiers` the keys held with it (Alt 1, Ctrl 2, Meta 4, Shift 8), as chromium.py takes them."""
         if repeat:
             raise ProtocolError("WebDriver sends no repeated key")
         value = SPECIAL_KEYS.get(code) or text or key
-        self.bidi("input.performActions", {"actions": [
-            {"type": "key", "id": "keyboard", "actions": [{"type": "keyDown", "value": value},
-                                                           {"type": "keyUp", "value": value}]}]})
+        held = [v for bit, v in MODIFIER_KEYS if modifiers & bit]
+        actions = ([{"type": "keyDown", "value": v} for v in held] +
+                   [{"type": "keyDown", "value": value}, {"type": "keyUp", "value": value}] +
+                   [{"type": "keyUp", "value": v} for v in reversed(held)])
+        self.bidi("input.performActions", {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
 
     def screenshot(self):
         """The viewport as rows x columns x RGB, in device pixels."""
