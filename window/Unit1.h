@@ -1,4 +1,4 @@
-// The main window TForm1: its components, the current scene and the handlers that play the game.
+// The main window TForm1: its components, the current scene, and the handlers and keys the definition binds by name.
 #pragma once
 
 #include "platform/Forms.h"
@@ -26,6 +26,7 @@ public:
     TImage* ZnovuImage = nullptr;
     TTimer* Timer1 = nullptr;
 
+    // Each handler runs the command bound to its name in the table of commands (window/Commands.cpp).
     void Button1Click(TObject* Sender);  // new game
     void Button2Click(TObject* Sender);  // cross from the right bank to the left
     void Button3Click(TObject* Sender);  // cross from the left bank to the right
@@ -37,8 +38,9 @@ public:
     void Button9Click(TObject* Sender);  // right bank: load the goat
     void Button10Click(TObject* Sender); // left bank: unload
     void Button11Click(TObject* Sender); // right bank: unload
-    // The keys: each does what a click does at the bank where the boat is docked; F1 shows the help;
-    // Ctrl+Z and U take the last move back, Ctrl+Y, Ctrl+Shift+Z and R make it again.
+    // A key runs the command it is bound to in the table: at the bank where the
+    // boat is docked what a click does there; F1 shows the help; Ctrl+Z and U
+    // take the last move back, Ctrl+Y, Ctrl+Shift+Z and R make it again.
     void FormKeyDown(TObject* Sender, int Key, TShiftState Shift, bool Repeat);
 
     TNotifyEvent MethodAddress(std::string_view name) override;
@@ -46,9 +48,6 @@ public:
     // A zone acts while its click would change the game now.
     bool ControlActs(const TControl& control) const override;
 };
-
-// The help that F1 shows, in Windows-1250.
-extern const char* const kHelpText;
 
 extern TForm1* Form1;
 // The scene of the game being played; nullptr until the first game starts.

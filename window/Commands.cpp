@@ -1,0 +1,221 @@
+// The table of the window's commands, and running them by handler, by key and by name.
+#include "window/Commands.h"
+
+#include "model/ZarnoBreh.h"
+#include "model/ZarnoLodka.h"
+#include "scene/Zarno.h"
+#include "window/Game.h"
+#include "window/Help.h"
+#include "window/History.h"
+#include "window/Unit1.h"
+
+#include <optional>
+#include <string>
+
+namespace {
+
+// What a command does, when it acts and whether acting would change the game.
+struct TAction {
+    bool (*Guard)();
+    bool (*Changes)();
+    void (*Act)();
+    bool Move = false;
+};
+
+bool Always()
+{
+    return true;
+}
+
+// Loading acts at a bank where the boat is docked, and changes something when
+// the piece stands there and the boat is empty.
+template <TZarnoBreh* (*Bank)(), TNaklad* (TZarnoBreh::*Piece)() const, void (TZarnoBreh::*Load)()>
+constexpr TAction LoadAction()
+{
+    return {[] { return Playing() && Bank()->GetLodka() != nullptr; },
+            [] { return (Bank()->*Piece)() && !checked_cast<TZarnoLodka>(Bank()->GetLodka())->GetNaklad(); },
+            [] {
+                (Bank()->*Load)();
+                CurrentScene->Redraw();
+            },
+            true};
+}
+
+// Unloading acts (and repaints) whenever the game is on, and changes something
+// when the boat is docked at the bank with a piece in it.
+template <TZarnoBreh* (*Bank)()>
+constexpr TAction UnloadAction()
+{
+    return {Playing,
+            [] {
+                TLodka* lodka = Bank()->GetLodka();
+                return lodka && checked_cast<TZarnoLodka>(lodka)->GetNaklad();
+            },
+            [] {
+                Bank()->Unload();
+                CurrentScene->Redraw();
+            },
+            true};
+}
+
+// A crossing starts while none runs, and always changes the game.
+template <TZarnoBreh* (*From)(), TZarnoBreh* (*To)()>
+constexpr TAction CrossAction()
+{
+    return {[] { return Playing() && !CurrentScene->IsCrossing(); }, Always,
+            [] { CurrentScene->StartCrossing(From(), To()); }, true};
+}
+
+void NewGame()
+{
+    ForgetMoves();
+    StartGame(TGamePosition{});
+}
+
+void ShowHelp()
+{
+    Application->ShowMessageBox(TMessageKind::Information, HelpText());
+}
+
+constexpr TAction kNewGame{Always, Always, NewGame};
+constexpr TAction kHelp{Always, Always, ShowHelp};
+constexpr TAction kUndo{CanUndo, Always, Undo};
+constexpr TAction kRedo{CanRedo, Always, Redo};
+
+// The keys, each with the words of the help that name them.
+constexpr TKeys kVlkKeys{{{'1'}, {Vk::Numpad0 + 1}}, "1 vlk"};
+constexpr TKeys kKozaKeys{{{'2'}, {Vk::Numpad0 + 2}}, "2 koza"};
+constexpr TKeys kKapustaKeys{{{'3'}, {Vk::Numpad0 + 3}}, "3 kapusta"};
+constexpr TKeys kUnloadKeys{{{'0'}, {Vk::Numpad0}, {Vk::Back}}, "0 vylo\x9Ei\x9D"};
+constexpr TKeys kCrossKeys{{{Vk::Space}, {Vk::Return}}, "medzern\xEDk alebo Enter preplavi\x9D"};
+constexpr TKeys kNewGameKeys{{{Vk::F2}, {'N'}}, "F2 alebo N nov\xE1 hra"};
+constexpr TKeys kHelpKeys{{{Vk::F1}}, "F1 t\xE1to pomoc"};
+constexpr TKeys kUndoKeys{{{'Z', true, TKey::NoShift}, {'U'}}, "Ctrl+Z alebo U vr\xE1ti posledn\xFD \x9D" "ah", true};
+constexpr TKeys kRedoKeys{{{'Y', true}, {'Z', true, TKey::WithShift}, {'R'}}, "Ctrl+Y alebo R ho zopakuje"};
+
+constexpr TCommand Command(const char* name, const char* handler, void (TForm1::*method)(TObject*), TAt at,
+                           const TKeys& keys, const TAction& action)
+{
+    return {name, handler, method, at, &keys, action.Guard, action.Changes, action.Act, action.Move};
+}
+
+// Button1Click starts a new game; the other handlers are the zones' clicks at
+// each bank and on the ferrymen.
+const TCommand kCommands[] = {
+    Command("wolf", "Button4Click", &TForm1::Button4Click, TAt::Lavy, kVlkKeys,
+            LoadAction<Lavy, &TZarnoBreh::GetVlk, &TZarnoBreh::LoadVlk>()),
+    Command("wolf", "Button7Click", &TForm1::Button7Click, TAt::Pravy, kVlkKeys,
+            LoadAction<Pravy, &TZarnoBreh::GetVlk, &TZarnoBreh::LoadVlk>()),
+    Command("goat", "Button6Click", &TForm1::Button6Click, TAt::Lavy, kKozaKeys,
+            LoadAction<Lavy, &TZarnoBreh::GetKoza, &TZarnoBreh::LoadKoza>()),
+    Command("goat", "Button9Click", &TForm1::Button9Click, TAt::Pravy, kKozaKeys,
+            LoadAction<Pravy, &TZarnoBreh::GetKoza, &TZarnoBreh::LoadKoza>()),
+    Command("cabbage", "Button5Click", &TForm1::Button5Click, TAt::Lavy, kKapustaKeys,
+            LoadAction<Lavy, &TZarnoBreh::GetKapusta, &TZarnoBreh::LoadKapusta>()),
+    Command("cabbage", "Button8Click", &TForm1::Button8Click, TAt::Pravy, kKapustaKeys,
+            LoadAction<Pravy, &TZarnoBreh::GetKapusta, &TZarnoBreh::LoadKapusta>()),
+    Command("unload", "Button10Click", &TForm1::Button10Click, TAt::Lavy, kUnloadKeys, UnloadAction<Lavy>()),
+    Command("unload", "Button11Click", &TForm1::Button11Click, TAt::Pravy, kUnloadKeys, UnloadAction<Pravy>()),
+    Command("cross", "Button3Click", &TForm1::Button3Click, TAt::Lavy, kCrossKeys, CrossAction<Lavy, Pravy>()),
+    Command("cross", "Button2Click", &TForm1::Button2Click, TAt::Pravy, kCrossKeys, CrossAction<Pravy, Lavy>()),
+    Command("new", "Button1Click", &TForm1::Button1Click, TAt::Anywhere, kNewGameKeys, kNewGame),
+    Command("help", nullptr, nullptr, TAt::Anywhere, kHelpKeys, kHelp),
+    Command("undo", nullptr, nullptr, TAt::Anywhere, kUndoKeys, kUndo),
+    Command("redo", nullptr, nullptr, TAt::Anywhere, kRedoKeys, kRedo),
+};
+
+bool Matches(const TKey& key, int code, TShiftState shift)
+{
+    if (code != key.Code || (shift & ssAlt) || ((shift & ssCtrl) != 0) != key.Ctrl)
+        return false;
+    return key.Shift == TKey::EitherShift || ((shift & ssShift) != 0) == (key.Shift == TKey::WithShift);
+}
+
+// The bank where the boat is docked; during a crossing, or before the first game, neither.
+std::optional<TAt> Docked()
+{
+    if (!CurrentScene)
+        return std::nullopt;
+    if (Pravy()->GetLodka())
+        return TAt::Pravy;
+    if (Lavy()->GetLodka())
+        return TAt::Lavy;
+    return std::nullopt;
+}
+
+// A command at a bank is reached while the boat is docked there.
+bool Reached(const TCommand& command)
+{
+    return command.At == TAt::Anywhere || command.At == Docked();
+}
+
+// The command of that name the player reaches now, or nullptr; a name no
+// command has is an error.
+const TCommand* CommandOfName(std::string_view name)
+{
+    bool known = false;
+    for (const TCommand& command : kCommands) {
+        if (name != command.Name)
+            continue;
+        if (Reached(command))
+            return &command;
+        known = true;
+    }
+    if (!known)
+        throw EInvalidOperation("The window has no command \"" + std::string(name) + "\"");
+    return nullptr;
+}
+
+} // namespace
+
+std::span<const TCommand> Commands()
+{
+    return kCommands;
+}
+
+void Run(const TCommand& command)
+{
+    if (!command.Guard())
+        return;
+    if (command.Move && command.Changes())
+        RecordMove(command);
+    command.Act();
+    // The command has acted: the game shows its outcome (a crossing has
+    // started; it ends on the timer's ticks).
+}
+
+bool Live(const TCommand& command)
+{
+    return command.Guard() && command.Changes();
+}
+
+const TCommand* CommandOfHandler(std::string_view handler)
+{
+    for (const TCommand& command : kCommands)
+        if (command.Handler && handler == command.Handler)
+            return &command;
+    return nullptr;
+}
+
+const TCommand* CommandOfKey(int key, TShiftState shift, bool repeat)
+{
+    if (repeat)
+        return nullptr;
+    for (const TCommand& command : kCommands)
+        for (const TKey& k : command.Keys->Keys)
+            if (k.Code && Matches(k, key, shift) && Reached(command))
+                return &command;
+    return nullptr;
+}
+
+void RunCommand(std::string_view name)
+{
+    if (const TCommand* command = CommandOfName(name))
+        Run(*command);
+}
+
+bool CommandLive(std::string_view name)
+{
+    const TCommand* command = CommandOfName(name);
+    return command && Live(*command);
+}
