@@ -14,14 +14,6 @@
 
 namespace {
 
-// What a command does, when it acts and whether acting would change the game.
-struct TAction {
-    bool (*Guard)();
-    bool (*Changes)();
-    void (*Act)();
-    bool Move = false;
-};
-
 bool Always()
 {
     return true;
@@ -93,36 +85,37 @@ constexpr TKeys kHelpKeys{{{Vk::F1}}, "F1 t\xE1to pomoc"};
 constexpr TKeys kUndoKeys{{{'Z', true, TKey::NoShift}, {'U'}}, "Ctrl+Z alebo U vr\xE1ti posledn\xFD \x9D" "ah", true};
 constexpr TKeys kRedoKeys{{{'Y', true}, {'Z', true, TKey::WithShift}, {'R'}}, "Ctrl+Y alebo R ho zopakuje"};
 
-constexpr TCommand Command(const char* name, const char* handler, void (TForm1::*method)(TObject*), TAt at,
-                           const TKeys& keys, const TAction& action)
-{
-    return {name, handler, method, at, &keys, action.Guard, action.Changes, action.Act, action.Move};
-}
+// A handler bound by name: its name and the method, written once.
+#define ZARNO_HANDLER(method) #method, &TForm1::method
 
-// Button1Click starts a new game; the other handlers are the zones' clicks at
-// each bank and on the ferrymen.
-const TCommand kCommands[] = {
-    Command("wolf", "Button4Click", &TForm1::Button4Click, TAt::Lavy, kVlkKeys,
-            LoadAction<Lavy, &TZarnoBreh::GetVlk, &TZarnoBreh::LoadVlk>()),
-    Command("wolf", "Button7Click", &TForm1::Button7Click, TAt::Pravy, kVlkKeys,
-            LoadAction<Pravy, &TZarnoBreh::GetVlk, &TZarnoBreh::LoadVlk>()),
-    Command("goat", "Button6Click", &TForm1::Button6Click, TAt::Lavy, kKozaKeys,
-            LoadAction<Lavy, &TZarnoBreh::GetKoza, &TZarnoBreh::LoadKoza>()),
-    Command("goat", "Button9Click", &TForm1::Button9Click, TAt::Pravy, kKozaKeys,
-            LoadAction<Pravy, &TZarnoBreh::GetKoza, &TZarnoBreh::LoadKoza>()),
-    Command("cabbage", "Button5Click", &TForm1::Button5Click, TAt::Lavy, kKapustaKeys,
-            LoadAction<Lavy, &TZarnoBreh::GetKapusta, &TZarnoBreh::LoadKapusta>()),
-    Command("cabbage", "Button8Click", &TForm1::Button8Click, TAt::Pravy, kKapustaKeys,
-            LoadAction<Pravy, &TZarnoBreh::GetKapusta, &TZarnoBreh::LoadKapusta>()),
-    Command("unload", "Button10Click", &TForm1::Button10Click, TAt::Lavy, kUnloadKeys, UnloadAction<Lavy>()),
-    Command("unload", "Button11Click", &TForm1::Button11Click, TAt::Pravy, kUnloadKeys, UnloadAction<Pravy>()),
-    Command("cross", "Button3Click", &TForm1::Button3Click, TAt::Lavy, kCrossKeys, CrossAction<Lavy, Pravy>()),
-    Command("cross", "Button2Click", &TForm1::Button2Click, TAt::Pravy, kCrossKeys, CrossAction<Pravy, Lavy>()),
-    Command("new", "Button1Click", &TForm1::Button1Click, TAt::Anywhere, kNewGameKeys, kNewGame),
-    Command("help", nullptr, nullptr, TAt::Anywhere, kHelpKeys, kHelp),
-    Command("undo", nullptr, nullptr, TAt::Anywhere, kUndoKeys, kUndo),
-    Command("redo", nullptr, nullptr, TAt::Anywhere, kRedoKeys, kRedo),
+// Every command: the loading, the unloading and the crossing at each bank (the
+// clicks on its pieces, its place in the boat and its ferryman), a new game
+// (the restart button, and the window's first showing), the help, taking a
+// move back and making it again.
+constexpr TCommand kCommands[] = {
+    {"wolf", ZARNO_HANDLER(Button4Click), TAt::Lavy, &kVlkKeys,
+     LoadAction<Lavy, &TZarnoBreh::GetVlk, &TZarnoBreh::LoadVlk>()},
+    {"wolf", ZARNO_HANDLER(Button7Click), TAt::Pravy, &kVlkKeys,
+     LoadAction<Pravy, &TZarnoBreh::GetVlk, &TZarnoBreh::LoadVlk>()},
+    {"goat", ZARNO_HANDLER(Button6Click), TAt::Lavy, &kKozaKeys,
+     LoadAction<Lavy, &TZarnoBreh::GetKoza, &TZarnoBreh::LoadKoza>()},
+    {"goat", ZARNO_HANDLER(Button9Click), TAt::Pravy, &kKozaKeys,
+     LoadAction<Pravy, &TZarnoBreh::GetKoza, &TZarnoBreh::LoadKoza>()},
+    {"cabbage", ZARNO_HANDLER(Button5Click), TAt::Lavy, &kKapustaKeys,
+     LoadAction<Lavy, &TZarnoBreh::GetKapusta, &TZarnoBreh::LoadKapusta>()},
+    {"cabbage", ZARNO_HANDLER(Button8Click), TAt::Pravy, &kKapustaKeys,
+     LoadAction<Pravy, &TZarnoBreh::GetKapusta, &TZarnoBreh::LoadKapusta>()},
+    {"unload", ZARNO_HANDLER(Button10Click), TAt::Lavy, &kUnloadKeys, UnloadAction<Lavy>()},
+    {"unload", ZARNO_HANDLER(Button11Click), TAt::Pravy, &kUnloadKeys, UnloadAction<Pravy>()},
+    {"cross", ZARNO_HANDLER(Button3Click), TAt::Lavy, &kCrossKeys, CrossAction<Lavy, Pravy>()},
+    {"cross", ZARNO_HANDLER(Button2Click), TAt::Pravy, &kCrossKeys, CrossAction<Pravy, Lavy>()},
+    {"new", ZARNO_HANDLER(Button1Click), TAt::Anywhere, &kNewGameKeys, kNewGame},
+    {"help", nullptr, nullptr, TAt::Anywhere, &kHelpKeys, kHelp},
+    {"undo", nullptr, nullptr, TAt::Anywhere, &kUndoKeys, kUndo},
+    {"redo", nullptr, nullptr, TAt::Anywhere, &kRedoKeys, kRedo},
 };
+
+#undef ZARNO_HANDLER
 
 bool Matches(const TKey& key, int code, TShiftState shift)
 {
@@ -175,18 +168,20 @@ std::span<const TCommand> Commands()
 
 void Run(const TCommand& command)
 {
-    if (!command.Guard())
+    const TAction& action = command.Action;
+    if (!action.Guard())
         return;
-    if (command.Move && command.Changes())
+    if (action.Move && action.Changes())
         RecordMove(command);
-    command.Act();
-    // The command has acted: the game shows its outcome (a crossing has
-    // started; it ends on the timer's ticks).
+    action.Act();
+    // Every command the player gives ends here, by a click, a key or a name:
+    // what it did is known at this point, for whatever tells the player of it
+    // (a crossing has only started; its outcome comes on the timer's ticks).
 }
 
 bool Live(const TCommand& command)
 {
-    return command.Guard() && command.Changes();
+    return command.Action.Guard() && command.Action.Changes();
 }
 
 const TCommand* CommandOfHandler(std::string_view handler)

@@ -1,4 +1,4 @@
-// The table of the window's commands: what each does, when it acts, whether it would change the game, its keys and its name.
+// The table of the window's commands: what each does, when it acts, whether it is live, its keys and its name.
 #pragma once
 
 #include "platform/System.h"
@@ -33,21 +33,27 @@ struct TKeys {
 // name, and during a crossing neither is reached.
 enum class TAt { Anywhere, Lavy, Pravy };
 
-// One command of the window. Its guard says when it acts at all (a guard that
-// fails leaves everything as it was); `Changes` whether acting now would change
-// the game or show something, which with the guard makes it live (a zone of it
-// shows the hand, a button of it is enabled); a change it makes is a move when
-// `Move` says so, and the player can take a move back and make it again.
-struct TCommand {
-    const char* Name;                  // the name a caller runs it by ("undo", "cross", ...)
-    const char* Handler;               // the handler bound to it by name in the window definition, or nullptr
-    void (TForm1::*Method)(TObject*);  // that handler
-    TAt At;
-    const TKeys* Keys;
+// What a command does. Its guard says when it acts at all (a guard that
+// fails leaves everything as it was); `Changes` whether acting now would
+// change the game or show something, which with the guard makes the command
+// live (a zone of it shows the hand, a button of it is enabled); a change it
+// makes is a move when `Move` says so, and the player can take a move back
+// and make it again.
+struct TAction {
     bool (*Guard)();
     bool (*Changes)();
     void (*Act)();
     bool Move = false;
+};
+
+// One command of the window: its name, the handler and the keys that run it, what it does.
+struct TCommand {
+    const char* Name;                 // the name a caller runs it by ("undo", "cross", ...)
+    const char* Handler;              // the handler bound to it by name in the window definition, or nullptr
+    void (TForm1::*Method)(TObject*); // that handler
+    TAt At;
+    const TKeys* Keys;
+    TAction Action;
 };
 
 // The table, in the order the help names the keys.

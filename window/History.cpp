@@ -52,7 +52,7 @@ bool CanUndo()
 
 bool CanRedo()
 {
-    return Playing() && !CurrentScene->IsCrossing() && Done < Moves.size() && Moves[Done].Command->Guard();
+    return Playing() && !CurrentScene->IsCrossing() && Done < Moves.size() && Moves[Done].Command->Action.Guard();
 }
 
 void Undo()
@@ -66,5 +66,5 @@ void Redo()
 {
     const TCommand& command = *Moves[Done].Command;
     ++Done;
-    command.Act();
+    command.Action.Act();
 }

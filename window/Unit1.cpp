@@ -1,4 +1,4 @@
-// The main window: its components from its definition, and its handlers, keys and pointer wired to the table of commands.
+// The main window: its components, and its handlers, keys and pointer wired to the table of commands.
 #include "window/Unit1.h"
 
 #include "scene/Zarno.h"
