@@ -27,6 +27,11 @@ set(ZARNO_GAME_SOURCES
     ${ZARNO_ROOT}/scene/ZarnoCasovac.cpp
     ${ZARNO_ROOT}/scene/Zarno.cpp
     ${ZARNO_ROOT}/window/Unit1.cpp
+    ${ZARNO_ROOT}/window/Commands.cpp
+    ${ZARNO_ROOT}/window/Game.cpp
+    ${ZARNO_ROOT}/window/Help.cpp
+    ${ZARNO_ROOT}/window/History.cpp
+    ${ZARNO_ROOT}/window/Words.cpp
     ${ZARNO_ROOT}/window/Program.cpp)
 # The resources of the game, as NAME TYPE FILE triples; ZARNO_FONT_FILE is the typeface.
 set(ZARNO_RES ${ZARNO_ROOT}/resources)

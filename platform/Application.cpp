@@ -116,6 +116,14 @@ void TApplication::Announce(std::string_view saidCp1250, std::string_view stateC
         backend_->Announce(Cp1250ToUtf8(saidCp1250), Cp1250ToUtf8(stateCp1250));
 }
 
+void TApplication::SetCommandsLive(std::vector<TCommandLive> commands)
+{
+    if (!backend_ || commands == commandsLive_)
+        return;
+    commandsLive_ = std::move(commands);
+    backend_->CommandsLive(commandsLive_);
+}
+
 std::pair<int, int> TApplication::ClientPoint(const TEvent& event) const
 {
     // The form works in client pixels: a screen pixel lies in the client pixel it is part of.

@@ -108,6 +108,13 @@ int DensityFactor(const TScreenDensity& density, int clientWidth, int clientHeig
 // The message boxes: an icon and an OK button.
 enum class TMessageKind { Error, Information };
 
+// A command of the game by its name, and whether it can act now.
+struct TCommandLive {
+    std::string Name;
+    bool Live = false;
+    bool operator==(const TCommandLive&) const = default;
+};
+
 // The pointer's shape over the client area.
 enum class TPointerShape { Arrow, Hand };
 
@@ -179,6 +186,10 @@ public:
     // What just happened in the game, in words (`saidUtf8`, empty when
     // nothing is to be said), and the whole state it is in now (`stateUtf8`),
     // for a screen reader. A backend that has no way to pass them on ignores them.
+    // Which of the game's commands that a host may offer outside the window
+    // (the page's buttons: "undo", "redo") can act now, each time that
+    // changes. A backend that offers none ignores them.
+    virtual void CommandsLive(const std::vector<TCommandLive>& commands) { (void)commands; }
     virtual void Announce(std::string_view saidUtf8, std::string_view stateUtf8)
     {
         (void)saidUtf8;

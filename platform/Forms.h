@@ -157,6 +157,9 @@ public:
     // Tells a screen reader what just happened and the state the game is in
     // now (both Windows-1250; see IBackend::Announce).
     void Announce(std::string_view saidCp1250, std::string_view stateCp1250);
+    // Which commands a host may offer outside the window can act now; the
+    // backend hears of it only when that changed (see IBackend::CommandsLive).
+    void SetCommandsLive(std::vector<TCommandLive> commands);
     // The error report: the error box, showing the text with a full stop
     // added when it does not end in one.
     void ShowException(const std::exception& error);
@@ -201,6 +204,7 @@ private:
     bool terminated_ = false;
     std::optional<std::pair<int, int>> pointer_; // where the pointer was last seen over the client area
     TPointerShape pointerShape_ = TPointerShape::Arrow;
+    std::vector<TCommandLive> commandsLive_;
 };
 
 // The one application object, set while a TApplication exists.

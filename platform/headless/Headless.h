@@ -40,6 +40,7 @@ public:
         ++shapeChanges_;
     }
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
+    void CommandsLive(const std::vector<TCommandLive>& commands) override { commandsLive_ = commands; }
     void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override
     {
         said_.emplace_back(saidUtf8);
@@ -69,6 +70,8 @@ public:
     const std::vector<std::string>& Said() const { return said_; }
     const std::string& DescribedState() const { return state_; }
     void ClearSaid() { said_.clear(); }
+    // The commands offered outside the window as last told, and whether each can act.
+    const std::vector<TCommandLive>& CommandsLiveShown() const { return commandsLive_; }
     void ClearMessageBoxes() { boxes_.clear(); }
 
     // Input, each a step of the loop, handled before returning; an error when the loop is not running.
@@ -111,6 +114,7 @@ private:
     std::vector<TRecordedMessageBox> boxes_;
     std::vector<std::string> said_;
     std::string state_;
+    std::vector<TCommandLive> commandsLive_;
 };
 
 // The backend of the running application, when it is the headless one.

@@ -46,6 +46,9 @@ EM_JS(void, ZarnoPageCapture, (int on), {
 EM_JS(void, ZarnoPageAnnounce, (const char* said, const char* state), {
     Module.zarnoPage.announce(UTF8ToString(said), UTF8ToString(state));
 });
+EM_JS(void, ZarnoPageCommand, (const char* name, int live), {
+    Module.zarnoPage.command(UTF8ToString(name), live !== 0);
+});
 EM_JS(void, ZarnoPageTrack, (int on), {
     Module.zarnoPage.track(on !== 0);
 });
@@ -239,6 +242,12 @@ void TWebBackend::Schedule()
     }
     const double delayUs = double(*deadline - NowUs());
     ZarnoPageSchedule(delayUs > 0 ? delayUs / 1000.0 : 0.0);
+}
+
+void TWebBackend::CommandsLive(const std::vector<TCommandLive>& commands)
+{
+    for (const TCommandLive& command : commands)
+        ZarnoPageCommand(command.Name.c_str(), command.Live ? 1 : 0);
 }
 
 void TWebBackend::Announce(std::string_view saidUtf8, std::string_view stateUtf8)

@@ -39,6 +39,7 @@ public:
     void Present(const IClientPicture& client) override;
     std::int64_t NowUs() override;
     void RunLoop(ILoop& loop) override;
+    void CommandsLive(const std::vector<TCommandLive>& commands) override;
     void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override;
     void SetMouseCapture(bool on) override;
     void SetPointerTracking(bool on) override;

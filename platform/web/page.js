@@ -352,7 +352,8 @@ Module.zarnoPage = (function () {
     });
 
     // The bar's buttons are the game's keys (data-key, as Windows codes them):
-    // "Pravidlá" is F1, the help. Nothing happens before the game runs.
+    // "Pravidlá" is F1, the help; "Späť" U and "Opakovať" R, a move taken back
+    // and made again, disabled while there is none. Nothing happens before the game runs.
     for (const button of bar.querySelectorAll("button[data-key]")) {
         button.addEventListener("click", () => {
             if (!Module["calledRun"] || dialog.open)
@@ -456,6 +457,12 @@ Module.zarnoPage = (function () {
         },
         shape(hand) {
             canvas.style.cursor = hand ? "pointer" : "default";
+        },
+        command(name, live) {
+            // A button of the bar for a command that cannot act now is disabled.
+            for (const button of bar.querySelectorAll("button[data-command]"))
+                if (button.dataset.command === name)
+                    button.disabled = !live;
         },
         announce(text, state) {
             // The same words twice are still news: the region is emptied first so that they are read again.

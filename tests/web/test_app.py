@@ -325,15 +325,53 @@ class BarTest(PageCase):
         self.assertTrue(page.wait_for("!document.getElementById('zarno-message').open"))
         self.expect_still(START, "the game as it was")
 
+    def button(self, command):
+        return self.page.evaluate(f"(() => {{ const b = document.querySelector('#zarno-bar [data-command={command}]'); "
+                                  "const r = b.getBoundingClientRect(); "
+                                  "return [b.textContent, b.disabled, r.left + r.width / 2, r.top + r.height / 2]; })()")
+
+    def tap_button(self, command):
+        _, _, x, y = self.button(command)
+        self.page.mouse("mousePressed", x, y)
+        self.page.mouse("mouseReleased", x, y)
+
+    def test_moves_taken_back_and_made_again_from_the_bar(self):
+        page = self.open()
+        self.expect(START, "first picture")
+        self.assertEqual([self.button(c)[:2] for c in ("undo", "redo")], [["Späť", True], ["Opakovať", True]],
+                         "nothing to take back or make again at the start")
+        self.press_key("2")
+        loaded = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        self.expect(loaded, "the goat in the boat")
+        self.assertTrue(page.wait_for("!document.querySelector('[data-command=undo]').disabled"))
+        self.assertTrue(self.button("redo")[1])
+        self.tap_button("undo")
+        self.expect(START, "the load taken back")
+        self.expect_said("Ťah späť. Loďka je pri pravom brehu. Na ľavom brehu: nikto. Na pravom brehu: vlk, koza, kapusta.")
+        self.assertEqual([self.button(c)[1] for c in ("undo", "redo")], [True, False])
+        self.tap_button("redo")
+        self.expect(loaded, "the load made again")
+        self.expect_said("Ťah znova. Loďka je pri pravom brehu. V loďke: koza. Na ľavom brehu: nikto. "
+                         "Na pravom brehu: vlk, kapusta.")
+        self.assertEqual([self.button(c)[1] for c in ("undo", "redo")], [False, True])
+        # While the boat crosses neither can act.
+        page.evaluate("document.getElementById('zarno').focus()")
+        self.press_key("space")
+        self.assertTrue(page.wait_for("document.querySelector('[data-command=undo]').disabled"))
+        self.expect(loaded.copy(right={"vlk", "kapusta"}, left={"koza"}, boat="left", cargo=None), "arrived")
+        self.assertTrue(page.wait_for("!document.querySelector('[data-command=undo]').disabled"))
+
     def test_the_bar_never_covers_the_picture_and_fits(self):
         for viewport, ratio in [((1024, 768), 1), ((390, 844), 3), ((844, 390), 3), ((320, 568), 2), ((568, 320), 2)]:
             with self.subTest(viewport=viewport):
                 page = self.browser.page(*viewport, scale=ratio, touch=True)
                 page.navigate(self.server.url(SUBPATH))
                 self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
-                canvas, bar = page.evaluate("""[...['#zarno', '#zarno-bar button']].map(s => {
-                    const r = document.querySelector(s).getBoundingClientRect();
-                    return [r.left, r.top, r.right, r.bottom]; })""")
+                # The canvas, and every button of the bar together.
+                canvas, bar = page.evaluate("""['#zarno', '#zarno-bar button'].map(s => {
+                    const rs = [...document.querySelectorAll(s)].map(e => e.getBoundingClientRect());
+                    return [Math.min(...rs.map(r => r.left)), Math.min(...rs.map(r => r.top)),
+                            Math.max(...rs.map(r => r.right)), Math.max(...rs.map(r => r.bottom))]; })""")
                 self.assertGreaterEqual(bar[1], canvas[3], "the bar is under the picture")
                 self.assertGreaterEqual(min(bar[0], canvas[0], canvas[1]), 0)
                 self.assertLessEqual(max(bar[2], canvas[2]), viewport[0])

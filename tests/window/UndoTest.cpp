@@ -244,3 +244,22 @@ TEST_F(Undo, AMoveTakenBackOrMadeAgainIsSaidWithTheStateItLeadsTo)
     Screen().Key('U');
     EXPECT_EQ(Screen().Said(), std::vector<std::string>{"\u0164ah sp\u00e4\u0165. " + start});
 }
+
+TEST_F(Undo, AHostIsToldWhetherAMoveCanBeTakenBackOrMadeAgain)
+{
+    using Live = std::vector<TCommandLive>;
+    const auto live = [](bool undo, bool redo) { return Live{{"undo", undo}, {"redo", redo}}; };
+    EXPECT_EQ(Screen().CommandsLiveShown(), live(false, false)) << "a new game has nothing to take back";
+    Screen().Key('2');
+    EXPECT_EQ(Screen().CommandsLiveShown(), live(true, false));
+    Screen().Key(Vk::Space);
+    EXPECT_EQ(Screen().CommandsLiveShown(), live(false, false)) << "nothing while the boat crosses";
+    Screen().Advance(kCrossing);
+    EXPECT_EQ(Screen().CommandsLiveShown(), live(true, false)) << "the crossing arrived";
+    Screen().Key('U');
+    EXPECT_EQ(Screen().CommandsLiveShown(), live(true, true));
+    Screen().Key('U');
+    EXPECT_EQ(Screen().CommandsLiveShown(), live(false, true));
+    Screen().Key('N');
+    EXPECT_EQ(Screen().CommandsLiveShown(), live(false, false)) << "a new game forgets the moves";
+}
