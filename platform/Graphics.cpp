@@ -82,6 +82,7 @@ const TPictureData& TPictureData::AtScale(int scale) const
     if (found != scaled_.end())
         return *found->second;
     std::unique_ptr<const TPictureData> made;
+    bool pending = false;
     if (scale_ == 1 && !name_.empty()) {
         // The painted version for the scale, or for the largest factor of it that has one.
         for (int f = scale; f >= 2 && !made; --f) {
@@ -93,7 +94,16 @@ const TPictureData& TPictureData::AtScale(int scale) const
                 made = std::make_unique<const TPictureData>(Rescaled(AtScale(f).Pixels(), f, scale), std::string(),
                                                             scale);
             }
+            pending = pending || (!made && ResourcePending(PaintedName(name_, f)));
         }
+    }
+    if (!made && pending) {
+        // Drawn from the smaller picture for now, but not kept: the next
+        // draw looks again, and takes the painted one once it has come.
+        auto& standIn = provisional_[scale];
+        if (!standIn)
+            standIn = std::make_unique<const TPictureData>(Rescaled(Pixels(), scale_, scale), std::string(), scale);
+        return *standIn;
     }
     if (!made)
         made = std::make_unique<const TPictureData>(Rescaled(Pixels(), scale_, scale), std::string(), scale);
@@ -126,11 +136,11 @@ std::shared_ptr<const TPictureData> LoadPicture(std::string_view name)
     const auto bytes = LoadResourceData(name, TResourceType::Bitmap);
     // Checked now, decoded when first drawn at its own scale (or never, on a
     // dense screen with a painted version), once for the whole run.
-    const TBmpSize size = InspectBmp(bytes, name);
+    const TBmpSize size = InspectPicture(bytes, name);
     auto data = std::make_shared<const TPictureData>(
         size.Width, size.Height,
         [bytes, what = std::string(name)] {
-            TPixels pixels = DecodeBmp(bytes, what);
+            TPixels pixels = DecodePicture(bytes, what);
             // The file's bytes are not needed again.
             ForgetResourceData(bytes);
             return pixels;

@@ -81,6 +81,9 @@ private:
     // Made on first use; the decoded picture itself never changes.
     mutable std::unique_ptr<const TOpaqueRuns> runs_;
     mutable std::map<int, std::unique_ptr<const TPictureData>> scaled_;
+    // Stand-ins for a scale whose painted picture may still come; kept for
+    // as long as the picture lives, as a draw may still hold one.
+    mutable std::map<int, std::unique_ptr<const TPictureData>> provisional_;
 };
 
 class TCanvas;

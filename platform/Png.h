@@ -1,12 +1,22 @@
 // PNG pictures, decoded with stb_image: the pictures painted for dense screens.
 #pragma once
 
+#include "platform/Bmp.h"
 #include "platform/Pixels.h"
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-// Decodes a PNG file into opaque pixels (any alpha is dropped). A malformed
-// picture is an EInvalidGraphic error whose text names `what` and the fault.
-TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what);
+// Decodes a PNG file into opaque pixels; `alpha`, where asked for, receives
+// each pixel's opacity (0 to 255; 255 throughout for a picture without alpha).
+// A malformed picture is an EInvalidGraphic error whose text names `what` and the fault.
+TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what, TPixels* alpha = nullptr);
+
+// Decodes a picture file: a PNG by its signature, else a BMP (DecodeBmp). The
+// page's build carries its pictures as PNG, the others as the BMPs they are.
+TPixels DecodePicture(std::span<const std::uint8_t> data, std::string_view what);
+
+// The size of a picture file, PNG or BMP as DecodePicture tells them apart,
+// read from its header and checked as decoding checks it, no pixel read.
+TBmpSize InspectPicture(std::span<const std::uint8_t> data, std::string_view what);

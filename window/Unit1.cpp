@@ -1,12 +1,8 @@
-// The main window's handlers: a new game, loading, unloading, crossing and the keys.
+// The main window: its components, and its handlers, keys and pointer wired to the table of commands.
 #include "window/Unit1.h"
 
-#include "model/Naklad.h"
-#include "model/ZarnoBreh.h"
-#include "model/ZarnoLodka.h"
 #include "scene/Zarno.h"
-
-#include <utility>
+#include "window/Commands.h"
 
 TForm1* Form1 = nullptr;
 TZarno* CurrentScene = nullptr;
@@ -22,20 +18,10 @@ T* Component(TForm& form, const char* name)
     return checked_cast<T>(c);
 }
 
-TZarnoBreh* Lavy()
+// Each handler runs the command the table binds to its name.
+void Handle(const char* handler)
 {
-    return checked_cast<TZarnoBreh>(CurrentScene->GetLavyBreh());
-}
-
-TZarnoBreh* Pravy()
-{
-    return checked_cast<TZarnoBreh>(CurrentScene->GetPravyBreh());
-}
-
-// A game is on: a scene exists (its creation may have failed) and is not over.
-bool Playing()
-{
-    return CurrentScene && !CurrentScene->IsGameOver();
+    Run(*CommandOfHandler(handler));
 }
 
 } // namespace
@@ -66,138 +52,10 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
-namespace {
-
-// Each click handler's command, in one place: when the handler acts at all
-// (its guard), whether acting now would change the game (the zone is live and
-// shows the hand), and what it does.
-struct TCommand {
-    bool (*Guard)();
-    bool (*Changes)();
-    void (*Act)();
-};
-
-bool Always()
-{
-    return true;
-}
-
-// Loading acts at a bank where the boat is docked, and changes something when
-// the piece stands there and the boat is empty.
-template <TZarnoBreh* (*Bank)(), TNaklad* (TZarnoBreh::*Piece)() const, void (TZarnoBreh::*Load)()>
-constexpr TCommand LoadCommand()
-{
-    return {[] { return Playing() && Bank()->GetLodka() != nullptr; },
-            [] { return (Bank()->*Piece)() && !checked_cast<TZarnoLodka>(Bank()->GetLodka())->GetNaklad(); },
-            [] {
-                (Bank()->*Load)();
-                CurrentScene->Redraw();
-            }};
-}
-
-// Unloading acts (and repaints) whenever the game is on, and changes something
-// when the boat is docked at the bank with a piece in it.
-template <TZarnoBreh* (*Bank)()>
-constexpr TCommand UnloadCommand()
-{
-    return {Playing,
-            [] {
-                TLodka* lodka = Bank()->GetLodka();
-                return lodka && checked_cast<TZarnoLodka>(lodka)->GetNaklad();
-            },
-            [] {
-                Bank()->Unload();
-                CurrentScene->Redraw();
-            }};
-}
-
-// A crossing starts while none runs, and always changes the game.
-template <TZarnoBreh* (*From)(), TZarnoBreh* (*To)()>
-constexpr TCommand CrossCommand()
-{
-    return {[] { return Playing() && !CurrentScene->IsCrossing(); }, Always,
-            [] { CurrentScene->StartCrossing(From(), To()); }};
-}
-
-void NewGame()
-{
-    // The previous game goes, with any crossing still running on it, so the
-    // new game shows at once and nothing of the old one is left behind.
-    delete CurrentScene;
-    CurrentScene = nullptr;
-
-    std::vector<std::unique_ptr<TNaklad>> pieces;
-    pieces.push_back(std::make_unique<TVlk>());
-    pieces.push_back(std::make_unique<TKoza>());
-    pieces.push_back(std::make_unique<TKapusta>());
-    auto pravy = std::make_unique<TZarnoBreh>(360, 225, pieces[0].get(), pieces[1].get(), pieces[2].get(), nullptr,
-                                              -10, -100);
-    auto lodka = std::make_unique<TZarnoLodka>(90, 90);
-    auto lavy = std::make_unique<TZarnoBreh>(140, 195, nullptr, nullptr, nullptr, nullptr, -30, 100);
-    auto scene = std::make_unique<TZarno>(std::move(lavy), std::move(pravy), std::move(lodka));
-    scene->AdoptPieces(std::move(pieces));
-    CurrentScene = scene.release();
-    CurrentScene->DockLodka(CurrentScene->GetPravyBreh());
-}
-
-constexpr TCommand kNewGame{Always, Always, NewGame};
-constexpr TCommand kCrossFromPravy = CrossCommand<Pravy, Lavy>();
-constexpr TCommand kCrossFromLavy = CrossCommand<Lavy, Pravy>();
-constexpr TCommand kLavyVlk = LoadCommand<Lavy, &TZarnoBreh::GetVlk, &TZarnoBreh::LoadVlk>();
-constexpr TCommand kLavyKoza = LoadCommand<Lavy, &TZarnoBreh::GetKoza, &TZarnoBreh::LoadKoza>();
-constexpr TCommand kLavyKapusta = LoadCommand<Lavy, &TZarnoBreh::GetKapusta, &TZarnoBreh::LoadKapusta>();
-constexpr TCommand kPravyVlk = LoadCommand<Pravy, &TZarnoBreh::GetVlk, &TZarnoBreh::LoadVlk>();
-constexpr TCommand kPravyKoza = LoadCommand<Pravy, &TZarnoBreh::GetKoza, &TZarnoBreh::LoadKoza>();
-constexpr TCommand kPravyKapusta = LoadCommand<Pravy, &TZarnoBreh::GetKapusta, &TZarnoBreh::LoadKapusta>();
-constexpr TCommand kUnloadLavy = UnloadCommand<Lavy>();
-constexpr TCommand kUnloadPravy = UnloadCommand<Pravy>();
-
-// A handler whose guard fails does nothing at all.
-void Run(const TCommand& command)
-{
-    if (command.Guard())
-        command.Act();
-}
-
-bool Live(const TCommand& command)
-{
-    return command.Guard() && command.Changes();
-}
-
-struct THandler {
-    const char* Name;
-    void (TForm1::*Method)(TObject*);
-    const TCommand* Command;
-};
-
-const THandler kHandlers[] = {
-    {"Button1Click", &TForm1::Button1Click, &kNewGame},          {"Button2Click", &TForm1::Button2Click, &kCrossFromPravy},
-    {"Button3Click", &TForm1::Button3Click, &kCrossFromLavy},    {"Button4Click", &TForm1::Button4Click, &kLavyVlk},
-    {"Button5Click", &TForm1::Button5Click, &kLavyKapusta},      {"Button6Click", &TForm1::Button6Click, &kLavyKoza},
-    {"Button7Click", &TForm1::Button7Click, &kPravyVlk},         {"Button8Click", &TForm1::Button8Click, &kPravyKapusta},
-    {"Button9Click", &TForm1::Button9Click, &kPravyKoza},        {"Button10Click", &TForm1::Button10Click, &kUnloadLavy},
-    {"Button11Click", &TForm1::Button11Click, &kUnloadPravy},
-};
-
-} // namespace
-
-const char* const kHelpText =
-    "Prevez vlka, kozu a kapustu z prav\xE9ho brehu na \xBE" "av\xFD. Lo\xEFka odvezie naraz len jeden n\xE1klad. "
-    "Ak zostane koza s kapustou na brehu bez prevozn\xEDka, koza zo\x9E" "erie kapustu; ak zostane vlk s kozou, "
-    "vlk zo\x9E" "erie kozu.\n"
-    "\n"
-    "My\x9A: klikni na n\xE1klad na brehu, kde stoj\xED lo\xEFka, a nalo\x9E\xED sa; klikni na miesto v lo\xEFke a "
-    "vylo\x9E\xED sa; klikni na prevozn\xEDka a lo\xEFka sa preplav\xED. Znovu za\xE8ne nov\xFA hru.\n"
-    "\n"
-    "Kl\xE1vesy: 1 vlk, 2 koza, 3 kapusta, 0 vylo\x9Ei\x9D, medzern\xEDk alebo Enter preplavi\x9D, F2 alebo N "
-    "nov\xE1 hra, F1 t\xE1to pomoc.";
-
 TNotifyEvent TForm1::MethodAddress(std::string_view name)
 {
-    for (const THandler& handler : kHandlers)
-        if (name == handler.Name)
-            return MakeNotifyEvent(this, handler.Method);
-    return {};
+    const TCommand* command = CommandOfHandler(name);
+    return command ? MakeNotifyEvent(this, command->Method) : TNotifyEvent{};
 }
 
 TKeyEvent TForm1::KeyMethodAddress(std::string_view name)
@@ -210,94 +68,68 @@ TKeyEvent TForm1::KeyMethodAddress(std::string_view name)
 bool TForm1::ControlActs(const TControl& control) const
 {
     // The zone's command is the one of the handler its click is bound to.
-    for (const THandler& handler : kHandlers)
-        if (control.OnClick.Name == handler.Name)
-            return Live(*handler.Command);
+    if (const TCommand* command = CommandOfHandler(control.OnClick.Name))
+        return Live(*command);
     return static_cast<bool>(control.OnClick);
 }
 
 void TForm1::Button1Click(TObject*)
 {
-    Run(kNewGame);
+    Handle(__func__);
 }
 
 void TForm1::Button2Click(TObject*)
 {
-    Run(kCrossFromPravy);
+    Handle(__func__);
 }
 
 void TForm1::Button3Click(TObject*)
 {
-    Run(kCrossFromLavy);
+    Handle(__func__);
 }
 
 void TForm1::Button4Click(TObject*)
 {
-    Run(kLavyVlk);
-}
-
-void TForm1::Button6Click(TObject*)
-{
-    Run(kLavyKoza);
+    Handle(__func__);
 }
 
 void TForm1::Button5Click(TObject*)
 {
-    Run(kLavyKapusta);
+    Handle(__func__);
+}
+
+void TForm1::Button6Click(TObject*)
+{
+    Handle(__func__);
 }
 
 void TForm1::Button7Click(TObject*)
 {
-    Run(kPravyVlk);
-}
-
-void TForm1::Button9Click(TObject*)
-{
-    Run(kPravyKoza);
+    Handle(__func__);
 }
 
 void TForm1::Button8Click(TObject*)
 {
-    Run(kPravyKapusta);
+    Handle(__func__);
+}
+
+void TForm1::Button9Click(TObject*)
+{
+    Handle(__func__);
 }
 
 void TForm1::Button10Click(TObject*)
 {
-    Run(kUnloadLavy);
+    Handle(__func__);
 }
 
 void TForm1::Button11Click(TObject*)
 {
-    Run(kUnloadPravy);
+    Handle(__func__);
 }
 
-void TForm1::FormKeyDown(TObject*, int Key, bool Repeat)
+void TForm1::FormKeyDown(TObject*, int Key, TShiftState Shift, bool Repeat)
 {
-    // One press is one command: a key held down does nothing more.
-    if (Repeat)
-        return;
-    if (Key == Vk::F1) {
-        Application->ShowMessageBox(TMessageKind::Information, kHelpText);
-        return;
-    }
-    if (Key == Vk::F2 || Key == 'N') {
-        Button1Click(this);
-        return;
-    }
-    // The other keys act at the bank where the boat is docked; during a crossing it is docked at neither.
-    if (!CurrentScene)
-        return;
-    const bool atPravy = Pravy()->GetLodka() != nullptr;
-    if (!atPravy && !Lavy()->GetLodka())
-        return;
-    if (Key == '1' || Key == Vk::Numpad0 + 1)
-        atPravy ? Button7Click(this) : Button4Click(this);
-    else if (Key == '2' || Key == Vk::Numpad0 + 2)
-        atPravy ? Button9Click(this) : Button6Click(this);
-    else if (Key == '3' || Key == Vk::Numpad0 + 3)
-        atPravy ? Button8Click(this) : Button5Click(this);
-    else if (Key == '0' || Key == Vk::Numpad0 || Key == Vk::Back)
-        atPravy ? Button11Click(this) : Button10Click(this);
-    else if (Key == Vk::Space || Key == Vk::Return)
-        atPravy ? Button2Click(this) : Button3Click(this);
+    if (const TCommand* command = CommandOfKey(Key, Shift, Repeat))
+        Run(*command);
 }

@@ -1,4 +1,4 @@
-// The main window TForm1: its components, the current scene and the handlers that play the game.
+// The main window TForm1: its components, the current scene, and the handlers and keys the definition binds by name.
 #pragma once
 
 #include "platform/Forms.h"
@@ -26,28 +26,27 @@ public:
     TImage* ZnovuImage = nullptr;
     TTimer* Timer1 = nullptr;
 
-    void Button1Click(TObject* Sender);  // new game
-    void Button2Click(TObject* Sender);  // cross from the right bank to the left
-    void Button3Click(TObject* Sender);  // cross from the left bank to the right
-    void Button4Click(TObject* Sender);  // left bank: load the wolf
-    void Button5Click(TObject* Sender);  // left bank: load the cabbage
-    void Button6Click(TObject* Sender);  // left bank: load the goat
-    void Button7Click(TObject* Sender);  // right bank: load the wolf
-    void Button8Click(TObject* Sender);  // right bank: load the cabbage
-    void Button9Click(TObject* Sender);  // right bank: load the goat
-    void Button10Click(TObject* Sender); // left bank: unload
-    void Button11Click(TObject* Sender); // right bank: unload
-    // The keys: each does what a click does at the bank where the boat is docked; F1 shows the help.
-    void FormKeyDown(TObject* Sender, int Key, bool Repeat);
+    // Each handler runs the command bound to its name in the table of commands (window/Commands.cpp).
+    void Button1Click(TObject* Sender);
+    void Button2Click(TObject* Sender);
+    void Button3Click(TObject* Sender);
+    void Button4Click(TObject* Sender);
+    void Button5Click(TObject* Sender);
+    void Button6Click(TObject* Sender);
+    void Button7Click(TObject* Sender);
+    void Button8Click(TObject* Sender);
+    void Button9Click(TObject* Sender);
+    void Button10Click(TObject* Sender);
+    void Button11Click(TObject* Sender);
+    // A key runs the command the table binds it to; the keys of the commands at
+    // a bank do what a click does at the bank where the boat is docked.
+    void FormKeyDown(TObject* Sender, int Key, TShiftState Shift, bool Repeat);
 
     TNotifyEvent MethodAddress(std::string_view name) override;
     TKeyEvent KeyMethodAddress(std::string_view name) override;
     // A zone acts while its click would change the game now.
     bool ControlActs(const TControl& control) const override;
 };
-
-// The help that F1 shows, in Windows-1250.
-extern const char* const kHelpText;
 
 extern TForm1* Form1;
 // The scene of the game being played; nullptr until the first game starts.

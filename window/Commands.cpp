@@ -1,0 +1,238 @@
+// The table of the window's commands, and running them by handler, by key and by name.
+#include "window/Commands.h"
+
+#include "model/ZarnoBreh.h"
+#include "model/ZarnoLodka.h"
+#include "scene/Zarno.h"
+#include "window/Game.h"
+#include "window/Help.h"
+#include "window/History.h"
+#include "window/Unit1.h"
+#include "window/Words.h"
+
+#include <optional>
+#include <string>
+
+namespace {
+
+bool Always()
+{
+    return true;
+}
+
+// Loading acts at a bank where the boat is docked, and changes something when
+// the piece stands there and the boat is empty.
+template <TZarnoBreh* (*Bank)(), TNaklad* (TZarnoBreh::*Piece)() const, void (TZarnoBreh::*Load)()>
+constexpr TAction LoadAction()
+{
+    return {[] { return Playing() && Bank()->GetLodka() != nullptr; },
+            [] { return (Bank()->*Piece)() && !checked_cast<TZarnoLodka>(Bank()->GetLodka())->GetNaklad(); },
+            [] {
+                (Bank()->*Load)();
+                CurrentScene->Redraw();
+            },
+            true};
+}
+
+// Unloading acts (and repaints) whenever the game is on, and changes something
+// when the boat is docked at the bank with a piece in it.
+template <TZarnoBreh* (*Bank)()>
+constexpr TAction UnloadAction()
+{
+    return {Playing,
+            [] {
+                TLodka* lodka = Bank()->GetLodka();
+                return lodka && checked_cast<TZarnoLodka>(lodka)->GetNaklad();
+            },
+            [] {
+                Bank()->Unload();
+                CurrentScene->Redraw();
+            },
+            true};
+}
+
+// A crossing starts while none runs, and always changes the game.
+template <TZarnoBreh* (*From)(), TZarnoBreh* (*To)()>
+constexpr TAction CrossAction()
+{
+    return {[] { return Playing() && !CurrentScene->IsCrossing(); }, Always,
+            [] { CurrentScene->StartCrossing(From(), To()); }, true};
+}
+
+void NewGame()
+{
+    ForgetMoves();
+    StartGame(TGamePosition{});
+    Words::NewGameStarted();
+}
+
+void ShowHelp()
+{
+    Application->ShowMessageBox(TMessageKind::Information, HelpText());
+}
+
+constexpr TAction kNewGame{Always, Always, NewGame};
+constexpr TAction kHelp{Always, Always, ShowHelp};
+constexpr TAction kUndo{CanUndo, Always, Undo};
+constexpr TAction kRedo{CanRedo, Always, Redo};
+
+// The keys, each with the words of the help that name them.
+constexpr TKeys kVlkKeys{{{'1'}, {Vk::Numpad0 + 1}}, "1 vlk"};
+constexpr TKeys kKozaKeys{{{'2'}, {Vk::Numpad0 + 2}}, "2 koza"};
+constexpr TKeys kKapustaKeys{{{'3'}, {Vk::Numpad0 + 3}}, "3 kapusta"};
+constexpr TKeys kUnloadKeys{{{'0'}, {Vk::Numpad0}, {Vk::Back}}, "0 vylo\x9Ei\x9D"};
+constexpr TKeys kCrossKeys{{{Vk::Space}, {Vk::Return}}, "medzern\xEDk alebo Enter preplavi\x9D"};
+constexpr TKeys kNewGameKeys{{{Vk::F2}, {'N'}}, "F2 alebo N nov\xE1 hra"};
+constexpr TKeys kHelpKeys{{{Vk::F1}}, "F1 t\xE1to pomoc"};
+constexpr TKeys kUndoKeys{{{'Z', true, TKey::NoShift}, {'U'}}, "Ctrl+Z alebo U vr\xE1ti posledn\xFD \x9D" "ah", true};
+constexpr TKeys kRedoKeys{{{'Y', true}, {'Z', true, TKey::WithShift}, {'R'}}, "Ctrl+Y alebo R ho zopakuje"};
+
+// A handler bound by name: its name and the method, written once.
+#define ZARNO_HANDLER(method) #method, &TForm1::method
+
+// Every command: the loading, the unloading and the crossing at each bank (the
+// clicks on its pieces, its place in the boat and its ferryman), a new game
+// (the restart button, and the window's first showing), the help, taking a
+// move back and making it again.
+constexpr TCommand kCommands[] = {
+    {"wolf", ZARNO_HANDLER(Button4Click), TAt::Lavy, &kVlkKeys,
+     LoadAction<Lavy, &TZarnoBreh::GetVlk, &TZarnoBreh::LoadVlk>()},
+    {"wolf", ZARNO_HANDLER(Button7Click), TAt::Pravy, &kVlkKeys,
+     LoadAction<Pravy, &TZarnoBreh::GetVlk, &TZarnoBreh::LoadVlk>()},
+    {"goat", ZARNO_HANDLER(Button6Click), TAt::Lavy, &kKozaKeys,
+     LoadAction<Lavy, &TZarnoBreh::GetKoza, &TZarnoBreh::LoadKoza>()},
+    {"goat", ZARNO_HANDLER(Button9Click), TAt::Pravy, &kKozaKeys,
+     LoadAction<Pravy, &TZarnoBreh::GetKoza, &TZarnoBreh::LoadKoza>()},
+    {"cabbage", ZARNO_HANDLER(Button5Click), TAt::Lavy, &kKapustaKeys,
+     LoadAction<Lavy, &TZarnoBreh::GetKapusta, &TZarnoBreh::LoadKapusta>()},
+    {"cabbage", ZARNO_HANDLER(Button8Click), TAt::Pravy, &kKapustaKeys,
+     LoadAction<Pravy, &TZarnoBreh::GetKapusta, &TZarnoBreh::LoadKapusta>()},
+    {"unload", ZARNO_HANDLER(Button10Click), TAt::Lavy, &kUnloadKeys, UnloadAction<Lavy>()},
+    {"unload", ZARNO_HANDLER(Button11Click), TAt::Pravy, &kUnloadKeys, UnloadAction<Pravy>()},
+    {"cross", ZARNO_HANDLER(Button3Click), TAt::Lavy, &kCrossKeys, CrossAction<Lavy, Pravy>()},
+    {"cross", ZARNO_HANDLER(Button2Click), TAt::Pravy, &kCrossKeys, CrossAction<Pravy, Lavy>()},
+    {"new", ZARNO_HANDLER(Button1Click), TAt::Anywhere, &kNewGameKeys, kNewGame},
+    {"help", nullptr, nullptr, TAt::Anywhere, &kHelpKeys, kHelp},
+    {"undo", nullptr, nullptr, TAt::Anywhere, &kUndoKeys, kUndo},
+    {"redo", nullptr, nullptr, TAt::Anywhere, &kRedoKeys, kRedo},
+};
+
+#undef ZARNO_HANDLER
+
+bool Matches(const TKey& key, int code, TShiftState shift)
+{
+    if (code != key.Code || (shift & ssAlt) || ((shift & ssCtrl) != 0) != key.Ctrl)
+        return false;
+    return key.Shift == TKey::EitherShift || ((shift & ssShift) != 0) == (key.Shift == TKey::WithShift);
+}
+
+// The bank where the boat is docked; during a crossing, or before the first game, neither.
+std::optional<TAt> Docked()
+{
+    if (!CurrentScene)
+        return std::nullopt;
+    if (Pravy()->GetLodka())
+        return TAt::Pravy;
+    if (Lavy()->GetLodka())
+        return TAt::Lavy;
+    return std::nullopt;
+}
+
+// A command at a bank is reached while the boat is docked there.
+bool Reached(const TCommand& command)
+{
+    return command.At == TAt::Anywhere || command.At == Docked();
+}
+
+// The command of that name the player reaches now, or nullptr; a name no
+// command has is an error.
+const TCommand* CommandOfName(std::string_view name)
+{
+    bool known = false;
+    for (const TCommand& command : kCommands) {
+        if (name != command.Name)
+            continue;
+        if (Reached(command))
+            return &command;
+        known = true;
+    }
+    if (!known)
+        throw EInvalidOperation("The window has no command \"" + std::string(name) + "\"");
+    return nullptr;
+}
+
+} // namespace
+
+std::span<const TCommand> Commands()
+{
+    return kCommands;
+}
+
+void Run(const TCommand& command)
+{
+    const TAction& action = command.Action;
+    if (!action.Guard())
+        return;
+    const Words::TBefore before;
+    if (action.Move && action.Changes())
+        RecordMove(command);
+    action.Act();
+    // Every command the player gives ends here, by a click, a key or a name:
+    // what it did is said now (a crossing has only started; its arrival is
+    // said by the scene). A move taken back or made again is said with the
+    // state it leads to.
+    const std::string_view name = command.Name;
+    const std::string said = name == "undo"   ? "\x8D" "ah sp\xE4\x9D. " + Words::State()
+                             : name == "redo" ? "\x8D" "ah znova. " + Words::State()
+                                              : Words::Done(before);
+    if (!said.empty())
+        Application->Announce(said, Words::State());
+    TellCommandsLive();
+}
+
+void TellCommandsLive()
+{
+    Application->SetCommandsLive({{"undo", CommandLive("undo")}, {"redo", CommandLive("redo")}});
+}
+
+void CrossingArrived(const char* messageCp1250)
+{
+    Words::Arrived(messageCp1250);
+    TellCommandsLive();
+}
+
+bool Live(const TCommand& command)
+{
+    return command.Action.Guard() && command.Action.Changes();
+}
+
+const TCommand* CommandOfHandler(std::string_view handler)
+{
+    for (const TCommand& command : kCommands)
+        if (command.Handler && handler == command.Handler)
+            return &command;
+    return nullptr;
+}
+
+const TCommand* CommandOfKey(int key, TShiftState shift, bool repeat)
+{
+    if (repeat)
+        return nullptr;
+    for (const TCommand& command : kCommands)
+        for (const TKey& k : command.Keys->Keys)
+            if (k.Code && Matches(k, key, shift) && Reached(command))
+                return &command;
+    return nullptr;
+}
+
+void RunCommand(std::string_view name)
+{
+    if (const TCommand* command = CommandOfName(name))
+        Run(*command);
+}
+
+bool CommandLive(std::string_view name)
+{
+    const TCommand* command = CommandOfName(name);
+    return command && Live(*command);
+}

@@ -1,0 +1,31 @@
+// The game in words for a screen reader, in Windows-1250: what a command did, and the state of the game at any moment.
+#pragma once
+
+#include <string>
+
+class TNaklad;
+
+namespace Words {
+
+// The games started so far; a new game counts itself with NewGameStarted.
+int Games();
+void NewGameStarted();
+
+// Where the boat is, what it carries, who stands on each bank, and whether the game is over.
+std::string State();
+
+// What the game looked like before a command, to say what it did.
+struct TBefore {
+    TBefore();
+    int Game;
+    bool Crossing;
+    const TNaklad* Cargo;
+};
+
+// What the command did since `before`, in words; empty when it changed nothing that is said.
+std::string Done(const TBefore& before);
+
+// Said when a crossing arrives: the end's message, or where everything is now.
+void Arrived(const char* messageCp1250);
+
+} // namespace Words
