@@ -11,7 +11,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness.oracle import HELP, game, said  # noqa: E402,F401
+from harness.oracle import HELP, game, said  # noqa: E402
+
+__all__ = ["HELP", "said", "winning_game_by_clicks", "winning_game_by_keys", "undo_game_by_keys", "eating"]
 
 
 def _steps(name, start, by):
