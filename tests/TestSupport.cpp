@@ -96,40 +96,43 @@ TPixels ComposeCanvas(const std::vector<TSprite>& sprites, int scale)
     return canvas;
 }
 
+std::vector<TSprite> BankSprites(const TBankState& bank, const TTestLayout::TBank& at)
+{
+    const TTestLayout& l = TestLayout();
+    const int x = at.Boat.X + at.Pieces.X, y = at.Boat.Y + at.Pieces.Y;
+    std::vector<TSprite> sprites;
+    if (bank.Vlk)
+        sprites.push_back({"vlk.bmp", x + l.Vlk.X, y + l.Vlk.Y});
+    if (bank.Koza)
+        sprites.push_back({"koza.bmp", x + l.Koza.X, y + l.Koza.Y});
+    if (bank.Kapusta)
+        sprites.push_back({"kapusta.bmp", x + l.Kapusta.X, y + l.Kapusta.Y});
+    return sprites;
+}
+
 std::vector<TSprite> SceneSprites(const TSceneState& state)
 {
     const TTestLayout& l = TestLayout();
     std::vector<TSprite> sprites;
-    auto cargo = [&](int x, int y) {
+    auto boat = [&](int x, int y) {
+        sprites.push_back({"lodka.bmp", x, y});
         if (!state.Cargo.empty())
             sprites.push_back({state.Cargo, x + l.Cargo.X, y + l.Cargo.Y});
     };
     auto bank = [&](const TBankState& b, const TTestLayout::TBank& at, bool docked) {
-        const int x = at.Boat.X, y = at.Boat.Y;
-        if (docked) {
-            sprites.push_back({"lodka.bmp", x, y});
-            cargo(x, y);
-        }
-        const int px = x + at.Pieces.X, py = y + at.Pieces.Y;
-        if (b.Vlk)
-            sprites.push_back({"vlk.bmp", px + l.Vlk.X, py + l.Vlk.Y});
-        if (b.Koza)
-            sprites.push_back({"koza.bmp", px + l.Koza.X, py + l.Koza.Y});
-        if (b.Kapusta)
-            sprites.push_back({"kapusta.bmp", px + l.Kapusta.X, py + l.Kapusta.Y});
+        if (docked)
+            boat(at.Boat.X, at.Boat.Y);
+        for (const TSprite& piece : BankSprites(b, at))
+            sprites.push_back(piece);
     };
     bank(state.Right, l.Right, state.Dock == TDock::Right);
     bank(state.Left, l.Left, state.Dock == TDock::Left);
-    int bx = state.BoatX, by = state.BoatY;
-    if (state.Dock == TDock::Right) {
-        bx = l.Right.Boat.X;
-        by = l.Right.Boat.Y;
-    } else if (state.Dock == TDock::Left) {
-        bx = l.Left.Boat.X;
-        by = l.Left.Boat.Y;
-    }
-    sprites.push_back({"lodka.bmp", bx, by});
-    cargo(bx, by);
+    if (state.Dock == TDock::Right)
+        boat(l.Right.Boat.X, l.Right.Boat.Y);
+    else if (state.Dock == TDock::Left)
+        boat(l.Left.Boat.X, l.Left.Boat.Y);
+    else
+        boat(state.BoatX, state.BoatY);
     return sprites;
 }
 

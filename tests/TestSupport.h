@@ -75,6 +75,8 @@ struct TSceneState {
     int BoatY = TestLayout().Right.Boat.Y;
     std::string Cargo; // "", "vlk.bmp", "koza.bmp" or "kapusta.bmp"
 };
+// The pieces standing on a bank, where the layout puts them: the wolf, the goat, the cabbage.
+std::vector<TSprite> BankSprites(const TBankState& bank, const TTestLayout::TBank& at);
 // The sprites of a repaint for the state: right bank (docked boat first), left bank, the boat with its cargo.
 std::vector<TSprite> SceneSprites(const TSceneState& state);
 TPixels ComposeScene(const TSceneState& state, int scale = 1);

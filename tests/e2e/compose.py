@@ -1,10 +1,11 @@
 """The picture the game's client area should show in a given state, composed from the committed BMPs.
 
-The scene paints a 640 x 480 canvas that lies at client (-1, -1): the background
-at (1, 1), then the right bank (its docked boat first, then its pieces), the left
-bank likewise, then the boat again with its cargo. Sprites are drawn copying only
+The scene paints a canvas that lies at client (-1, -1): the background, then the
+right bank (its docked boat first, then its pieces), the left bank likewise, then
+the boat again with its cargo, each where tests/data/layout.json puts it
+(harness.oracle). Sprites are drawn copying only
 the pixels that differ from their lower-left pixel. The restart picture is drawn
-transparent above the canvas at client (564, 442). Red messages are written on
+transparent above the canvas at its client place. Red messages are written on
 the grass in the band below; their letters are not composed here, only their place.
 
 At a factor s (a dense screen) everything is s times larger: the client area

@@ -138,19 +138,11 @@ TEST(Bank, DrawsItsPiecesAtTheirOffsetsTheCabbageLast)
         TBitmap background;
         background.LoadFromResourceName("pozadie");
         s.surface.GetCanvas()->Draw(1, 1, background);
-        const TTestLayout& layout = TestLayout();
-        const TTestLayout::TBank& l = layout.Left;
+        const TTestLayout::TBank& l = Left();
         TZarnoBreh bank(l.Boat.X, l.Boat.Y, c.Vlk ? &p.Vlk : nullptr, c.Koza ? &p.Koza : nullptr,
                         c.Kapusta ? &p.Kapusta : nullptr, nullptr, l.Pieces.X, l.Pieces.Y);
         bank.Draw(s.surface);
-        const int x = l.Boat.X + l.Pieces.X, y = l.Boat.Y + l.Pieces.Y;
-        std::vector<TSprite> sprites;
-        if (c.Vlk)
-            sprites.push_back({"vlk.bmp", x + layout.Vlk.X, y + layout.Vlk.Y});
-        if (c.Koza)
-            sprites.push_back({"koza.bmp", x + layout.Koza.X, y + layout.Koza.Y});
-        if (c.Kapusta)
-            sprites.push_back({"kapusta.bmp", x + layout.Kapusta.X, y + layout.Kapusta.Y});
+        const std::vector<TSprite> sprites = BankSprites({c.Vlk, c.Koza, c.Kapusta}, l);
         EXPECT_EQ(FirstDifference(s.image.Picture().Pixels(), ComposeCanvas(sprites)), "");
     }
 }
