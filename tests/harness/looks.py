@@ -2,10 +2,11 @@
 
 A harness gives a function that takes a picture of the client area (RGB rows,
 as compose.Composer makes them) and the composer of the factor it plays at;
-Looks waits for a state's picture, checks that a picture stays, keeps the shots
-that differ, and plays games step by step with the harness's own click or key.
+Looks waits for a state's picture, checks that a picture stays and plays games
+step by step with the harness's own click or key; keep_shot keeps a picture
+that differs.
 
-    looks = Looks(app.screenshot, Composer(resources), "zarno-e2e-test_winning_game")
+    looks = Looks(app.screenshot, Composer(resources))
     picture, wrong = looks.wait(state, timeout=6.0)   # wrong is "" once the picture is right
     looks.play(steps, act, expect, expect_still)
 
@@ -35,10 +36,8 @@ def keep_shot(picture, name, folder=None):
 
 
 class Looks:
-    def __init__(self, shoot, composer, prefix, folder=None):
+    def __init__(self, shoot, composer):
         self.shoot = shoot
-        self.prefix = prefix
-        self.folder = folder or tempfile.gettempdir()
         self.compose_with(composer)
 
     def compose_with(self, composer):
@@ -49,10 +48,6 @@ class Looks:
     def wrong(self, picture, state):
         """What is wrong with `picture` for `state`, or '' when it is right (the letters of a message aside)."""
         return differences(picture, self.composer.client(state), state.message, self.band)
-
-    def keep(self, picture, what):
-        """Saves a picture under a name made of the prefix and `what`; returns its path."""
-        return keep_shot(picture, f"{self.prefix}-{what}", self.folder)
 
     def wait(self, state, timeout, interval=0.03):
         """Takes pictures until one shows `state` or `timeout` seconds have passed: the last one and what is

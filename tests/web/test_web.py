@@ -116,7 +116,7 @@ class PageCase(PictureCase, unittest.TestCase):
 
     def looks(self):
         """The page's canvas against the pictures of the case's composer."""
-        return Looks(self.page.canvas_pixels, self.composer, self.shots)
+        return Looks(self.page.canvas_pixels, self.composer)
 
     def expect(self, state, what, timeout=CROSSING):
         return self.expect_on(self.looks(), state, what, timeout)
