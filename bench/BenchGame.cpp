@@ -6,6 +6,7 @@
 #include "platform/headless/Headless.h"
 #include "scene/Zarno.h"
 #include "scene/ZarnoCasovac.h"
+#include "tests/TestData.h"
 #include "tests/Zones.h"
 #include "window/Unit1.h"
 
@@ -68,7 +69,7 @@ int TBenchGame::MessagePixels() const
 {
     const TPixels& raster = Canvas().Target();
     int count = 0;
-    for (int y = 444; y <= 467; ++y)
+    for (int y = TestLayout().MessageTop; y <= TestLayout().MessageBottom; ++y)
         for (int x = 0; x < raster.Width(); ++x)
             count += raster.At(x, y) == clRed;
     return count;
