@@ -254,7 +254,7 @@ int KeyCode(const std::string& name)
     return std::stoi(keys.at(name).at("vk").get<std::string>(), nullptr, 16);
 }
 
-std::string HelpText()
+std::string ExpectedHelpText()
 {
     return TestData("texts.json").at("help");
 }

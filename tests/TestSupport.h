@@ -115,4 +115,4 @@ std::string GameSaid(const std::string& game);
 // The Windows key code of a key by its X name, as tests/data/keys.json gives it.
 int KeyCode(const std::string& name);
 // The help that F1 shows.
-std::string HelpText();
+std::string ExpectedHelpText();

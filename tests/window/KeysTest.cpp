@@ -173,7 +173,7 @@ TEST_F(Keys, AWholeWinningGameWithKeysOnlyEndsAsWithClicks)
 
 TEST_F(Keys, F1ShowsTheHelpInTheInformationBoxAndTheGameGoesOn)
 {
-    const std::string help = HelpText();
+    const std::string help = ExpectedHelpText();
     Screen().Key('2');
     Screen().Key(Vk::Space);
     Screen().Advance(500);
