@@ -6,6 +6,7 @@
 #include "platform/headless/Headless.h"
 #include "scene/Zarno.h"
 #include "scene/ZarnoCasovac.h"
+#include "tests/TestData.h"
 #include "tests/Zones.h"
 #include "window/Unit1.h"
 
@@ -100,7 +101,7 @@ int TBenchGame::MessagePixels() const
     const TPixels& raster = Canvas().Target();
     const int scale = Canvas().PixelScale();
     int count = 0;
-    for (int y = 444 * scale; y < 468 * scale; ++y)
+    for (int y = TestLayout().MessageTop * scale; y < (TestLayout().MessageBottom + 1) * scale; ++y)
         for (int x = 0; x < raster.Width(); ++x)
             count += raster.At(x, y) == clRed;
     return count;

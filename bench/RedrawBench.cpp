@@ -3,6 +3,7 @@
 // Every figure here is read as a ratio to BM_Floor_FrameCopy of the same run;
 // run.sh takes the medians of the repetitions and prints the ratios.
 #include "bench/BenchGame.h"
+#include "tests/TestData.h"
 
 #include "platform/Graphics.h"
 #include "model/Breh.h"
@@ -252,6 +253,7 @@ struct SdlScene {
     Surface Vlk;
     Surface Koza;
     Surface Kapusta;
+    const TTestLayout Layout = TestLayout();
 
     SdlScene()
         : Frame(SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888)),
@@ -269,15 +271,17 @@ struct SdlScene {
         SDL_BlitSurface(from, nullptr, Frame.get(), &at);
     }
 
-    // The order of the game's repaint of the first picture.
+    // The order of the game's repaint of the first picture, at the places of the tests' layout.
     void Compose()
     {
-        Blit(Pozadie.get(), 1, 1);
-        Blit(Lodka.get(), 360, 225);
-        Blit(Vlk.get(), 350, 125);
-        Blit(Koza.get(), 430, 125);
-        Blit(Kapusta.get(), 390, 145);
-        Blit(Lodka.get(), 360, 225);
+        const TTestLayout& l = Layout;
+        const int x = l.Right.Boat.X + l.Right.Pieces.X, y = l.Right.Boat.Y + l.Right.Pieces.Y;
+        Blit(Pozadie.get(), l.Background.X, l.Background.Y);
+        Blit(Lodka.get(), l.Right.Boat.X, l.Right.Boat.Y);
+        Blit(Vlk.get(), x + l.Vlk.X, y + l.Vlk.Y);
+        Blit(Koza.get(), x + l.Koza.X, y + l.Koza.Y);
+        Blit(Kapusta.get(), x + l.Kapusta.X, y + l.Kapusta.Y);
+        Blit(Lodka.get(), l.Right.Boat.X, l.Right.Boat.Y);
     }
 
     bool SameAs(const TPixels& canvas) const

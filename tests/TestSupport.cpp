@@ -10,10 +10,6 @@
 #include <iterator>
 #include <map>
 
-#ifndef ZARNO_SOURCE_DIR
-#error "ZARNO_SOURCE_DIR must name the source tree"
-#endif
-
 void ProgramTest::SetUp()
 {
     application_ = std::make_unique<TApplication>();
@@ -79,12 +75,14 @@ TPixels ResourcePictureAt(const std::string& file, int scale)
 
 TPixels ComposeCanvas(const std::vector<TSprite>& sprites, int scale)
 {
-    const int w = 640 * scale, h = 480 * scale;
+    const TTestLayout& layout = TestLayout();
+    const int w = layout.CanvasWidth * scale, h = layout.CanvasHeight * scale;
     TPixels canvas(w, h, clWhite);
     const TPixels background = ResourcePictureAt("pozadie.bmp", scale);
-    for (int y = scale; y < h; ++y)
-        for (int x = scale; x < w; ++x)
-            canvas.Set(x, y, background.At(x - scale, y - scale));
+    const int bx = layout.Background.X * scale, by = layout.Background.Y * scale;
+    for (int y = by; y < h; ++y)
+        for (int x = bx; x < w; ++x)
+            canvas.Set(x, y, background.At(x - bx, y - by));
     for (const TSprite& s : sprites) {
         const TPixels p = ResourcePictureAt(s.File, scale);
         const TColor key = p.At(0, p.Height() - 1);
@@ -98,34 +96,43 @@ TPixels ComposeCanvas(const std::vector<TSprite>& sprites, int scale)
     return canvas;
 }
 
+std::vector<TSprite> BankSprites(const TBankState& bank, const TTestLayout::TBank& at)
+{
+    const TTestLayout& l = TestLayout();
+    const int x = at.Boat.X + at.Pieces.X, y = at.Boat.Y + at.Pieces.Y;
+    std::vector<TSprite> sprites;
+    if (bank.Vlk)
+        sprites.push_back({"vlk.bmp", x + l.Vlk.X, y + l.Vlk.Y});
+    if (bank.Koza)
+        sprites.push_back({"koza.bmp", x + l.Koza.X, y + l.Koza.Y});
+    if (bank.Kapusta)
+        sprites.push_back({"kapusta.bmp", x + l.Kapusta.X, y + l.Kapusta.Y});
+    return sprites;
+}
+
 std::vector<TSprite> SceneSprites(const TSceneState& state)
 {
+    const TTestLayout& l = TestLayout();
     std::vector<TSprite> sprites;
-    auto bank = [&](const TBankState& b, int x, int y, int ox, int oy, bool docked) {
-        if (docked)
-            sprites.push_back({"lodka.bmp", x, y});
-        if (docked && !state.Cargo.empty())
-            sprites.push_back({state.Cargo, x - 8, y - 12});
-        if (b.Vlk)
-            sprites.push_back({"vlk.bmp", x + ox, y + oy});
-        if (b.Koza)
-            sprites.push_back({"koza.bmp", x + ox + 80, y + oy});
-        if (b.Kapusta)
-            sprites.push_back({"kapusta.bmp", x + ox + 40, y + oy + 20});
+    auto boat = [&](int x, int y) {
+        sprites.push_back({"lodka.bmp", x, y});
+        if (!state.Cargo.empty())
+            sprites.push_back({state.Cargo, x + l.Cargo.X, y + l.Cargo.Y});
     };
-    bank(state.Right, 360, 225, -10, -100, state.Dock == TDock::Right);
-    bank(state.Left, 140, 195, -30, 100, state.Dock == TDock::Left);
-    int bx = state.BoatX, by = state.BoatY;
-    if (state.Dock == TDock::Right) {
-        bx = 360;
-        by = 225;
-    } else if (state.Dock == TDock::Left) {
-        bx = 140;
-        by = 195;
-    }
-    sprites.push_back({"lodka.bmp", bx, by});
-    if (!state.Cargo.empty())
-        sprites.push_back({state.Cargo, bx - 8, by - 12});
+    auto bank = [&](const TBankState& b, const TTestLayout::TBank& at, bool docked) {
+        if (docked)
+            boat(at.Boat.X, at.Boat.Y);
+        for (const TSprite& piece : BankSprites(b, at))
+            sprites.push_back(piece);
+    };
+    bank(state.Right, l.Right, state.Dock == TDock::Right);
+    bank(state.Left, l.Left, state.Dock == TDock::Left);
+    if (state.Dock == TDock::Right)
+        boat(l.Right.Boat.X, l.Right.Boat.Y);
+    else if (state.Dock == TDock::Left)
+        boat(l.Left.Boat.X, l.Left.Boat.Y);
+    else
+        boat(state.BoatX, state.BoatY);
     return sprites;
 }
 
@@ -136,7 +143,8 @@ TPixels ComposeScene(const TSceneState& state, int scale)
 
 TPixels ClientFor(const TPixels& canvas, int scale)
 {
-    TPixels client(633 * scale, 478 * scale, clBtnFace);
+    const TTestLayout& layout = TestLayout();
+    TPixels client(layout.ClientWidth * scale, layout.ClientHeight * scale, clBtnFace);
     for (int y = 0; y < client.Height(); ++y)
         for (int x = 0; x < client.Width(); ++x)
             client.Set(x, y, canvas.At(x + scale, y + scale));
@@ -145,7 +153,7 @@ TPixels ClientFor(const TPixels& canvas, int scale)
     for (int y = 0; y < znovu.Height(); ++y)
         for (int x = 0; x < znovu.Width(); ++x)
             if (znovu.At(x, y) != key)
-                client.Set(564 * scale + x, 442 * scale + y, znovu.At(x, y));
+                client.Set(layout.Restart.X * scale + x, layout.Restart.Y * scale + y, znovu.At(x, y));
     return client;
 }
 
@@ -175,4 +183,78 @@ int RedPixels(const TPixels& raster, int y0, int y1)
         for (int x = 0; x < raster.Width(); ++x)
             count += raster.At(x, y) == clRed;
     return count;
+}
+
+std::vector<TGameStep> GameSteps(const std::string& game)
+{
+    const nlohmann::json& steps = TestData("games.json").at(game).at("steps");
+    std::vector<TGameStep> out;
+    TSceneState state;
+    bool message = false;
+    auto bank = [](const nlohmann::json& pieces) {
+        TBankState b;
+        for (const std::string piece : pieces) {
+            if (piece == "vlk")
+                b.Vlk = true;
+            else if (piece == "koza")
+                b.Koza = true;
+            else if (piece == "kapusta")
+                b.Kapusta = true;
+            else
+                throw std::runtime_error("tests/data/games.json: no piece " + piece);
+        }
+        return b;
+    };
+    try {
+        for (const nlohmann::json& s : steps) {
+            TGameStep step;
+            step.What = s.at("what");
+            step.Click = s.value("click", "");
+            if (s.contains("key")) {
+                std::string chord = s.at("key");
+                for (std::size_t plus; (plus = chord.find('+')) != std::string::npos; chord.erase(0, plus + 1)) {
+                    const std::string held = chord.substr(0, plus);
+                    step.Shift |= held == "Control_L" ? ssCtrl : held == "Shift_L" ? ssShift : held == "Alt_L" ? ssAlt : 0;
+                }
+                step.Key = KeyCode(chord);
+            }
+            step.Repeat = s.value("repeat", false);
+            step.Still = s.value("still", false);
+            const TDock before = state.Dock;
+            if (s.contains("right"))
+                state.Right = bank(s.at("right"));
+            if (s.contains("left"))
+                state.Left = bank(s.at("left"));
+            if (s.contains("boat"))
+                state.Dock = s.at("boat").is_null() ? TDock::None : s.at("boat") == "left" ? TDock::Left : TDock::Right;
+            if (s.contains("cargo"))
+                state.Cargo = s.at("cargo").is_null() ? "" : s.at("cargo").get<std::string>() + ".bmp";
+            message = s.value("message", message);
+            step.BoatMoves = state.Dock != before;
+            step.After = state;
+            step.Message = message;
+            out.push_back(step);
+        }
+    } catch (const nlohmann::json::exception& error) {
+        throw std::runtime_error("tests/data/games.json, " + game + ": " + error.what());
+    }
+    return out;
+}
+
+std::string GameSaid(const std::string& game)
+{
+    return TestData("games.json").at(game).at("said");
+}
+
+int KeyCode(const std::string& name)
+{
+    const nlohmann::json& keys = TestData("keys.json").at("keys");
+    if (!keys.contains(name))
+        throw std::runtime_error("tests/data/keys.json: no key " + name);
+    return std::stoi(keys.at(name).at("vk").get<std::string>(), nullptr, 16);
+}
+
+std::string ExpectedHelpText()
+{
+    return TestData("texts.json").at("help");
 }

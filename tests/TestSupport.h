@@ -3,6 +3,7 @@
 
 #include "platform/Forms.h"
 #include "platform/headless/Headless.h"
+#include "TestData.h"
 #include "Zones.h"
 
 #include <gtest/gtest.h>
@@ -70,10 +71,12 @@ struct TSceneState {
     TBankState Right{true, true, true};
     TBankState Left{};
     TDock Dock = TDock::Right;
-    int BoatX = 360; // the boat's drawing position when it is docked nowhere
-    int BoatY = 225;
+    int BoatX = TestLayout().Right.Boat.X; // the boat's drawing position when it is docked nowhere
+    int BoatY = TestLayout().Right.Boat.Y;
     std::string Cargo; // "", "vlk.bmp", "koza.bmp" or "kapusta.bmp"
 };
+// The pieces standing on a bank, where the layout puts them: the wolf, the goat, the cabbage.
+std::vector<TSprite> BankSprites(const TBankState& bank, const TTestLayout::TBank& at);
 // The sprites of a repaint for the state: right bank (docked boat first), left bank, the boat with its cargo.
 std::vector<TSprite> SceneSprites(const TSceneState& state);
 TPixels ComposeScene(const TSceneState& state, int scale = 1);
@@ -90,5 +93,26 @@ std::string FirstDifference(const TPixels& actual, const TPixels& expected, int 
 int RedPixels(const TPixels& raster, int y0, int y1);
 
 // The canvas band where the messages are written, in canvas rows.
-constexpr int kMessageTop = 444;
-constexpr int kMessageBottom = 467;
+inline const int kMessageTop = TestLayout().MessageTop;
+inline const int kMessageBottom = TestLayout().MessageBottom;
+
+// One step of a game of tests/data/games.json, from the state the steps before it left.
+struct TGameStep {
+    std::string What;
+    std::string Click;     // the zone clicked, by its name in the window definition; "" for a key
+    int Key = 0;           // the key's Windows key code; 0 for a click
+    TShiftState Shift = 0; // the modifier keys held with it
+    bool Repeat = false;   // the key's automatic repeat
+    bool Still = false;    // it changes nothing: the picture stays as it was
+    bool BoatMoves = false; // the boat is at the other bank after it: a crossing ran (or a new game began)
+    TSceneState After;
+    bool Message = false;  // a message is written after it
+};
+// The steps of the game of that name, from the first picture.
+std::vector<TGameStep> GameSteps(const std::string& game);
+// What the game of that name says at its end.
+std::string GameSaid(const std::string& game);
+// The Windows key code of a key by its X name, as tests/data/keys.json gives it.
+int KeyCode(const std::string& name);
+// The help that F1 shows.
+std::string ExpectedHelpText();

@@ -2,7 +2,7 @@
 # (read by them through tools/backends.sh): the game's own tests, under the
 # sanitizers, and the fuzz targets, all on this backend.
 deps_build="g++ fonts-dejavu-core"
-deps_test="googletest libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pil python3-numpy
+deps_test="googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev python3 python3-pil python3-numpy
     clang libclang-rt-14-dev valgrind"
 
 backend_test() {

@@ -13,6 +13,7 @@ Run: /usr/bin/python3 tests/artwork/test_artwork.py
 
 import os
 import struct
+import sys
 import unittest
 import zlib
 from collections import deque
@@ -22,6 +23,8 @@ import numpy as np
 ROOT = os.environ.get("ZARNO_SOURCE_DIR") or os.path.dirname(
     os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 RES = os.path.join(ROOT, "resources")
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+from harness.oracle import LAYOUT  # noqa: E402
 
 WHITE = (255, 255, 255)
 CREAM = (255, 255, 224)
@@ -508,15 +511,15 @@ class LandscapeTest(DensityCase):
                     self.assertLessEqual(max(jumps), 2)
         self.each_density(check)
 
-    LAYOUT = {
-        "right": [("vlk", 350, 125), ("koza", 430, 125), ("kapusta", 390, 145)],
-        "left": [("vlk", 110, 295), ("koza", 190, 295), ("kapusta", 150, 315)],
-    }
+    # Where the pieces stand on each bank, as the game's layout puts them.
+    PIECES = {bank: [(name, b["boat"][0] + b["pieces"][0] + px, b["boat"][1] + b["pieces"][1] + py)
+                     for name, (px, py) in LAYOUT["pieces"].items()]
+              for bank, b in LAYOUT["banks"].items()}
 
     def test_pieces_stand_on_grass(self):
         def check(s):
             bg, _ = self.landscape(s)
-            for bank, pieces in self.LAYOUT.items():
+            for bank, pieces in self.PIECES.items():
                 for name, x, y in pieces:
                     with self.subTest(bank=bank, piece=name):
                         sprite = picture(name, s)
@@ -540,9 +543,10 @@ class LandscapeTest(DensityCase):
             hull = fig & (((rows >= 36 * s) & (cols < 52 * s)) | (rows >= 48 * s))
             ys, xs = np.nonzero(hull)
             self.assertGreater(len(xs), 1500 * s * s)
+            (x0, y0), (x1, y1) = LAYOUT["banks"]["right"]["boat"], LAYOUT["banks"]["left"]["boat"]
             for step in range(31):
-                x = round(360 + (140 - 360) * step / 30)
-                y = round(225 + (195 - 225) * step / 30)
+                x = round(x0 + (x1 - x0) * step / 30)
+                y = round(y0 + (y1 - y0) * step / 30)
                 with self.subTest(step=step, at=(x, y)):
                     under = bg[ys + s * y, xs + s * x]
                     self.assertFalse(grass_mask(under).any(), "hull over grass")
@@ -550,10 +554,12 @@ class LandscapeTest(DensityCase):
         self.each_density(check)
 
     def test_message_band_is_plain_grass(self):
-        # the red messages are written at (40, 444), 24 rows tall
+        # the band where the red messages are written, 24 rows tall
+        message = LAYOUT["message"]
+
         def check(s):
             bg, _ = self.landscape(s)
-            band = bg[444 * s:468 * s, 40 * s:421 * s].astype(int)
+            band = bg[message["top"] * s:(message["bottom"] + 1) * s, message["left"] * s:421 * s].astype(int)
             r, g, b = band[..., 0], band[..., 1], band[..., 2]
             self.assertTrue(grass_mask(band).all())
             self.assertGreaterEqual(int(g.min()), 150)  # bright enough for red
@@ -562,10 +568,13 @@ class LandscapeTest(DensityCase):
         self.each_density(check)
 
     def test_restart_corners_lie_on_water(self):
-        # the restart picture at canvas (565, 443) shows the river in its corners
+        # the restart picture (a pixel further on the canvas than in the client area) shows the river in its corners
+        x0, y0 = (v + 1 for v in LAYOUT["restart"])
+        w, h = PICTURES["znovu"]
+
         def check(s):
             bg, water = self.landscape(s)
-            for x, y in [(565, 443), (630, 443), (565, 475), (630, 475)]:
+            for x, y in [(x0, y0), (x0 + w - 1, y0), (x0, y0 + h - 1), (x0 + w - 1, y0 + h - 1)]:
                 with self.subTest(corner=(x, y)):
                     block = (slice(s * y, s * y + s), slice(s * x, s * x + s))
                     self.assertTrue((water[block] | is_white(bg[block])).all())

@@ -1,10 +1,11 @@
 """The picture the game's client area should show in a given state, composed from the committed BMPs.
 
-The scene paints a 640 x 480 canvas that lies at client (-1, -1): the background
-at (1, 1), then the right bank (its docked boat first, then its pieces), the left
-bank likewise, then the boat again with its cargo. Sprites are drawn copying only
+The scene paints a canvas that lies at client (-1, -1): the background, then the
+right bank (its docked boat first, then its pieces), the left bank likewise, then
+the boat again with its cargo, each where tests/data/layout.json puts it
+(harness.oracle). Sprites are drawn copying only
 the pixels that differ from their lower-left pixel. The restart picture is drawn
-transparent above the canvas at client (564, 442). Red messages are written on
+transparent above the canvas at its client place. Red messages are written on
 the grass in the band below; their letters are not composed here, only their place.
 
 At a factor s (a dense screen) everything is s times larger: the client area
@@ -13,29 +14,33 @@ s times its position.
 """
 
 import os
+import sys
 from dataclasses import dataclass, field
 
 import numpy as np
 from PIL import Image
 
-CLIENT_W, CLIENT_H = 633, 478
-CANVAS_W, CANVAS_H = 640, 480
-ZNOVU_AT = (564, 442)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness.oracle import LAYOUT  # noqa: E402
 
-# Client rows and columns where the red messages are written.
-BAND_Y0, BAND_Y1 = 443, 466
-BAND_X0 = 39
+CLIENT_W, CLIENT_H = LAYOUT["client"]["width"], LAYOUT["client"]["height"]
+CANVAS_W, CANVAS_H = LAYOUT["canvas"]["width"], LAYOUT["canvas"]["height"]
+BACKGROUND_AT = tuple(LAYOUT["background"])
+ZNOVU_AT = tuple(LAYOUT["restart"])
+
+# Client rows and columns where the red messages are written (the canvas lies at client (-1, -1)).
+BAND_Y0, BAND_Y1 = LAYOUT["message"]["top"] - 1, LAYOUT["message"]["bottom"] - 1
+BAND_X0 = LAYOUT["message"]["left"] - 1
 
 RED = np.array([255, 0, 0], dtype=np.uint8)
 
-PIECES = ("vlk", "koza", "kapusta")
+PIECES = tuple(LAYOUT["pieces"])
 # Canvas positions of the pieces standing on each bank, and of the boat docked there.
-BANK_PIECES = {
-    "right": {"vlk": (350, 125), "koza": (430, 125), "kapusta": (390, 145)},
-    "left": {"vlk": (110, 295), "koza": (190, 295), "kapusta": (150, 315)},
-}
-BOAT_AT = {"right": (360, 225), "left": (140, 195)}
-CARGO_OFFSET = (-8, -12)
+BOAT_AT = {bank: tuple(b["boat"]) for bank, b in LAYOUT["banks"].items()}
+BANK_PIECES = {bank: {piece: (bx + b["pieces"][0] + px, by + b["pieces"][1] + py)
+                      for piece, (px, py) in LAYOUT["pieces"].items()}
+               for bank, b in LAYOUT["banks"].items() for bx, by in [b["boat"]]}
+CARGO_OFFSET = tuple(LAYOUT["cargo"])
 
 _DEFAULT_RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
 
@@ -100,7 +105,7 @@ class Composer:
     def canvas(self, state):
         s = self.scale
         canvas = np.full((CANVAS_H * s, CANVAS_W * s, 3), 255, dtype=np.uint8)
-        self.draw(canvas, self.picture("pozadie"), *self.at((1, 1)), transparent=False)
+        self.draw(canvas, self.picture("pozadie"), *self.at(BACKGROUND_AT), transparent=False)
         boat = self.picture("lodka")
         for bank in ("right", "left"):
             if state.boat == bank:

@@ -27,10 +27,12 @@ from Xlib import X
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
 from xdriver import App, XServer, wakeups  # noqa: E402
-from games import HELP, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
+from games import HELP, eating, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
 from zones import Zones  # noqa: E402
+from harness.looks import Looks, PictureCase  # noqa: E402
 
 ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, resources=None, wm=None, hide_zenity=False)
 
@@ -118,7 +120,9 @@ def winning_game():
     return [(what, ZONES.point(zone), state, still) for what, zone, state, still in winning_game_by_clicks(START)]
 
 
-class GameCase(unittest.TestCase):
+class GameCase(PictureCase, unittest.TestCase):
+    shots = "zarno-e2e"
+    poll = 0.05
     screen = "1280x1024x24"
     server_args = ()
 
@@ -157,40 +161,22 @@ class GameCase(unittest.TestCase):
         app.click(*point)
         self.last_click = time.monotonic()
 
-    def keep(self, picture, what):
-        path = os.path.join(tempfile.gettempdir(), f"zarno-e2e-{self.id().split('.')[-1]}-{what}.png".replace(" ", "_"))
-        Image.fromarray(picture).save(path)
-        return path
+    def looks(self, app):
+        """The client area of `app` against the pictures of the case's composer."""
+        return Looks(app.screenshot, self.composer)
 
     def expect(self, app, state, what, timeout=CROSSING):
         """Waits until the client area shows `state`; fails naming the step and what differs."""
-        expected = self.composer.client(state)
-        picture, ok = app.wait_picture(lambda p: not differences(p, expected, state.message, self.band), timeout)
-        if not ok:
-            self.fail(f"{what}: {differences(picture, expected, state.message, self.band)} "
-                      f"(screenshot {self.keep(picture, what)})")
-        return picture
+        return self.expect_on(self.looks(app), state, what, timeout)
 
     def expect_still(self, app, state, what, duration=STILL):
         """The client area shows `state` and goes on showing it for `duration` seconds."""
-        self.expect(app, state, what)
-        expected = self.composer.client(state)
-        end = time.monotonic() + duration
-        while time.monotonic() < end:
-            picture = app.screenshot()
-            wrong = differences(picture, expected, state.message, self.band)
-            if wrong:
-                self.fail(f"{what}: the picture changed: {wrong} (screenshot {self.keep(picture, what)})")
-            time.sleep(0.1)
+        self.expect_still_on(self.looks(app), state, what, CROSSING, duration)
 
     def play(self, app, steps):
         """Clicks each step's point and checks the picture of each step's state."""
-        for what, point, state, still in steps:
-            self.click(app, point)
-            if still:
-                self.expect_still(app, state, what)
-            else:
-                self.expect(app, state, what)
+        Looks.play(steps, lambda point: self.click(app, point), lambda state, what: self.expect(app, state, what),
+                   lambda state, what: self.expect_still(app, state, what))
 
 
 class WindowTest(GameCase):
@@ -273,15 +259,16 @@ class GameTest(GameCase):
     def test_eating_ends_the_game(self):
         app = self.start()
         self.expect(app, START, "first picture")
-        self.click(app, PRAVY_VLK)
-        self.expect(app, START.copy(right={"koza", "kapusta"}, cargo="vlk"), "wolf into the boat")
-        self.click(app, PRAVY_CHOD)
+        (loaded_what, load, loaded, _), (over_what, cross, over, _) = eating("the goat eats the cabbage", START)
+        self.click(app, ZONES.point(load))
+        self.expect(app, loaded, loaded_what)
+        self.click(app, ZONES.point(cross))
 
         # Early in the crossing, with the boat still on the water, the cabbage
         # is gone from the right bank and the message is written.
         bank = (slice(119, 222), slice(339, 520))  # the right bank's pieces, above the boat's way
-        eaten = self.composer.client(START.copy(right={"koza"}, boat=None))[bank]
-        arrived = self.composer.client(START.copy(right={"koza"}, left={"vlk"}, boat="left", message=True))
+        eaten = self.composer.client(over.copy(left=set(), boat=None))[bank]
+        arrived = self.composer.client(over)
 
         def eaten_on_the_way(picture):
             return (np.array_equal(picture[bank], eaten) and red_pixels(picture, self.band) > 0
@@ -289,8 +276,7 @@ class GameTest(GameCase):
         picture, ok = app.wait_picture(eaten_on_the_way, timeout=1.4, interval=0.01)
         self.assertTrue(ok, f"the cabbage was not eaten during the crossing (screenshot {self.keep(picture, 'eaten')})")
 
-        over = START.copy(right={"koza"}, left={"vlk"}, boat="left", cargo=None, message=True)
-        self.expect(app, over, "wolf across, goat ate the cabbage")
+        self.expect(app, over, over_what)
         self.play(app, [("ferryman after the end", LAVY_CHOD, over, True),
                         ("restart after the end", (ZNOVU.left, ZNOVU.top), START, False)])
 

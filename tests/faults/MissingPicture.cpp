@@ -14,7 +14,8 @@ TEST_F(ProgramTest, AMissingPictureIsReportedByNameEachTimeAndTheGameGoesOn)
     EXPECT_EQ(Headless().MessageBoxes()[0].Title, "Zarno");
     EXPECT_EQ(Headless().MessageBoxes()[0].Text, "Resource vlk not found.");
     // The repaint stopped at the wolf: the background and the docked boat are there.
-    EXPECT_EQ(FirstDifference(Form1->Image1->Picture().Pixels(), ComposeCanvas({{"lodka.bmp", 360, 225}})), "");
+    const TTestLayout::TAt docked = TestLayout().Right.Boat;
+    EXPECT_EQ(FirstDifference(Form1->Image1->Picture().Pixels(), ComposeCanvas({{"lodka.bmp", docked.X, docked.Y}})), "");
     ASSERT_NE(CurrentScene, nullptr);
 
     // A command still does its work, and its repaint reports the picture again.

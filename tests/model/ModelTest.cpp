@@ -29,12 +29,24 @@ struct TestSurface {
     TPlatno surface{Sized(&image)};
 };
 
+// The banks where the game puts them, from the tests' layout.
+const TTestLayout::TBank& Right()
+{
+    return TestLayout().Right;
+}
+
+const TTestLayout::TBank& Left()
+{
+    return TestLayout().Left;
+}
+
 } // namespace
 
 TEST(Bank, WithoutADockedBoatLoadingAndUnloadingChangeNothing)
 {
     Pieces p;
-    TZarnoBreh bank(360, 225, &p.Vlk, &p.Koza, &p.Kapusta, nullptr, -10, -100);
+    const TTestLayout::TBank& r = Right();
+    TZarnoBreh bank(r.Boat.X, r.Boat.Y, &p.Vlk, &p.Koza, &p.Kapusta, nullptr, r.Pieces.X, r.Pieces.Y);
     bank.LoadVlk();
     bank.LoadKoza();
     bank.LoadKapusta();
@@ -42,15 +54,16 @@ TEST(Bank, WithoutADockedBoatLoadingAndUnloadingChangeNothing)
     EXPECT_EQ(bank.GetVlk(), &p.Vlk);
     EXPECT_EQ(bank.GetKoza(), &p.Koza);
     EXPECT_EQ(bank.GetKapusta(), &p.Kapusta);
-    EXPECT_EQ(bank.GetX(), 360);
-    EXPECT_EQ(bank.GetY(), 225);
+    EXPECT_EQ(bank.GetX(), r.Boat.X);
+    EXPECT_EQ(bank.GetY(), r.Boat.Y);
 }
 
 TEST(Bank, LoadsOnePieceIntoTheBoatAndTakesItBackIntoTheSlotOfItsKind)
 {
     Pieces p;
-    TZarnoLodka boat(360, 225);
-    TZarnoBreh bank(360, 225, &p.Vlk, &p.Koza, nullptr, &boat, -10, -100);
+    const TTestLayout::TBank &r = Right(), &l = Left();
+    TZarnoLodka boat(r.Boat.X, r.Boat.Y);
+    TZarnoBreh bank(r.Boat.X, r.Boat.Y, &p.Vlk, &p.Koza, nullptr, &boat, r.Pieces.X, r.Pieces.Y);
     bank.LoadKoza();
     EXPECT_EQ(boat.GetNaklad(), &p.Koza);
     EXPECT_EQ(bank.GetKoza(), nullptr);
@@ -67,7 +80,7 @@ TEST(Bank, LoadsOnePieceIntoTheBoatAndTakesItBackIntoTheSlotOfItsKind)
     EXPECT_EQ(bank.GetKapusta(), nullptr);
 
     // A piece brought from elsewhere goes into its own slot.
-    TZarnoBreh other(140, 195, nullptr, nullptr, nullptr, &boat, -30, 100);
+    TZarnoBreh other(l.Boat.X, l.Boat.Y, nullptr, nullptr, nullptr, &boat, l.Pieces.X, l.Pieces.Y);
     boat.Load(&p.Kapusta);
     other.Unload();
     EXPECT_EQ(other.GetKapusta(), &p.Kapusta);
@@ -125,16 +138,11 @@ TEST(Bank, DrawsItsPiecesAtTheirOffsetsTheCabbageLast)
         TBitmap background;
         background.LoadFromResourceName("pozadie");
         s.surface.GetCanvas()->Draw(1, 1, background);
-        TZarnoBreh bank(140, 195, c.Vlk ? &p.Vlk : nullptr, c.Koza ? &p.Koza : nullptr,
-                        c.Kapusta ? &p.Kapusta : nullptr, nullptr, -30, 100);
+        const TTestLayout::TBank& l = Left();
+        TZarnoBreh bank(l.Boat.X, l.Boat.Y, c.Vlk ? &p.Vlk : nullptr, c.Koza ? &p.Koza : nullptr,
+                        c.Kapusta ? &p.Kapusta : nullptr, nullptr, l.Pieces.X, l.Pieces.Y);
         bank.Draw(s.surface);
-        std::vector<TSprite> sprites;
-        if (c.Vlk)
-            sprites.push_back({"vlk.bmp", 110, 295});
-        if (c.Koza)
-            sprites.push_back({"koza.bmp", 190, 295});
-        if (c.Kapusta)
-            sprites.push_back({"kapusta.bmp", 150, 315});
+        const std::vector<TSprite> sprites = BankSprites({c.Vlk, c.Koza, c.Kapusta}, l);
         EXPECT_EQ(FirstDifference(s.image.Picture().Pixels(), ComposeCanvas(sprites)), "");
     }
 }
@@ -155,7 +163,7 @@ TEST(Boat, CarriesOnePieceAtATime)
 
 TEST(Boat, TheStandardRoutesTakeThirtyStepsEachWay)
 {
-    TBreh lavy(140, 195), pravy(360, 225);
+    TBreh lavy(Left().Boat.X, Left().Boat.Y), pravy(Right().Boat.X, Right().Boat.Y);
     struct Case {
         TBreh* From;
         TBreh* To;
@@ -183,14 +191,15 @@ TEST(Boat, TheStandardRoutesTakeThirtyStepsEachWay)
 TEST(Boat, ArrivesForGoodWhenCloserToItsBankThanOneStep)
 {
     // The boat lies at the right bank already and is sent there from the left bank.
-    TBreh lavy(140, 195), pravy(360, 225);
-    TLodka boat(360, 225);
+    const TTestLayout::TAt l = Left().Boat, r = Right().Boat;
+    TBreh lavy(l.X, l.Y), pravy(r.X, r.Y);
+    TLodka boat(r.X, r.Y);
     boat.SetRoute(&lavy, &pravy, 30);
-    EXPECT_EQ(boat.GetDX(), 220.0 / 30);
+    EXPECT_EQ(boat.GetDX(), double(r.X - l.X) / 30);
     boat.Step();
-    EXPECT_EQ(boat.GetRealX(), 360 + 220.0 / 30);
-    EXPECT_EQ(boat.GetRealY(), 226.0);
-    EXPECT_EQ(std::fabs(360 - boat.GetRealX()), 7.333333333333314);
+    EXPECT_EQ(boat.GetRealX(), r.X + double(r.X - l.X) / 30);
+    EXPECT_EQ(boat.GetRealY(), r.Y + double(r.Y - l.Y) / 30);
+    EXPECT_EQ(std::fabs(r.X - boat.GetRealX()), 7.333333333333314);
     EXPECT_EQ(boat.GetDX(), 0.0);
     EXPECT_EQ(boat.GetDY(), 0.0);
     for (int i = 0; i < 29; ++i)
@@ -242,6 +251,7 @@ TEST(Boat, DrawsItselfThenItsCargoAboveItsLeftPart)
     boat.Load(&p.Vlk);
     boat.Draw(s.surface);
     EXPECT_EQ(FirstDifference(s.image.Picture().Pixels(),
-                              ComposeCanvas({{"lodka.bmp", 250, 300}, {"vlk.bmp", 242, 288}})),
+                              ComposeCanvas({{"lodka.bmp", 250, 300},
+                                             {"vlk.bmp", 250 + TestLayout().Cargo.X, 300 + TestLayout().Cargo.Y}})),
               "");
 }

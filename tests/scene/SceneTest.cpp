@@ -50,10 +50,12 @@ struct HandScene {
 
     HandScene(bool allLeft)
     {
-        auto left = std::make_unique<TZarnoBreh>(140, 195, allLeft ? &Vlk : nullptr, allLeft ? &Koza : nullptr,
-                                                 allLeft ? &Kapusta : nullptr, nullptr, -30, 100);
-        auto right = std::make_unique<TZarnoBreh>(360, 225, allLeft ? nullptr : &Vlk, allLeft ? nullptr : &Koza,
-                                                  allLeft ? nullptr : &Kapusta, nullptr, -10, -100);
+        const TTestLayout::TBank &l = TestLayout().Left, &r = TestLayout().Right;
+        auto left = std::make_unique<TZarnoBreh>(l.Boat.X, l.Boat.Y, allLeft ? &Vlk : nullptr, allLeft ? &Koza : nullptr,
+                                                 allLeft ? &Kapusta : nullptr, nullptr, l.Pieces.X, l.Pieces.Y);
+        auto right = std::make_unique<TZarnoBreh>(r.Boat.X, r.Boat.Y, allLeft ? nullptr : &Vlk,
+                                                  allLeft ? nullptr : &Koza, allLeft ? nullptr : &Kapusta, nullptr,
+                                                  r.Pieces.X, r.Pieces.Y);
         Scene = std::make_unique<TZarno>(std::move(left), std::move(right), std::make_unique<TZarnoLodka>(90, 90));
     }
 };
@@ -70,8 +72,8 @@ TEST_F(GameTest, ASceneDrawsNothingUntilTheBoatIsDockedAndThenTheWholePicture)
     EXPECT_TRUE(before.SameContent(Form1->Image1->Picture().Pixels()));
 
     hand.Scene->DockLodka(hand.Scene->GetLavyBreh());
-    EXPECT_EQ(hand.Scene->GetLodka()->GetX(), 140);
-    EXPECT_EQ(hand.Scene->GetLodka()->GetY(), 195);
+    EXPECT_EQ(hand.Scene->GetLodka()->GetX(), TestLayout().Left.Boat.X);
+    EXPECT_EQ(hand.Scene->GetLodka()->GetY(), TestLayout().Left.Boat.Y);
     EXPECT_EQ(Bank(hand.Scene->GetLavyBreh())->GetLodka(), hand.Scene->GetLodka());
     EXPECT_EQ(Bank(hand.Scene->GetPravyBreh())->GetLodka(), nullptr);
     TSceneState state;

@@ -25,10 +25,13 @@ from PIL import Image
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.path.insert(0, os.path.join(HERE, ".."))
 from chromium import Browser, StaticServer  # noqa: E402
-from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
+from compose import CLIENT_H, CLIENT_W, Composer, State, red_pixels  # noqa: E402
 from games import HELP, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
 from zones import Zones  # noqa: E402
+from harness.looks import Looks, PictureCase  # noqa: E402
+from harness.oracle import KEYS  # noqa: E402
 
 ARGS = argparse.Namespace(site=None, site_novlk=None, resources=None)
 SUBPATH = "/hry/zarno/"      # the page works from any subpath of any static server
@@ -40,21 +43,12 @@ BAR = 44                     # the CSS height of the bar of commands under the p
 # What the live region says of the state at the start of a game.
 START_SAID = ("Nová hra. Loďka je pri pravom brehu. Na ľavom brehu: nikto. "
               "Na pravom brehu: vlk, koza, kapusta.")
-# What the test sends for a key, by its X name: the DOM's key and code, and the Windows key code the browser reports.
-KEYS = {
-    "1": ("1", "Digit1", 0x31, "1"), "2": ("2", "Digit2", 0x32, "2"), "3": ("3", "Digit3", 0x33, "3"),
-    "0": ("0", "Digit0", 0x30, "0"), "KP_1": ("1", "Numpad1", 0x61, "1"), "KP_2": ("2", "Numpad2", 0x62, "2"),
-    "space": (" ", "Space", 0x20, " "), "Return": ("Enter", "Enter", 0x0D, "\r"),
-    "KP_Enter": ("Enter", "NumpadEnter", 0x0D, "\r"), "BackSpace": ("Backspace", "Backspace", 0x08, None),
-    "n": ("n", "KeyN", 0x4E, "n"), "F1": ("F1", "F1", 0x70, None), "F2": ("F2", "F2", 0x71, None),
-    "u": ("u", "KeyU", 0x55, "u"), "r": ("r", "KeyR", 0x52, "r"), "z": ("z", "KeyZ", 0x5A, "z"),
-    "y": ("y", "KeyY", 0x59, "y"),
-}
 # The modifier keys by their X names, as the browser's input takes them.
 MODIFIERS = {"Alt_L": 1, "Control_L": 2, "Shift_L": 8}
 
 
-class PageCase(unittest.TestCase):
+class PageCase(PictureCase, unittest.TestCase):
+    shots = "zarno-web"
     viewport = (1024, 768)
     scale = 1          # the device pixel ratio
     factor = 1         # the factor the expected pictures are composed at
@@ -123,39 +117,18 @@ class PageCase(unittest.TestCase):
 
     # --- pictures
 
-    def keep(self, picture, what):
-        name = f"zarno-web-{'-'.join(self.id().split('.')[-2:])}-{what}.png".replace(" ", "_").replace("/", "_")
-        path = os.path.join(tempfile.gettempdir(), name)
-        Image.fromarray(picture).save(path)
-        return path
+    def looks(self):
+        """The page's canvas against the pictures of the case's composer."""
+        return Looks(self.page.canvas_pixels, self.composer)
 
     def expect(self, state, what, timeout=CROSSING):
-        expected = self.composer.client(state)
-        end = time.monotonic() + timeout
-        while True:
-            picture = self.page.canvas_pixels()
-            wrong = differences(picture, expected, state.message, self.band)
-            if not wrong:
-                return picture
-            if time.monotonic() > end:
-                self.fail(f"{what}: {wrong} (screenshot {self.keep(picture, what)})")
-            time.sleep(0.03)
+        return self.expect_on(self.looks(), state, what, timeout)
 
     def expect_still(self, state, what, duration=STILL):
-        self.expect(state, what)
-        expected = self.composer.client(state)
-        end = time.monotonic() + duration
-        while time.monotonic() < end:
-            picture = self.page.canvas_pixels()
-            wrong = differences(picture, expected, state.message, self.band)
-            if wrong:
-                self.fail(f"{what}: the picture changed: {wrong} (screenshot {self.keep(picture, what)})")
-            time.sleep(0.1)
+        self.expect_still_on(self.looks(), state, what, CROSSING, duration)
 
     def play(self, steps):
-        for what, point, state, still in steps:
-            self.click(point)
-            (self.expect_still if still else self.expect)(state, what)
+        Looks.play(steps, self.click, self.expect, self.expect_still)
 
     def winning_steps(self):
         """The clicks of a whole winning game, each with the state it leads to."""
@@ -164,7 +137,7 @@ class PageCase(unittest.TestCase):
     def press_key(self, name, repeat=False):
         """The key of that X name, with the modifier keys its name joins to it ("Control_L+z")."""
         *held, name = name.split("+")
-        key, code, key_code, text = KEYS[name]
+        key, code, key_code, text = KEYS[name].key, KEYS[name].code, KEYS[name].vk, KEYS[name].text
         modifiers = sum(MODIFIERS[m] for m in held)
         if modifiers & (MODIFIERS["Control_L"] | MODIFIERS["Alt_L"]):
             text = None  # a key held with Ctrl or Alt writes nothing

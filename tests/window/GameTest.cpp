@@ -69,32 +69,13 @@ TEST_F(Game, TheFirstPictureIsTheStandardLayoutBeforeTheWindowIsVisible)
 
 TEST_F(Game, AWholeWinningGameInSevenCrossings)
 {
-    struct Step {
-        std::vector<Point> Clicks;
-        bool Cross;
-        TSceneState After;
-        const char* What;
-    };
-    const TBankState none{}, all{true, true, true};
-    std::vector<Step> steps = {
-        {{kPravyKoza}, false, {{true, false, true}, none, TDock::Right, 0, 0, "koza.bmp"}, "goat into the boat"},
-        {{kPravyChod}, true, {{true, false, true}, {false, true, false}, TDock::Left, 0, 0, ""}, "goat across"},
-        {{kLavyChod}, true, {{true, false, true}, {false, true, false}, TDock::Right, 0, 0, ""}, "back empty"},
-        {{kPravyVlk}, false, {{false, false, true}, {false, true, false}, TDock::Right, 0, 0, "vlk.bmp"}, "wolf in"},
-        {{kPravyChod}, true, {{false, false, true}, {true, true, false}, TDock::Left, 0, 0, ""}, "wolf across"},
-        {{kLavyKoza}, false, {{false, false, true}, {true, false, false}, TDock::Left, 0, 0, "koza.bmp"}, "goat in"},
-        {{kLavyChod}, true, {{false, true, true}, {true, false, false}, TDock::Right, 0, 0, ""}, "goat back"},
-        {{kPravyKap}, false, {{false, true, false}, {true, false, false}, TDock::Right, 0, 0, "kapusta.bmp"},
-         "cabbage in"},
-        {{kPravyChod}, true, {{false, true, false}, {true, false, true}, TDock::Left, 0, 0, ""}, "cabbage across"},
-        {{kLavyChod}, true, {{false, true, false}, {true, false, true}, TDock::Right, 0, 0, ""}, "back empty"},
-        {{kPravyKoza}, false, {none, {true, false, true}, TDock::Right, 0, 0, "koza.bmp"}, "goat in"},
-        {{kPravyChod}, true, {none, all, TDock::Left, 0, 0, ""}, "goat across: all three"},
-    };
-    for (const Step& s : steps) {
-        for (Point p : s.Clicks)
-            Click(p);
-        if (s.Cross)
+    // Up to its success message; the clicks after it are tried below.
+    std::vector<TGameStep> steps = GameSteps("winning game by clicks");
+    while (steps.back().Still)
+        steps.pop_back();
+    for (const TGameStep& s : steps) {
+        Click(ZonePoint(s.Click));
+        if (s.BoatMoves)
             WaitCrossing();
         const bool last = &s == &steps.back();
         ExpectPicture(s.After, last, s.What);
@@ -197,22 +178,23 @@ TEST_F(Game, EachMoveIsAnnouncedWithTheStateAfterIt)
     EXPECT_EQ(Screen().Said(), std::vector<std::string>{}) << "unloading an empty boat says nothing";
 
     // The end messages as the picture shows them, at the arrival.
-    for (auto [load, said] : {std::pair{kPravyVlk, "!!! KOZA ZO\u017dRALA KAPUSTU !!!"},
-                              std::pair{kPravyKap, "!!! VLK ZO\u017dRAL KOZU !!!"}}) {
+    for (const char* eating : {"the goat eats the cabbage", "the wolf eats the goat"}) {
         Click(kZnovu);
-        Click(load);
-        Click(kPravyChod);
-        WaitCrossing();
-        EXPECT_EQ(Screen().Said().back(), said);
+        for (const TGameStep& s : GameSteps(eating)) {
+            Click(ZonePoint(s.Click));
+            if (s.BoatMoves)
+                WaitCrossing();
+        }
+        EXPECT_EQ(Screen().Said().back(), GameSaid(eating)) << eating;
         EXPECT_TRUE(Screen().DescribedState().ends_with(" Hra sa skon\u010dila.")) << Screen().DescribedState();
     }
     Click(kZnovu);
-    for (Point p : {kPravyKoza, kPravyChod, kLavyChod, kPravyVlk, kPravyChod, kLavyKoza, kLavyChod, kPravyKap,
-                    kPravyChod, kLavyChod, kPravyKoza, kPravyChod}) {
-        Click(p);
-        WaitCrossing();
-    }
-    EXPECT_EQ(Screen().Said().back(), "N\u00c1KLAD SA PODARILO PREVIEZ\u0164");
+    for (const TGameStep& s : GameSteps("winning game by clicks"))
+        if (!s.Still) {
+            Click(ZonePoint(s.Click));
+            WaitCrossing();
+        }
+    EXPECT_EQ(Screen().Said().back(), GameSaid("winning game by clicks"));
 }
 
 TEST_F(Game, AFingerMayMissAZoneByItsReachTheMouseMayNot)

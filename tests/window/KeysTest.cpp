@@ -42,7 +42,7 @@ constexpr int kCrossing = 1600; // thirty ticks of 50 ms, and some
 
 constexpr int kNumpad1 = Vk::Numpad0 + 1, kNumpad2 = Vk::Numpad0 + 2, kNumpad3 = Vk::Numpad0 + 3;
 
-const TBankState kNone{}, kAll{true, true, true};
+const TBankState kNone{};
 
 } // namespace
 
@@ -144,57 +144,36 @@ TEST_F(Keys, EachKeyDoesWhatItsClickDoesAtTheBankWhereTheBoatIsDocked)
 TEST_F(Keys, AWholeWinningGameWithKeysOnlyEndsAsWithClicks)
 {
     // The same game with clicks first, for the picture it ends with.
-    const std::vector<TImage*> clicks = {Form1->PravyKozaImg, Form1->PravyChodImg, Form1->LavyChodImg,
-                                         Form1->PravyVlkImg,  Form1->PravyChodImg, Form1->LavyKozaImg,
-                                         Form1->LavyChodImg,  Form1->PravyKapImg,  Form1->PravyChodImg,
-                                         Form1->LavyChodImg,  Form1->PravyKozaImg, Form1->PravyChodImg};
-    for (TImage* zone : clicks) {
-        Click(Middle(zone));
-        Screen().Advance(kCrossing);
-    }
+    for (const TGameStep& s : GameSteps("winning game by clicks"))
+        if (!s.Still) {
+            ClickAt(ZonePoint(s.Click).X, ZonePoint(s.Click).Y);
+            Screen().Advance(kCrossing);
+        }
     ASSERT_TRUE(CurrentScene->IsGameOver());
     const TPixels wonWithClicks = Canvas();
 
     Screen().Key('N');
     ExpectPicture(TSceneState{}, false, "a new game");
-    struct Step {
-        Press Key;
-        TSceneState After;
-        const char* What;
-    };
-    const std::vector<Step> steps = {
-        {{'2'}, {{true, false, true}, kNone, TDock::Right, 0, 0, "koza.bmp"}, "goat into the boat"},
-        {{Vk::Space, false, kCrossing}, {{true, false, true}, {false, true, false}, TDock::Left, 0, 0, ""}, "goat across"},
-        {{Vk::Return, false, kCrossing}, {{true, false, true}, {false, true, false}, TDock::Right, 0, 0, ""}, "back"},
-        {{kNumpad1}, {{false, false, true}, {false, true, false}, TDock::Right, 0, 0, "vlk.bmp"}, "wolf in"},
-        {{Vk::Space, false, kCrossing}, {{false, false, true}, {true, true, false}, TDock::Left, 0, 0, ""}, "wolf across"},
-        {{'2'}, {{false, false, true}, {true, false, false}, TDock::Left, 0, 0, "koza.bmp"}, "goat in on the left"},
-        {{Vk::Space, false, kCrossing}, {{false, true, true}, {true, false, false}, TDock::Right, 0, 0, ""}, "goat back"},
-        {{'3'}, {{false, true, false}, {true, false, false}, TDock::Right, 0, 0, "kapusta.bmp"}, "cabbage in"},
-        {{Vk::Return, false, kCrossing}, {{false, true, false}, {true, false, true}, TDock::Left, 0, 0, ""}, "cabbage across"},
-        {{Vk::Space, false, kCrossing}, {{false, true, false}, {true, false, true}, TDock::Right, 0, 0, ""}, "back empty"},
-        {{kNumpad2}, {kNone, {true, false, true}, TDock::Right, 0, 0, "koza.bmp"}, "goat in"},
-        {{Vk::Space, false, kCrossing}, {kNone, kAll, TDock::Left, 0, 0, ""}, "goat across: all three"},
-    };
-    for (const Step& s : steps) {
-        Play({s.Key});
-        const bool last = &s == &steps.back();
-        ExpectPicture(s.After, last, s.What);
-        EXPECT_EQ(CurrentScene->IsGameOver(), last) << s.What;
+    // A step that should change nothing has the time of a crossing to show otherwise.
+    bool won = false;
+    for (const TGameStep& s : GameSteps("winning game by keys")) {
+        Screen().Chord(s.Key, s.Shift, s.Repeat);
+        if (s.BoatMoves || s.Still)
+            Screen().Advance(kCrossing);
+        ExpectPicture(s.After, s.Message, s.What);
+        EXPECT_EQ(CurrentScene->IsGameOver(), s.Message) << s.What;
+        if (s.Message && !won) {
+            won = true;
+            EXPECT_EQ(FirstDifference(Canvas(), wonWithClicks), "") << "the same success message as with clicks";
+        }
     }
-    EXPECT_EQ(FirstDifference(Canvas(), wonWithClicks), "") << "the same success message as with clicks";
+    EXPECT_TRUE(won);
     EXPECT_TRUE(Screen().MessageBoxes().empty());
 }
 
 TEST_F(Keys, F1ShowsTheHelpInTheInformationBoxAndTheGameGoesOn)
 {
-    const char* const help =
-        "Prevez vlka, kozu a kapustu z pravého brehu na ľavý. Loďka odvezie naraz len jeden náklad. Ak zostane koza "
-        "s kapustou na brehu bez prevozníka, koza zožerie kapustu; ak zostane vlk s kozou, vlk zožerie kozu.\n\n"
-        "Myš: klikni na náklad na brehu, kde stojí loďka, a naloží sa; klikni na miesto v loďke a vyloží sa; klikni "
-        "na prevozníka a loďka sa preplaví. Znovu začne novú hru.\n\n"
-        "Klávesy: 1 vlk, 2 koza, 3 kapusta, 0 vyložiť, medzerník alebo Enter preplaviť, F2 alebo N nová hra, F1 táto "
-        "pomoc.\nCtrl+Z alebo U vráti posledný ťah, Ctrl+Y alebo R ho zopakuje.";
+    const std::string help = ExpectedHelpText();
     Screen().Key('2');
     Screen().Key(Vk::Space);
     Screen().Advance(500);

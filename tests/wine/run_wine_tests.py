@@ -38,13 +38,15 @@ import traceback
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
+sys.path.insert(0, os.path.join(SOURCE, "tests"))
 
 import numpy as np  # noqa: E402
-from PIL import Image  # noqa: E402
 
 from compose import PIECES, Composer, State, differences  # noqa: E402
 from xdriver import App, DriverError, XServer  # noqa: E402
-from games import HELP, undo_game_by_keys  # noqa: E402
+from games import HELP, eating, undo_game_by_keys, winning_game_by_clicks  # noqa: E402
+from harness.looks import Looks, keep_shot  # noqa: E402
+from harness.oracle import KEYS, game as game_steps  # noqa: E402
 from zones import Zones  # noqa: E402
 from Xlib import X  # noqa: E402
 from Xlib import display as xdisplay  # noqa: E402
@@ -87,10 +89,7 @@ class Results:
         return ok
 
     def save(self, name, picture):
-        os.makedirs(self.failures_dir, exist_ok=True)
-        path = os.path.join(self.failures_dir, "".join(c if c.isalnum() else "_" for c in name) + ".png")
-        Image.fromarray(picture).save(path)
-        return path
+        return keep_shot(picture, "".join(c if c.isalnum() else "_" for c in name), self.failures_dir)
 
 
 class Wine:
@@ -158,6 +157,7 @@ class Game:
         self.last_click = 0.0
         started = time.monotonic()
         self.app = App(server, [wine.loader, exe], CAPTION, self.composer.size, env=env or wine.env, timeout=30)
+        self.looks = Looks(self.app.screenshot, self.composer)
         self.start_seconds = time.monotonic() - started
         self.facts = probe.ask("window", CAPTION)
         left, top, _, _ = (int(v) for v in self.facts["window_rect"].split(","))
@@ -195,27 +195,26 @@ class Game:
 
     def expect(self, name, state, timeout=CROSSING_TIMEOUT, settle=0.0):
         """Checks that the client area comes to show `state` exactly (the letters of a message aside)."""
-        expected = self.composer.client(state)
         if settle:
             time.sleep(settle)
-        picture, ok = self.app.wait_picture(lambda p: not differences(p, expected, state.message, self.band),
-                                            timeout=timeout)
-        detail = ""
-        if not ok:
-            detail = differences(picture, expected, state.message, self.band)
+        picture, detail = self.looks.wait(state, timeout, interval=0.05)
+        if detail:
             detail += "; seen " + self.results.save(name, picture)
-            self.results.save(name + " expected", expected)
-        return self.results.check(name, ok, detail)
+            self.results.save(name + " expected", self.composer.client(state))
+        return self.results.check(name, not detail, detail)
 
     def stays(self, name, state, seconds=1.0):
-        """Checks that the client area shows `state` and still does after a while: nothing happened."""
-        expected = self.composer.client(state)
-        time.sleep(seconds)
-        picture = self.app.screenshot()
-        detail = differences(picture, expected, state.message, self.band)
+        """Checks that the client area shows `state` all the while for some seconds: nothing happened."""
+        picture, detail = self.looks.stays(state, seconds)
         if detail:
             detail += "; seen " + self.results.save(name, picture)
         return self.results.check(name, not detail, detail)
+
+    def play(self, steps, act, prefix, seconds=1.0):
+        """Acts each step's action and checks its state (or, when it changes nothing, that the picture stays for
+        `seconds`), each check named with the prefix; False from the first that fails."""
+        return Looks.play(steps, act, lambda state, what: self.expect(prefix + what, state),
+                          lambda state, what: self.stays(prefix + what, state, seconds))
 
     def title_bar_point(self):
         """A root point in the middle of the title bar, which Wine draws itself."""
@@ -550,31 +549,12 @@ def check_timer_period(server, wine, probe, exe, results):
 
 
 def play_winning_game(game, prefix=""):
-    s = START
-    steps = [
-        ("load the goat on the right", RIGHT_GOAT, lambda s: load(s, "koza")),
-        ("cross with the goat", RIGHT_FERRYMAN, lambda s: boat_at(s, "left")),
-        ("cross back empty", LEFT_FERRYMAN, lambda s: boat_at(s, "right")),
-        ("load the wolf on the right", RIGHT_WOLF, lambda s: load(s, "vlk")),
-        ("cross with the wolf", RIGHT_FERRYMAN, lambda s: boat_at(s, "left")),
-        ("load the goat on the left", LEFT_GOAT, lambda s: load(s, "koza")),
-        ("cross back with the goat", LEFT_FERRYMAN, lambda s: boat_at(s, "right")),
-        ("load the cabbage on the right", RIGHT_CABBAGE, lambda s: load(s, "kapusta")),
-        ("cross with the cabbage", RIGHT_FERRYMAN, lambda s: boat_at(s, "left")),
-        ("cross back empty again", LEFT_FERRYMAN, lambda s: boat_at(s, "right")),
-        ("load the goat on the right again", RIGHT_GOAT, lambda s: load(s, "koza")),
-        ("cross with the goat: all across, success message", RIGHT_FERRYMAN,
-         lambda s: boat_at(s, "left").copy(message=True)),
-    ]
-    for name, point, then in steps:
-        s = then(s)
-        game.click(point)
-        if not game.expect(prefix + "winning game: " + name, s):
-            return s
+    """The winning game by clicks, then clicks after its end that change nothing; the state it ends in."""
+    steps = winning_game_by_clicks(START)
+    if not game.play(steps, lambda zone: game.click(ZONES.point(zone)), prefix + "winning game: ", seconds=2.0):
+        return None
+    s = steps[-1][2]
     assert s.left == set(PIECES)
-    # The game is over: the ferryman no longer crosses.
-    game.click(LEFT_FERRYMAN)
-    game.stays(prefix + "after success a click on the ferryman does nothing", s, seconds=2.0)
     return s
 
 
@@ -591,16 +571,12 @@ def check_success_message(game, results):
 def check_eating(game):
     game.click(RESTART)
     game.expect("restart after success: the first picture again", START, timeout=5)
-    s = load(START, "vlk")
-    game.click(RIGHT_WOLF)
-    game.expect("eating: load the wolf", s)
     # The goat eats the cabbage on the right bank the ferryman left; the game is over.
-    s = boat_at(s, "left")
-    s = s.copy(right=s.right - {"kapusta"}, message=True)
-    game.click(RIGHT_FERRYMAN)
-    game.expect("eating: the cabbage vanishes, red message", s)
+    steps = eating("the goat eats the cabbage", START)
+    if not game.play(steps, lambda zone: game.click(ZONES.point(zone)), "eating: "):
+        return
     game.click(LEFT_FERRYMAN)
-    game.stays("after an eating a click on the ferryman does nothing", s, seconds=2.0)
+    game.stays("after an eating a click on the ferryman does nothing", steps[-1][2], seconds=2.0)
     game.click(RESTART)
     game.expect("restart after an eating: the first picture again", START, timeout=5)
 
@@ -645,71 +621,41 @@ def check_click_rules(game):
     game.expect("click rules: restart", START, timeout=5)
 
 
-# Windows virtual-key codes.
-VK_BACK, VK_RETURN, VK_SPACE, VK_NUMPAD0, VK_F1, VK_F2 = 0x08, 0x0D, 0x20, 0x60, 0x70, 0x71
-
-
-def press_key(game, code, repeat=False):
-    game.probe.ask("key", CAPTION, hex(code), *(["repeat"] if repeat else []))
+def press_key(game, name, repeat=False):
+    """The key of that X name, by its Windows key code (harness.oracle.KEYS), posted to the game's window."""
+    game.probe.ask("key", CAPTION, hex(KEYS[name].vk), *(["repeat"] if repeat else []))
 
 
 def play_with_keys(game):
-    """A whole winning game with keys only, from the first picture; a repeat and the keys after the end do nothing."""
-    s = START
-    steps = [
-        ("2 loads the goat", ord("2"), lambda s: load(s, "koza")),
-        ("Space crosses with the goat", VK_SPACE, lambda s: boat_at(s, "left")),
-        ("Enter crosses back", VK_RETURN, lambda s: boat_at(s, "right")),
-        ("keypad 1 loads the wolf", VK_NUMPAD0 + 1, lambda s: load(s, "vlk")),
-        ("Space crosses with the wolf", VK_SPACE, lambda s: boat_at(s, "left")),
-        ("2 loads the goat on the left", ord("2"), lambda s: load(s, "koza")),
-        ("Backspace unloads it", VK_BACK, lambda s: boat_at(s, "left")),
-        ("keypad 2 loads it again", VK_NUMPAD0 + 2, lambda s: load(s, "koza")),
-        ("Space crosses back with the goat", VK_SPACE, lambda s: boat_at(s, "right")),
-        ("3 loads the cabbage", ord("3"), lambda s: load(s, "kapusta")),
-        ("Enter crosses with the cabbage", VK_RETURN, lambda s: boat_at(s, "left")),
-        ("Space crosses back empty", VK_SPACE, lambda s: boat_at(s, "right")),
-        ("2 loads the goat again", ord("2"), lambda s: load(s, "koza")),
-        ("Space crosses with the goat: success message", VK_SPACE, lambda s: boat_at(s, "left").copy(message=True)),
-    ]
-    for name, code, then in steps:
-        s = then(s)
-        press_key(game, code)
-        if not game.expect("keys: " + name, s):
-            return
-    press_key(game, VK_SPACE)
-    game.stays("keys: after success Space does nothing", s, seconds=2.0)
-    press_key(game, VK_F2, repeat=True)
-    game.stays("keys: a repeat of F2 does nothing", s, seconds=0.5)
-    press_key(game, ord("N"))
-    game.expect("keys: N starts a new game", START, timeout=5)
-    press_key(game, ord("2"))
-    game.expect("keys: 2 loads the goat in the new game", load(START, "koza"), timeout=5)
-    press_key(game, VK_F2)
-    game.expect("keys: F2 starts a new game", START, timeout=5)
+    """A whole winning game with keys only, from the first picture; a repeat and the keys after the end do nothing,
+    and N and F2 start a new game."""
+    steps = [(s.what, s, s.state, s.still) for s in game_steps("winning game by keys", START)]
+    game.play(steps, lambda step: press_key(game, step.key, step.repeat), "keys: ")
 
 
 def play_undo_with_keys(game):
     """A short game with an eating taken back and made again, typed on the X server's keyboard, so that Wine
     reports the Ctrl and Shift keys held with a key as Windows does; then F2 for a new game."""
     game.server.focus(game.app.window)
-    for what, name, state, still in undo_game_by_keys(START):
+
+    def chord(name):
         *held, key = name.split("+")
         for modifier in held:
             game.server.key_down(modifier)
         game.server.key(key)
         for modifier in reversed(held):
             game.server.key_up(modifier)
-        if not (game.stays if still else game.expect)("moves taken back: " + what, state):
-            return
-    press_key(game, VK_F2)
+
+    if not game.play(undo_game_by_keys(START), chord, "moves taken back: "):
+        return
+    press_key(game, "F2")
     game.expect("moves taken back: F2 starts a new game", START, timeout=5)
 
 
 def check_help(game, results):
     """F1: the help in a box with the information icon and OK; the game goes on after OK."""
     server = game.server
-    press_key(game, VK_F1)
+    press_key(game, "F1")
     try:
         box = server.wait_window(BOX_TITLE, timeout=30, alive=game.app.proc)
     except DriverError as error:
@@ -736,9 +682,9 @@ def check_help(game, results):
     except DriverError as error:
         results.check("help box: OK closes it", False, str(error))
         return
-    press_key(game, ord("2"))
+    press_key(game, "2")
     game.expect("help box: the game goes on after OK", load(START, "koza"), timeout=5)
-    press_key(game, VK_BACK)
+    press_key(game, "BackSpace")
     game.expect("help box: ... and unloads again", START, timeout=5)
 
 
@@ -769,12 +715,12 @@ def check_pointer(game, results):
     seen = shape_at(ZONES.point("Image2"))
     results.check("pointer: the arrow over the empty cargo place", seen == arrow, seen[1])
     shape_at(ZONES.point("PravyVlkImg"))
-    press_key(game, VK_SPACE)
+    press_key(game, "space")
     time.sleep(0.5)
     seen = shape()
     results.check("pointer: the arrow over the same wolf once the boat has left", seen == arrow, seen[1])
     game.expect("pointer: the boat crossed", boat_at(START, "left"))
-    press_key(game, VK_SPACE)
+    press_key(game, "space")
     game.expect("pointer: the boat came back", START)
     time.sleep(0.3)
     seen = shape()
@@ -867,7 +813,8 @@ def run_dense_game(wine, probe_exe, exe, results):
             s = play_winning_game(game, "at 192 dpi: ")
             picture = game.app.screenshot()
             red = int(np.count_nonzero(np.all(picture == [255, 0, 0], axis=2) & game.band))
-            results.check("at 192 dpi: the success message in letters twice the height", s.message and red > 1000,
+            results.check("at 192 dpi: the success message in letters twice the height",
+                          s is not None and s.message and red > 1000,
                           f"{red} red pixels")
             results.save("won at 2x", picture)
             code = game.close()

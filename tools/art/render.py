@@ -50,6 +50,8 @@ from fontTools.ttLib import TTFont
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ART = os.path.join(ROOT, "resources", "art")
 OUT = os.path.join(ROOT, "resources")
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+from harness.oracle import LAYOUT, said  # noqa: E402  (where the game draws its pictures, what it says)
 BOLD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 
 WHITE = (255, 255, 255)
@@ -317,15 +319,25 @@ def blit(canvas, sprite, x, y):
     canvas[y + sy0:y + sy1, x + sx0:x + sx1][draw] = part[draw]
 
 
-# the standard layout, a crossing half way, and a won game (1x positions)
+def standing(bank, names):
+    """The pieces of `names` standing on a bank where the layout puts them."""
+    b = LAYOUT["banks"][bank]
+    x, y = b["boat"][0] + b["pieces"][0], b["boat"][1] + b["pieces"][1]
+    return [(name, x + px, y + py) for name, (px, py) in LAYOUT["pieces"].items() if name in names]
+
+
+# the standard layout, a crossing half way, and a won game (1x positions, as
+# the tests' layout gives them)
+RIGHT, LEFT = LAYOUT["banks"]["right"]["boat"], LAYOUT["banks"]["left"]["boat"]
+HALF_WAY = ((RIGHT[0] + LEFT[0]) // 2, (RIGHT[1] + LEFT[1]) // 2)
 SCENES = {
-    "layout": [("lodka", 360, 225), ("vlk", 350, 125), ("koza", 430, 125),
-               ("kapusta", 390, 145)],
-    "crossing": [("vlk", 350, 125), ("kapusta", 390, 145),
-                 ("lodka", 250, 210), ("koza", 242, 198)],
-    "won": [("lodka", 140, 195), ("vlk", 110, 295), ("koza", 190, 295),
-            ("kapusta", 150, 315)],
+    "layout": [("lodka", *RIGHT), *standing("right", LAYOUT["pieces"])],
+    "crossing": [*standing("right", {"vlk", "kapusta"}), ("lodka", *HALF_WAY),
+                 ("koza", HALF_WAY[0] + LAYOUT["cargo"][0], HALF_WAY[1] + LAYOUT["cargo"][1])],
+    "won": [("lodka", *LEFT), *standing("left", LAYOUT["pieces"])],
 }
+# the restart picture's place on the canvas, a pixel further than in the client area
+RESTART = tuple(v + 1 for v in LAYOUT["restart"])
 
 
 def compose(pics, scene, s):
@@ -335,11 +347,12 @@ def compose(pics, scene, s):
     canvas = pics["pozadie"].copy()
     for name, x, y in SCENES[scene]:
         blit(canvas, pics[name], s * x, s * y)
-    blit(canvas, pics["znovu"], s * 565, s * 443)
+    blit(canvas, pics["znovu"], s * RESTART[0], s * RESTART[1])
     im = Image.fromarray(canvas)
     if scene == "won":
         font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 20 * s)
-        ImageDraw.Draw(im).text((40 * s, 444 * s), "NÁKLAD SA PODARILO PREVIEZŤ",
+        ImageDraw.Draw(im).text((LAYOUT["message"]["left"] * s, LAYOUT["message"]["top"] * s),
+                                said("winning game by clicks"),
                                 fill=(255, 0, 0), font=font)
     return im
 

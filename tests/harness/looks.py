@@ -1,0 +1,109 @@
+"""The client area's pictures against what it should show, for any harness.
+
+A harness gives a function that takes a picture of the client area (RGB rows,
+as compose.Composer makes them) and the composer of the factor it plays at;
+Looks waits for a state's picture, checks that a picture stays and plays games
+step by step with the harness's own click or key; keep_shot keeps a picture
+that differs.
+
+    looks = Looks(app.screenshot, Composer(resources))
+    picture, wrong = looks.wait(state, timeout=6.0)   # wrong is "" once the picture is right
+    looks.play(steps, act, expect, expect_still)
+
+PictureCase is the same for a unittest case, which fails naming the step and
+keeps the shot.
+"""
+
+import os
+import sys
+import tempfile
+import time
+
+from PIL import Image
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from compose import differences  # noqa: E402
+
+
+def keep_shot(picture, name, folder=None):
+    """Saves a picture as NAME.png (spaces and slashes made underscores) in `folder`, by default the
+    temporary folder; returns its path."""
+    folder = folder or tempfile.gettempdir()
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, name.replace(" ", "_").replace("/", "_") + ".png")
+    Image.fromarray(picture).save(path)
+    return path
+
+
+class Looks:
+    def __init__(self, shoot, composer):
+        self.shoot = shoot
+        self.compose_with(composer)
+
+    def compose_with(self, composer):
+        """Expects the pictures of another composer (another factor) from now on."""
+        self.composer = composer
+        self.band = composer.band_mask()
+
+    def wrong(self, picture, state):
+        """What is wrong with `picture` for `state`, or '' when it is right (the letters of a message aside)."""
+        return differences(picture, self.composer.client(state), state.message, self.band)
+
+    def wait(self, state, timeout, interval=0.03):
+        """Takes pictures until one shows `state` or `timeout` seconds have passed: the last one and what is
+        wrong with it ('' when it is right)."""
+        expected = self.composer.client(state)
+        deadline = time.monotonic() + timeout
+        while True:
+            picture = self.shoot()
+            wrong = differences(picture, expected, state.message, self.band)
+            if not wrong or time.monotonic() > deadline:
+                return picture, wrong
+            time.sleep(interval)
+
+    def stays(self, state, duration, interval=0.1):
+        """Takes pictures for `duration` seconds while they show `state`: the first that does not and what is
+        wrong with it, or the last one and ''."""
+        expected = self.composer.client(state)
+        end = time.monotonic() + duration
+        picture = self.shoot()
+        while True:
+            wrong = differences(picture, expected, state.message, self.band)
+            if wrong or time.monotonic() >= end:
+                return picture, wrong
+            time.sleep(interval)
+            picture = self.shoot()
+
+    @staticmethod
+    def play(steps, act, expect, expect_still):
+        """For each step (what, action, state, still): act(action), then expect(state, what), or when the step
+        changes nothing expect_still(state, what). Stops at the first that returns False."""
+        for what, action, state, still in steps:
+            act(action)
+            if (expect_still if still else expect)(state, what) is False:
+                return False
+        return True
+
+
+class PictureCase:
+    """What a unittest case of a harness adds to its own: the checks of Looks that fail naming the step,
+    the shot kept as SHOTS-TEST-STEP.png in the temporary folder."""
+    shots = "zarno"   # the kept shots' prefix, the harness's own
+    poll = 0.03       # seconds between two pictures while one is awaited
+
+    def keep(self, picture, what):
+        return keep_shot(picture, f"{self.shots}-{self.id().split('.')[-1]}-{what}")
+
+    def expect_on(self, looks, state, what, timeout):
+        """Waits until the client area shows `state`; fails naming the step and what differs."""
+        picture, wrong = looks.wait(state, timeout, self.poll)
+        if wrong:
+            self.fail(f"{what}: {wrong} (screenshot {self.keep(picture, what)})")
+        return picture
+
+    def expect_still_on(self, looks, state, what, timeout, duration):
+        """The client area shows `state` and goes on showing it for `duration` seconds."""
+        self.expect_on(looks, state, what, timeout)
+        picture, wrong = looks.stays(state, duration)
+        if wrong:
+            self.fail(f"{what}: the picture changed: {wrong} (screenshot {self.keep(picture, what)})")

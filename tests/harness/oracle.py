@@ -1,0 +1,68 @@
+"""The tests' oracle, as tests/data holds it for every harness, C++ and Python alike.
+
+    LAYOUT["banks"]["right"]["boat"]   # where the boat docked at the right bank is drawn
+    KEYS["KP_1"].vk                    # a key by its X name: its Windows key code, DOM key, code and text
+    HELP                               # the help that F1 shows
+    game("winning game by clicks", start)  # its steps from a compose.State
+"""
+
+import json
+import os
+from dataclasses import dataclass
+
+DATA = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"))
+
+
+def _load(name):
+    with open(os.path.join(DATA, name), encoding="utf-8") as f:
+        return json.load(f)
+
+
+LAYOUT = _load("layout.json")
+GAMES = _load("games.json")
+HELP = _load("texts.json")["help"]
+
+
+@dataclass(frozen=True)
+class Key:
+    vk: int           # the Windows virtual-key code the game takes
+    key: str          # the DOM's KeyboardEvent.key
+    code: str         # the DOM's KeyboardEvent.code
+    text: str | None  # what the key writes, None when nothing
+
+
+KEYS = {name: Key(int(k["vk"], 16), k["key"], k["code"], k["text"]) for name, k in _load("keys.json")["keys"].items()}
+
+
+@dataclass(frozen=True)
+class Step:
+    what: str
+    click: str | None   # the zone clicked, by the window definition's name
+    key: str | None     # the key pressed, by its X name, with its modifier keys ("Control_L+z")
+    state: object       # what the client area shows after it
+    still: bool         # the picture stays as it was
+    repeat: bool        # the key's automatic repeat
+
+    def chord(self):
+        """The modifier keys held and the key, by their X names."""
+        *held, key = self.key.split("+")
+        return held, key
+
+
+_CHANGES = ("right", "left", "boat", "cargo", "message")
+
+
+def game(name, start):
+    """The steps of the game of that name in games.json, each state from the one before it, from `start`."""
+    steps, state = [], start
+    for s in GAMES[name]["steps"]:
+        changes = {k: set(v) if isinstance(v, list) else v for k, v in s.items() if k in _CHANGES}
+        state = state.copy(**changes)
+        steps.append(Step(s["what"], s.get("click"), s.get("key"), state, s.get("still", False),
+                          s.get("repeat", False)))
+    return steps
+
+
+def said(name):
+    """What the game of that name says at its end, as the page's live region and the backend's texts have it."""
+    return GAMES[name]["said"]
