@@ -107,7 +107,7 @@ void TApplication::PresentIfNeeded()
     if (!mainForm_ || !shown_ || !mainForm_->NeedsPaint())
         return;
     mainForm_->MarkPainted();
-    backend_->Present(TFormPicture(*mainForm_));
+    Guard([this] { backend_->Present(TFormPicture(*mainForm_)); });
     std::vector<std::string> texts = mainForm_->ShownTexts();
     if (texts != shownTexts_) {
         shownTexts_ = std::move(texts);
@@ -169,8 +169,17 @@ void TApplication::Dispatch(const TEvent& event)
     }
     case TEventKind::DensityChanged:
         if (mainForm_) {
-            FollowDensity();
-            backend_->Rescale(mainForm_->WindowSpec());
+            // A change that fails leaves the form and the window at the old factor.
+            Guard([this] {
+                const int before = mainForm_->PixelScale();
+                FollowDensity();
+                try {
+                    backend_->Rescale(mainForm_->WindowSpec());
+                } catch (...) {
+                    mainForm_->SetPixelScale(before);
+                    throw;
+                }
+            });
             mainForm_->MarkDirty();
         }
         break;
@@ -202,7 +211,7 @@ void TApplication::Run()
     if (!shown_) {
         // The show event comes first, so the first picture is ready before the window is
         // visible; the window's density before both, so that it is drawn for it.
-        FollowDensity();
+        Guard([this] { FollowDensity(); });
         backend_->OpenWindow(mainForm_->WindowSpec());
         if (mainForm_->OnShow) {
             TForm* form = mainForm_;
@@ -213,7 +222,8 @@ void TApplication::Run()
         }
         mainForm_->MarkPainted();
         shown_ = true;
-        backend_->RevealWindow(TFormPicture(*mainForm_));
+        Guard([this] { backend_->RevealWindow(TFormPicture(*mainForm_)); });
+        ReportPictureFaults();
         // The pointer is followed only where a control has a shape of its own for it.
         if (mainForm_->HasCursors())
             backend_->SetPointerTracking(true);
@@ -227,8 +237,15 @@ void TApplication::Step(const TEvent& event)
         return;
     Dispatch(event);
     PresentIfNeeded();
+    ReportPictureFaults();
     if (!terminated_)
         UpdatePointerShape();
+}
+
+void TApplication::ReportPictureFaults()
+{
+    for (const std::string& fault : TakePictureFaults())
+        ShowException(EInvalidGraphic(fault));
 }
 
 void TApplication::ShowMessageBox(TMessageKind kind, const std::string& text)

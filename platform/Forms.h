@@ -186,6 +186,8 @@ private:
     std::pair<int, int> ClientPoint(const TEvent& event) const;
     void FireDueTimers();
     void PresentIfNeeded();
+    // Shows the faults of pictures found unusable since the last report, each in an error box.
+    void ReportPictureFaults();
     // Gives the pointer the shape for where it is and for the game's state now.
     void UpdatePointerShape();
 

@@ -3,6 +3,8 @@
 
 #include "platform/System.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #define STBI_ONLY_PNG
@@ -35,9 +37,54 @@ struct TStbFree {
     void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
 
+std::uint32_t BigEndian32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+}
+
+// What is wrong with the file's chunks, before stb_image reads them: empty
+// when they are sound. The size is taken from the header here, so that a
+// picture of the wrong size is refused before anything is decoded, and an
+// empty first image data chunk is refused because stb_image copies it from a
+// null buffer.
+std::string ChunkFault(std::span<const std::uint8_t> data, int& width, int& height)
+{
+    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (data.size() < 8 || !std::equal(signature, signature + 8, data.begin()))
+        return "it is not a PNG file";
+    std::size_t at = 8;
+    bool first = true, imageData = false;
+    while (true) {
+        if (data.size() - at < 8)
+            return first ? "it has no header" : "it ends before its last chunk";
+        const std::uint32_t length = BigEndian32(&data[at]);
+        const std::string type(reinterpret_cast<const char*>(&data[at + 4]), 4);
+        if (length > data.size() - at - 8 || data.size() - at - 8 - length < 4)
+            return "it is cut short inside its " + type + " chunk";
+        const std::uint8_t* body = &data[at + 8];
+        if (first) {
+            if (type != "IHDR" || length != 13)
+                return "its header is missing or damaged";
+            const std::uint32_t w = BigEndian32(body), h = BigEndian32(body + 4);
+            if (w == 0 || h == 0 || w > std::uint32_t(kMaxSide) || h > std::uint32_t(kMaxSide))
+                return "its header gives a size of " + std::to_string(w) + " x " + std::to_string(h) + " pixels";
+            width = int(w);
+            height = int(h);
+            first = false;
+        } else if (type == "IDAT") {
+            if (length == 0 && !imageData)
+                return "its first image data chunk is empty";
+            imageData = true;
+        } else if (type == "IEND") {
+            return imageData ? "" : "it has no image data";
+        }
+        at += 8 + std::size_t(length) + 4;
+    }
+}
+
 } // namespace
 
-TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what)
+TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what, int width, int height)
 {
     const auto fail = [what](const std::string& why) -> TPixels {
         throw EInvalidGraphic("Picture " + std::string(what) + " is malformed: " + why);
@@ -45,13 +92,18 @@ TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what)
     if (data.size() > 0x7FFFFFFF)
         return fail("the file is too large");
     int w = 0, h = 0, channels = 0;
+    if (const std::string fault = ChunkFault(data, w, h); !fault.empty())
+        return fail(fault);
+    if (width > 0 && height > 0 && (w != width || h != height))
+        return fail("it is " + std::to_string(w) + " x " + std::to_string(h) + " pixels instead of " +
+                    std::to_string(width) + " x " + std::to_string(height));
+    // stb_image's own reasons are terse tags ("bad IHDR", "outofdata"): the
+    // fault is told in the game's words, which part of the file it lies in.
     if (!stbi_info_from_memory(data.data(), int(data.size()), &w, &h, &channels))
-        return fail(stbi_failure_reason());
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
-        return fail("a size of " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
+        return fail("its header is damaged");
     std::unique_ptr<stbi_uc, TStbFree> rgb(stbi_load_from_memory(data.data(), int(data.size()), &w, &h, &channels, 3));
     if (!rgb)
-        return fail(stbi_failure_reason());
+        return fail("its image data is damaged or cut short");
     TPixels pixels(w, h);
     const stbi_uc* src = rgb.get();
     for (int y = 0; y < h; ++y) {

@@ -9,4 +9,6 @@
 
 // Decodes a PNG file into opaque pixels (any alpha is dropped). A malformed
 // picture is an EInvalidGraphic error whose text names `what` and the fault.
-TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what);
+// Given a size, a picture of any other size is refused from its header alone,
+// before anything is decoded.
+TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what, int width = 0, int height = 0);

@@ -115,20 +115,37 @@ TEST(Png, MalformedPicturesAreErrorsNamingThem)
     ASSERT_TRUE(found.has_value());
     const std::vector<std::uint8_t> good(found->begin(), found->end());
     EXPECT_EQ(DecodePng(good, "KAPUSTA@2X").Width(), 162);
+    EXPECT_EQ(DecodePng(good, "KAPUSTA@2X", 162, 158).Height(), 158);
+    // The header's size, bytes 16..23: big-endian width and height.
+    const auto claim = [](std::vector<std::uint8_t>& b, std::uint32_t w, std::uint32_t h) {
+        for (int i = 0; i < 4; ++i) {
+            b[std::size_t(16 + i)] = std::uint8_t(w >> (24 - 8 * i));
+            b[std::size_t(20 + i)] = std::uint8_t(h >> (24 - 8 * i));
+        }
+    };
     struct Case {
         const char* Fault;
         std::function<void(std::vector<std::uint8_t>&)> Break;
+        const char* Says;
     } cases[] = {
-        {"truncated", [](auto& b) { b.resize(b.size() / 2); }},
-        {"not a PNG", [](auto& b) { b[1] = 'X'; }},
-        {"only the signature", [](auto& b) { b.resize(8); }},
-        {"empty", [](auto& b) { b.clear(); }},
+        {"truncated", [](auto& b) { b.resize(b.size() / 2); }, "cut short inside its IDAT chunk"},
+        {"not a PNG", [](auto& b) { b[1] = 'X'; }, "not a PNG file"},
+        {"only the signature", [](auto& b) { b.resize(8); }, "no header"},
+        {"empty", [](auto& b) { b.clear(); }, "not a PNG file"},
+        // A decompression bomb is refused by its header, before anything is decoded.
+        {"16384 x 16384", [&](auto& b) { claim(b, 16384, 16384); }, "16384 x 16384 pixels instead of 162 x 158"},
+        {"too large a header", [&](auto& b) { claim(b, 1u << 30, 2); }, "header gives a size of 1073741824 x 2"},
+        {"no width", [&](auto& b) { claim(b, 0, 158); }, "header gives a size of 0 x 158"},
+        {"the header second", [](auto& b) { b[12] = 'X'; }, "header is missing or damaged"},
+        {"image data damaged", [](auto& b) { std::fill(b.begin() + 60, b.begin() + 90, std::uint8_t(0xEE)); },
+         "image data is damaged"},
     };
     for (const Case& c : cases) {
         auto bytes = good;
         c.Break(bytes);
-        const std::string error = ErrorOf([&] { DecodePng(bytes, "KAPUSTA@2X"); });
-        EXPECT_NE(error.find("KAPUSTA@2X is malformed"), std::string::npos) << c.Fault << ": " << error;
+        const std::string error = ErrorOf([&] { DecodePng(bytes, "KAPUSTA@2X", 162, 158); });
+        EXPECT_NE(error.find("KAPUSTA@2X is malformed: "), std::string::npos) << c.Fault << ": " << error;
+        EXPECT_NE(error.find(c.Says), std::string::npos) << c.Fault << ": " << error;
     }
 }
 
