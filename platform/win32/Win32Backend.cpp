@@ -133,7 +133,7 @@ private:
     HWND hwnd_ = nullptr;
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
-    std::vector<HICON> oldIcons_; // every icon loaded, the two above among them
+    std::vector<HICON> oldIcons_; // the class's pair, then the window's (the two above)
     bool classRegistered_ = false;
     bool positioned_ = false;
     // Where WM_DPICHANGED suggested the window goes, until the platform resizes it.
@@ -339,11 +339,17 @@ void TWin32Backend::LoadIcons(UINT dpi)
         SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
         SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
     }
-    // Icons loaded without LR_SHARED belong to us; the class may still refer
-    // to earlier ones, so all are kept until the window goes.
-    for (HICON icon : {big, small})
-        if (icon)
-            oldIcons_.push_back(icon);
+    // Icons loaded without LR_SHARED belong to us. The class keeps the first
+    // pair until the window goes; the window's pair before this one, which it
+    // no longer shows, is released.
+    if (oldIcons_.size() >= 4) {
+        for (std::size_t i = 2; i < oldIcons_.size(); ++i)
+            if (oldIcons_[i])
+                DestroyIcon(oldIcons_[i]);
+        oldIcons_.resize(2);
+    }
+    oldIcons_.push_back(big);
+    oldIcons_.push_back(small);
     bigIcon_ = big;
     smallIcon_ = small;
 }
