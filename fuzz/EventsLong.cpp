@@ -195,6 +195,8 @@ std::vector<std::uint8_t> KeysAndDensities(const TEventPlayer& p)
         .Key('3')
         .Key(0x0D)
         .Wait(1600)
+        .Key(0x0D) // the goat left with the cabbage
+        .Wait(1600)
         .Factor(1)
         .Factor(2)
         .Key('N')
