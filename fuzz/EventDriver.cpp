@@ -546,10 +546,13 @@ void TEventPlayer::Check()
     }
     // A game just decided: its window is kept, to be compared with until the
     // restart; after a change of factor, as drawn at the new one.
-    if (now.Over && (refreeze_ || !last_ || !last_->Over || last_->Generation != now.Generation)) {
+    const bool decided = now.Over && (!last_ || !last_->Over || last_->Generation != now.Generation);
+    if (now.Over && (decided || refreeze_)) {
         frozenScreen_.clear();
         for (int y = 0; y < screen.Height(); ++y)
             frozenScreen_.insert(frozenScreen_.end(), screen.Row(y), screen.Row(y) + screen.Width());
+    }
+    if (decided) {
         if (now.EatenCount > 0)
             ++stats_.Eaten;
         else
