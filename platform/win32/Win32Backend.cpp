@@ -207,6 +207,9 @@ void TWin32Backend::OpenWindow(const TWindowSpec& spec)
                             frame.cy, nullptr, nullptr, instance_, this);
     if (!hwnd_)
         throw EOutOfResources("Cannot create the window (error " + std::to_string(GetLastError()) + ")");
+    // The size limits are asked before the window knows its backend (WM_GETMINMAXINFO
+    // comes ahead of WM_NCCREATE): the frame's size is set again under ours.
+    SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (spec.AlphaBlend)
         SetLayeredWindowAttributes(hwnd_, 0, spec.AlphaBlendValue, LWA_ALPHA);
 }
@@ -702,6 +705,17 @@ LRESULT TWin32Backend::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         break; // the frame's own pointers
+    case WM_GETMINMAXINFO: {
+        // The window is its frame around the whole client area at the factor:
+        // at a density whose smallest title bar is wider, or whose frame does
+        // not fit the screen, the system neither widens it nor cuts it down.
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        const SIZE frame = FrameSize(CurrentDpi());
+        limits->ptMinTrackSize = {frame.cx, frame.cy};
+        limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, frame.cx);
+        limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, frame.cy);
+        return 0;
+    }
     case WM_KEYDOWN:
         KeyDown(wParam, lParam);
         return 0;
