@@ -544,6 +544,10 @@ class KeyTest(GameCase):
                 time.sleep(1.0)
                 self.server.key_up(held)
                 self.expect_still(app, START, f"{held} held after the help box")
+        # A fresh press after the boxes is a press.
+        time.sleep(0.5)
+        self.server.focus(app.window)
+        self.keys(app, [("Return after the boxes", "Return", START.copy(boat="left"), False)])
 
     def test_help_text_without_fonts(self):
         # Without core fonts SDL cannot draw the box the shown window owns: the text goes to standard error.
