@@ -506,7 +506,8 @@ class DensityChangeTest(PageCase):
         self.play([("goat into the boat at 2x", "PravyKozaImg", goat, False),
                    ("goat across at 2x", "PravyChodImg", goat.copy(boat="left", left={"koza"}, cargo=None), False)])
         self.assertFalse(page.evaluate("document.getElementById('zarno-message').open"), "a second dialog")
-        self.assertEqual(page.console_errors, [])
+        # No exception, nor any complaint but the browser's note on this test's many readbacks of the canvas.
+        self.assertEqual([e for e in page.console_errors if not e.startswith("Canvas2D: Multiple readback")], [])
 
 
 class ErrorTest(PageCase):
