@@ -44,8 +44,9 @@ def chunk(kind, body):
 # What a web server sends for a file it has not: a page, not a picture.
 (data / "kapusta@2x-page.png").write_bytes(b"<!DOCTYPE html>\n<html><body><h1>Not Found</h1></body></html>\n")
 
-# A decompression bomb: the header claims 16384 x 16384 pixels (768 MB once
-# decoded); the image data is the deflated first rows of zeros.
+# The header of a decompression bomb: it claims 16384 x 16384 pixels (768 MB
+# once decoded); only its first 64 rows of zeros follow, deflated, since the
+# picture must be refused by its header alone, before any of it is decoded.
 side = 16384
 rows = zlib.compress(bytes(side * 3 + 1) * 64, 9)
 (data / "kapusta@2x-bomb.png").write_bytes(
