@@ -4,6 +4,8 @@
 - the repaint (Google Benchmark) as ratios to one copy of the 640 x 480 frame,
   and against SDL's own colour-keyed RLE blits of the same scene;
 - the instructions of one repaint under callgrind;
+- a move taken back after twenty moves, against a frame of a 60 Hz screen and
+  against replaying the moves before it;
 - the real program under Xvfb (bench/window/figures.py does the measuring)
   and a bare SDL window of the same size as its baseline.
 
@@ -26,6 +28,7 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), 
 
 FLOOR = "BM_Floor_FrameCopy"
 REDRAW_GOAL = 1.25  # x the frame copy
+UNDO_GOAL_US = 1667  # a tenth of a frame at 60 Hz: well under one frame
 
 
 def median(values):
@@ -184,6 +187,14 @@ def main():
     row("  part: background at (1, 1)", us("BM_Part_Background"), f"{ratio('BM_Part_Background'):.2f} × floor", "")
     row("  part: banks and boat, canvas in cache", us("BM_Part_Sprites"), f"{ratio('BM_Part_Sprites'):.2f} × floor", "")
     row("  part: the message line", us("BM_Part_Message"), f"{ratio('BM_Part_Message'):.2f} × floor", "")
+
+    u, _ = redraw_figures(os.path.join(bench_dir, "zarno_undo_bench"), args.runs, args.reps)
+    for name, what in [("BM_UndoAfter20Moves", "Ctrl+Z after 20 moves: the position set up and drawn"),
+                       ("BM_UndoAfter20MovesPresented", "Ctrl+Z after 20 moves, a step of the loop with its present")]:
+        row(what, f"{u[name] / 1000:.1f} µs", f"goal ≤ {UNDO_GOAL_US / 1000:.2f} ms (a tenth of a 60 Hz frame)",
+            yes(u[name] / 1000 <= UNDO_GOAL_US))
+    row("  the way not taken: a new game and the 19 moves before replayed", f"{u['BM_Replay19Moves'] / 1e6:.2f} ms",
+        f"{u['BM_Replay19Moves'] / u['BM_UndoAfter20Moves']:.0f} × the undo", "")
 
     count_exe = os.path.join(bench_dir, "zarno_redraw_count")
     counts = instruction_counts(count_exe if os.path.exists(count_exe) else None)

@@ -30,11 +30,9 @@ set(ZARNO_GAME_SOURCES
     ${ZARNO_ROOT}/window/Program.cpp)
 # The resources of the game, as NAME TYPE FILE triples; ZARNO_FONT_FILE is the typeface.
 set(ZARNO_RES ${ZARNO_ROOT}/resources)
-# The window shows the 91 x 90 boat of zarno.ico. Windows' icon resource holds
-# that same image first, then the sizes Explorer and the taskbar ask for.
-if(ZARNO_BACKEND STREQUAL "win32")
-    set(ZARNO_ICON_FILE ${ZARNO_RES}/icons/windows/zarno.ico)
-else()
+# The window shows the 91 x 90 boat of zarno.ico; a backend's folder may name
+# another icon file (its backend.cmake's icon) that holds that same image first.
+if(NOT ZARNO_ICON_FILE)
     set(ZARNO_ICON_FILE ${ZARNO_RES}/zarno.ico)
 endif()
 set(ZARNO_RESOURCE_ENTRIES
@@ -55,6 +53,9 @@ foreach(picture pozadie lodka vlk koza kapusta znovu)
         list(APPEND ZARNO_RESOURCE_ENTRIES ${name}@${factor}X RCData ${ZARNO_RES}/${picture}@${factor}x.png)
     endforeach()
 endforeach()
+
+# Those the build's backend adds (its backend.cmake's resources).
+list(APPEND ZARNO_RESOURCE_ENTRIES ${ZARNO_BACKEND_RESOURCES})
 
 # zarno_entries_without(<out> <NAME>): the game's resource entries with the
 # named one taken out, for the test builds that miss or replace a resource.

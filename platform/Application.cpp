@@ -108,14 +108,12 @@ void TApplication::PresentIfNeeded()
         return;
     mainForm_->MarkPainted();
     Guard([this] { backend_->Present(TFormPicture(*mainForm_)); });
-    std::vector<std::string> texts = mainForm_->ShownTexts();
-    if (texts != shownTexts_) {
-        shownTexts_ = std::move(texts);
-        std::vector<std::string> utf8;
-        for (const std::string& t : shownTexts_)
-            utf8.push_back(Cp1250ToUtf8(t));
-        backend_->TextsShown(utf8);
-    }
+}
+
+void TApplication::Announce(std::string_view saidCp1250, std::string_view stateCp1250)
+{
+    if (backend_)
+        backend_->Announce(Cp1250ToUtf8(saidCp1250), Cp1250ToUtf8(stateCp1250));
 }
 
 std::pair<int, int> TApplication::ClientPoint(const TEvent& event) const
@@ -160,6 +158,7 @@ void TApplication::Dispatch(const TEvent& event)
         if (mainForm_) {
             TEvent inClient = event;
             std::tie(inClient.X, inClient.Y) = *pointer_;
+            inClient.Reach = event.Reach / mainForm_->PixelScale();
             if (event.Kind == TEventKind::MouseDown)
                 mainForm_->MouseDown(inClient);
             else

@@ -1,10 +1,12 @@
 // The seam between the platform layer and a window system: only what differs between platforms.
 //
-// A backend opens the one window, presents the client-area raster that the
-// platform layer composes, drives the message loop, reports the mouse and the
-// keys, sets the pointer's shape, and shows the message boxes.
-// Timers, click rules, hit-testing, composing and the error report are
-// written once above this seam (Forms.cpp), so every backend behaves alike.
+// A backend opens the one window, drives the message loop, reports the mouse
+// and the keys (with the modifier keys held), sets the pointer's shape, shows
+// the message boxes, and presents the client area: it asks the platform
+// layer's picture of it (IClientPicture) for its rows, straight into the
+// window system's own framebuffer. Timers and the error report
+// (Application.cpp), click rules, hit-testing and composing the picture
+// (Forms.cpp) are written once above this seam, so every backend behaves alike.
 //
 // The loop is one step (ILoop::Step): handle one event, or none when only
 // time has passed, fire the timer that is due, present if the picture
@@ -12,14 +14,20 @@
 // blocking wait for the next event or deadline, a test directly, a browser
 // from its event and timeout callbacks.
 //
-// Exactly one backend is compiled into a program; the build picks it by
-// folder (platform/headless, platform/sdl, platform/win32). The program's
-// resources are the other seam, FindResourceData (Resources.h): the embedded
-// resource set of platform/embedded on every build but Windows, whose
-// backend finds them in the exe (platform/win32/Win32Resources.cpp).
+// Exactly one backend is compiled into a program; the build picks it by its
+// folder, one of the list ZARNO_BACKENDS (platform/sdl, platform/headless,
+// platform/web, platform/win32), and each folder holds all of its backend:
+// its code, its build, install and package rules, its tests' and its tools'
+// hooks. The program's resources are the other seam, FindResourceData
+// (Resources.h): the embedded resource set of platform/embedded on every
+// build but Windows, whose backend finds them in the exe
+// (platform/win32/Win32Resources.cpp); the page's module leaves out the
+// pictures for dense screens, which platform/web/WebResources.cpp takes
+// from the page.
 #pragma once
 
 #include "platform/Pixels.h"
+#include "platform/System.h"
 
 #include <cstdint>
 #include <memory>
@@ -75,8 +83,10 @@ struct TEvent {
     int Y = 0;
     TMouseButton Button = TMouseButton::Left;
     bool DoubleClick = false; // this press is the second press of a double click
+    int Reach = 0;            // a finger's or pen's press or release: the screen pixels around it that it may miss a zone by
     int Key = 0;              // KeyDown: the key's code (Vk)
     bool Repeat = false;      // KeyDown: an automatic repeat of a key held down
+    TShiftState Shift = 0;    // KeyDown: the modifier keys held with it (ssShift, ssCtrl, ssAlt)
 };
 
 // The density of the screen the window is (or will be) on, as the window
@@ -166,10 +176,14 @@ public:
     // whose host calls in later (a test, a browser's callbacks) keeps `loop`
     // and returns at once.
     virtual void RunLoop(ILoop& loop) = 0;
-    // The lines of text the client area shows, each time they change (an
-    // empty list once none is left), for a screen reader. A backend that has
-    // no way to pass them on ignores them.
-    virtual void TextsShown(const std::vector<std::string>& linesUtf8) { (void)linesUtf8; }
+    // What just happened in the game, in words (`saidUtf8`, empty when
+    // nothing is to be said), and the whole state it is in now (`stateUtf8`),
+    // for a screen reader. A backend that has no way to pass them on ignores them.
+    virtual void Announce(std::string_view saidUtf8, std::string_view stateUtf8)
+    {
+        (void)saidUtf8;
+        (void)stateUtf8;
+    }
     // Keeps mouse events coming to the window while a button is held.
     virtual void SetMouseCapture(bool on) = 0;
     // Whether pointer motion is reported (TEventKind::MouseMove); off until

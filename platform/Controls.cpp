@@ -4,6 +4,7 @@
 #include "platform/Bmp.h"
 #include "platform/DefinitionReader.h"
 #include "platform/Forms.h"
+#include "platform/Png.h"
 #include "platform/Resources.h"
 
 #include <algorithm>
@@ -148,7 +149,7 @@ bool TImage::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
         const std::string& name = reader.String(p);
         try {
             const auto bytes = LoadResourceData(name, TResourceType::RCData);
-            picture_.Assign(std::make_shared<const TPictureData>(DecodeBmp(bytes, name), UpperCaseName(name)));
+            picture_.Assign(std::make_shared<const TPictureData>(DecodePicture(bytes, name), UpperCaseName(name)));
         } catch (const Exception& e) {
             reader.Fail(p, e.what());
         }

@@ -60,6 +60,13 @@ public:
     TNotifyEvent OnClick;
 
     bool Contains(int x, int y) const { return x >= Left && y >= Top && x < Left + Width && y < Top + Height; }
+    // Whether the point is no further than `reach` pixels from the control's rectangle (Contains for 0).
+    bool Within(int x, int y, int reach) const
+    {
+        const std::int64_t dx = x < Left ? Left - x : x >= Left + Width ? x - (Left + Width - 1) : 0;
+        const std::int64_t dy = y < Top ? Top - y : y >= Top + Height ? y - (Top + Height - 1) : 0;
+        return dx * dx + dy * dy <= std::int64_t(reach) * reach && Width > 0 && Height > 0;
+    }
     virtual void Click();
     // Draws the control's part of one row of the window's client area
     // (`width` pixels) at `scale` screen pixels per client pixel, so that row

@@ -54,6 +54,22 @@ TControl* TForm::ControlAtPos(int x, int y) const
     return nullptr;
 }
 
+TControl* TForm::ControlToPress(int x, int y, int reach) const
+{
+    TControl* at = ControlAtPos(x, y);
+    if (reach <= 0 || (at && at->OnClick))
+        return at;
+    // The nearest by distance to the rectangle; of two as near, the topmost.
+    TControl* nearest = nullptr;
+    for (int r = 1; r <= reach && !nearest; ++r)
+        for (int i = ComponentCount() - 1; i >= 0 && !nearest; --i) {
+            auto* control = dynamic_cast<TControl*>(Components(i));
+            if (control && control->Visible && control->Enabled && control->OnClick && control->Within(x, y, r))
+                nearest = control;
+        }
+    return nearest ? nearest : at;
+}
+
 void TForm::PaintClient(TPixels& client) const
 {
     TFormPicture(*this).ComposeInto(client);
@@ -113,7 +129,7 @@ void TForm::MouseDown(const TEvent& event)
         return;
     }
     ignoreRelease_ = false;
-    pressed_ = ControlAtPos(event.X, event.Y);
+    pressed_ = ControlToPress(event.X, event.Y, event.Reach);
     if (Application && Application->HasBackend())
         Application->Backend().SetMouseCapture(true);
 }
@@ -130,7 +146,7 @@ void TForm::MouseUp(const TEvent& event)
         ignoreRelease_ = false;
         return;
     }
-    if (pressed && pressed->Contains(event.X, event.Y) && Application)
+    if (pressed && pressed->Within(event.X, event.Y, event.Reach) && Application)
         Application->Guard([pressed] { pressed->Click(); });
 }
 
@@ -138,7 +154,7 @@ void TForm::KeyDown(const TEvent& event)
 {
     if (OnKeyDown && Application) {
         const TKeyEvent handler = OnKeyDown; // the handler may replace OnKeyDown while it runs
-        Application->Guard([this, &handler, &event] { handler(this, event.Key, event.Repeat); });
+        Application->Guard([this, &handler, &event] { handler(this, event.Key, event.Shift, event.Repeat); });
     }
 }
 
@@ -238,13 +254,3 @@ void TForm::LoadDefinitionText(std::string_view text, std::string_view source)
     LoadFormDefinition(*this, text, source);
 }
 
-std::vector<std::string> TForm::ShownTexts() const
-{
-    std::vector<std::string> texts;
-    for (int i = 0; i < ComponentCount(); ++i)
-        if (const auto* image = dynamic_cast<const TImage*>(Components(i)))
-            if (const TCanvas* canvas = image->Picture().ExistingCanvas())
-                for (const TCanvas::TShownText& t : canvas->Texts())
-                    texts.push_back(t.TextCp1250);
-    return texts;
-}

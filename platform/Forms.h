@@ -59,12 +59,14 @@ public:
 
     // The topmost visible control at a client point (the latest created wins).
     TControl* ControlAtPos(int x, int y) const;
+    // The control a press at a client point goes to: the one there, or for a
+    // finger's press (reach > 0) that lands on none with a click, the
+    // clickable one nearest to it within `reach` pixels.
+    TControl* ControlToPress(int x, int y, int reach) const;
     // Composes the whole client area into `client`: the form's colour, then
     // each control in creation order.
     void PaintClient(TPixels& client) const;
     bool NeedsPaint() const { return dirty_; }
-    // The lines of text the form's images show now, in component order (Windows-1250).
-    std::vector<std::string> ShownTexts() const;
     void MarkPainted() { dirty_ = false; }
     void MarkDirty() { dirty_ = true; }
 
@@ -152,6 +154,9 @@ public:
     // A message box with the kind's icon and OK, titled with Title, showing
     // `text` (Windows-1250); standard error where there is no window system.
     void ShowMessageBox(TMessageKind kind, const std::string& text);
+    // Tells a screen reader what just happened and the state the game is in
+    // now (both Windows-1250; see IBackend::Announce).
+    void Announce(std::string_view saidCp1250, std::string_view stateCp1250);
     // The error report: the error box, showing the text with a full stop
     // added when it does not end in one.
     void ShowException(const std::exception& error);
@@ -194,7 +199,6 @@ private:
     std::unique_ptr<IBackend> backend_;
     TForm* mainForm_ = nullptr;
     std::vector<TTimer*> timers_;
-    std::vector<std::string> shownTexts_;
     bool shown_ = false;
     bool terminated_ = false;
     std::optional<std::pair<int, int>> pointer_; // where the pointer was last seen over the client area

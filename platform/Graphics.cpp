@@ -74,18 +74,33 @@ const TPictureData& TPictureData::AtScale(int scale) const
     if (found != scaled_.end())
         return *found->second;
     std::unique_ptr<const TPictureData> made;
+    bool pending = false;
     if (scale_ == 1 && !name_.empty()) {
         // The painted version for the scale, or for the largest factor of it that has one.
         for (int f = scale; f >= 2 && !made; --f) {
             if (scale % f != 0)
                 continue;
             if (f == scale) {
-                made = PaintedFor(*this, f);
+                // A painted picture that was refused is not read (nor reported) again.
+                if (!refused_.contains(f)) {
+                    made = PaintedFor(*this, f);
+                    if (!made && FindResourceData(PaintedName(name_, f), TResourceType::RCData))
+                        refused_.insert(f);
+                }
             } else if (FindResourceData(PaintedName(name_, f), TResourceType::RCData)) {
                 made = std::make_unique<const TPictureData>(Rescaled(AtScale(f).pixels_, f, scale), std::string(),
                                                             scale);
             }
+            pending = pending || (!made && ResourcePending(PaintedName(name_, f)));
         }
+    }
+    if (!made && pending) {
+        // Drawn from the smaller picture for now, but not kept: the next
+        // draw looks again, and takes the painted one once it has come.
+        auto& standIn = provisional_[scale];
+        if (!standIn)
+            standIn = std::make_unique<const TPictureData>(Rescaled(pixels_, scale_, scale), std::string(), scale);
+        return *standIn;
     }
     if (!made)
         made = std::make_unique<const TPictureData>(Rescaled(pixels_, scale_, scale), std::string(), scale);
@@ -116,7 +131,7 @@ std::shared_ptr<const TPictureData> LoadPicture(std::string_view name)
     if (found != cache.end())
         return found->second;
     const auto bytes = LoadResourceData(name, TResourceType::Bitmap);
-    auto data = std::make_shared<const TPictureData>(DecodeBmp(bytes, name), key);
+    auto data = std::make_shared<const TPictureData>(DecodePicture(bytes, name), key);
     // Decoded once for the whole run: the file's bytes are not needed again.
     ForgetResourceData(bytes);
     cache.emplace(key, data);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,11 @@ private:
     // Made on first use; the decoded picture itself never changes.
     mutable std::unique_ptr<const TOpaqueRuns> runs_;
     mutable std::map<int, std::unique_ptr<const TPictureData>> scaled_;
+    // Stand-ins for a scale whose painted picture may still come; kept for
+    // as long as the picture lives, as a draw may still hold one.
+    mutable std::map<int, std::unique_ptr<const TPictureData>> provisional_;
+    // The factors whose painted picture cannot be used: drawn as if missing.
+    mutable std::set<int> refused_;
 };
 
 class TCanvas;

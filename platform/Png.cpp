@@ -1,6 +1,7 @@
 // PNG decoding over Debian's stb_image, PNG only.
 #include "platform/Png.h"
 
+#include "platform/Bmp.h"
 #include "platform/System.h"
 
 #include <algorithm>
@@ -37,6 +38,9 @@ struct TStbFree {
     void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
 
+// The eight bytes every PNG file starts with.
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
 std::uint32_t BigEndian32(const std::uint8_t* p)
 {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
@@ -49,8 +53,7 @@ std::uint32_t BigEndian32(const std::uint8_t* p)
 // null buffer.
 std::string ChunkFault(std::span<const std::uint8_t> data, int& width, int& height)
 {
-    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (data.size() < 8 || !std::equal(signature, signature + 8, data.begin()))
+    if (data.size() < sizeof kSignature || !std::equal(kSignature, kSignature + sizeof kSignature, data.begin()))
         return "it is not a PNG file";
     std::size_t at = 8;
     bool first = true, imageData = false;
@@ -84,7 +87,7 @@ std::string ChunkFault(std::span<const std::uint8_t> data, int& width, int& heig
 
 } // namespace
 
-TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what, int width, int height)
+TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what, int width, int height, TPixels* alpha)
 {
     const auto fail = [what](const std::string& why) -> TPixels {
         throw EInvalidGraphic("Picture " + std::string(what) + " is malformed: " + why);
@@ -101,15 +104,28 @@ TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what, int
     // fault is told in the game's words, which part of the file it lies in.
     if (!stbi_info_from_memory(data.data(), int(data.size()), &w, &h, &channels))
         return fail("its header is damaged");
-    std::unique_ptr<stbi_uc, TStbFree> rgb(stbi_load_from_memory(data.data(), int(data.size()), &w, &h, &channels, 3));
+    const int step = alpha ? 4 : 3;
+    std::unique_ptr<stbi_uc, TStbFree> rgb(stbi_load_from_memory(data.data(), int(data.size()), &w, &h, &channels, step));
     if (!rgb)
         return fail("its image data is damaged or cut short");
     TPixels pixels(w, h);
+    if (alpha)
+        *alpha = TPixels(w, h);
     const stbi_uc* src = rgb.get();
     for (int y = 0; y < h; ++y) {
         TColor* row = pixels.Row(y);
-        for (int x = 0; x < w; ++x, src += 3)
+        for (int x = 0; x < w; ++x, src += step) {
             row[x] = RGBColor(src[0], src[1], src[2]);
+            if (alpha)
+                alpha->Set(x, y, src[3]);
+        }
     }
     return pixels;
+}
+
+TPixels DecodePicture(std::span<const std::uint8_t> data, std::string_view what)
+{
+    if (data.size() >= sizeof kSignature && std::equal(kSignature, kSignature + sizeof kSignature, data.begin()))
+        return DecodePng(data, what);
+    return DecodeBmp(data, what);
 }

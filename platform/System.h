@@ -62,20 +62,30 @@ TNotifyEvent MakeNotifyEvent(C* object, void (C::*method)(TObject*))
     return TNotifyEvent{[object, method](TObject* Sender) { (object->*method)(Sender); }, object, {}};
 }
 
+// The modifier keys held down with a key press: a set of these flags, none
+// when 0 (as VCL's TShiftState).
+using TShiftState = unsigned;
+constexpr TShiftState ssShift = 1;
+constexpr TShiftState ssAlt = 2;
+constexpr TShiftState ssCtrl = 4;
+
 // A key handler: the code to call with the sender, the key's code (Vk in
-// platform/Backend.h) and whether the press is an automatic repeat.
+// platform/Backend.h), the modifier keys held and whether the press is an
+// automatic repeat.
 struct TKeyEvent {
-    std::function<void(TObject* Sender, int Key, bool Repeat)> Code;
+    std::function<void(TObject* Sender, int Key, TShiftState Shift, bool Repeat)> Code;
     const void* Data = nullptr;
     std::string Name; // the handler's name where it was bound by name
 
     explicit operator bool() const { return static_cast<bool>(Code); }
-    void operator()(TObject* Sender, int Key, bool Repeat) const { Code(Sender, Key, Repeat); }
+    void operator()(TObject* Sender, int Key, TShiftState Shift, bool Repeat) const { Code(Sender, Key, Shift, Repeat); }
 };
 
 template <class C>
-TKeyEvent MakeKeyEvent(C* object, void (C::*method)(TObject*, int, bool))
+TKeyEvent MakeKeyEvent(C* object, void (C::*method)(TObject*, int, TShiftState, bool))
 {
-    return TKeyEvent{[object, method](TObject* Sender, int Key, bool Repeat) { (object->*method)(Sender, Key, Repeat); },
+    return TKeyEvent{[object, method](TObject* Sender, int Key, TShiftState Shift, bool Repeat) {
+                         (object->*method)(Sender, Key, Shift, Repeat);
+                     },
                      object, {}};
 }

@@ -3,6 +3,7 @@
 
 #include "scene/Platno.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
     TCasovac* GetCasovac() const { return Casovac; }
     // Told by an animator just before it releases itself.
     void CrossingReleased(TCasovac* Animator);
+    // Called once a crossing has arrived and the boat is unloaded, with the
+    // message the picture shows for the game's end (Windows-1250), or nullptr.
+    std::function<void(const char* MessageCp1250)> OnArrival;
 
 private:
     std::unique_ptr<TBreh> LavyBreh;

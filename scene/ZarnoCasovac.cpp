@@ -60,8 +60,10 @@ void TZarnoCasovac::Tick()
 
 void TZarnoCasovac::Finish()
 {
+    TZarno* scene = nullptr;
+    const char* message = nullptr;
     try {
-        TZarno* scene = SceneOf(Surface);
+        scene = SceneOf(Surface);
         TBreh* to = scene->GetLodka()->GetToBreh();
         scene->DockLodka(to);
         checked_cast<TZarnoBreh>(to)->Unload();
@@ -69,10 +71,12 @@ void TZarnoCasovac::Finish()
         if (checked_cast<TZarnoBreh>(scene->GetLavyBreh())->AllPresent()) {
             DrawMessage(kNakladPrevezeny);
             scene->SetGameOver(true);
+            message = kNakladPrevezeny;
         }
         if (Outcome < 0) {
             DrawOutcome();
             scene->SetGameOver(true);
+            message = Outcome == -1 ? kKozaZozralaKapustu : kVlkZozralKozu;
         }
     } catch (...) {
         // An arrival that fails ends the crossing all the same.
@@ -80,6 +84,9 @@ void TZarnoCasovac::Finish()
         throw;
     }
     Abandon();
+    // Told once the crossing is over, so that whoever hears of it sees the scene at rest.
+    if (scene->OnArrival)
+        scene->OnArrival(message);
 }
 
 void TZarnoCasovac::Abandon()

@@ -37,8 +37,9 @@ public:
     void Button9Click(TObject* Sender);  // right bank: load the goat
     void Button10Click(TObject* Sender); // left bank: unload
     void Button11Click(TObject* Sender); // right bank: unload
-    // The keys: each does what a click does at the bank where the boat is docked; F1 shows the help.
-    void FormKeyDown(TObject* Sender, int Key, bool Repeat);
+    // The keys: each does what a click does at the bank where the boat is docked; F1 shows the help;
+    // Ctrl+Z and U take the last move back, Ctrl+Y, Ctrl+Shift+Z and R make it again.
+    void FormKeyDown(TObject* Sender, int Key, TShiftState Shift, bool Repeat);
 
     TNotifyEvent MethodAddress(std::string_view name) override;
     TKeyEvent KeyMethodAddress(std::string_view name) override;

@@ -97,6 +97,16 @@ void THeadlessBackend::Click(int x, int y)
     Release(x, y);
 }
 
+void THeadlessBackend::Tap(int x, int y, int reach)
+{
+    TEvent press{TEventKind::MouseDown, x, y};
+    press.Reach = reach;
+    Deliver(press);
+    TEvent release{TEventKind::MouseUp, x, y};
+    release.Reach = reach;
+    Deliver(release);
+}
+
 void THeadlessBackend::DoubleClick(int x, int y)
 {
     Press(x, y);
@@ -111,11 +121,12 @@ void THeadlessBackend::MoveTo(int x, int y)
         Deliver({TEventKind::MouseMove, x, y});
 }
 
-void THeadlessBackend::Key(int key, bool repeat)
+void THeadlessBackend::Chord(int key, TShiftState shift, bool repeat)
 {
     TEvent event{TEventKind::KeyDown};
     event.Key = key;
     event.Repeat = repeat;
+    event.Shift = shift;
     Deliver(event);
 }
 

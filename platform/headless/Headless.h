@@ -3,10 +3,11 @@
 // Implements: the window settings as given, presenting (the last client
 // raster is kept), a microsecond clock that only moves when the test advances
 // it, injected presses, releases, clicks and double clicks at client
-// coordinates, key presses with the repeat flag, pointer motion (delivered
-// while tracking is on) and the pointer's shape, capture tracking, the
-// message boxes it would show (recorded, answered at once), a screen
-// density that the test sets and changes, and a resize or present that fails. The test is the host of the loop: RunLoop keeps the loop
+// coordinates, key presses with the repeat flag and the modifier keys,
+// pointer motion (delivered while tracking is on) and the pointer's shape,
+// capture tracking, the message boxes it would show (recorded, answered at
+// once), a screen density that the test sets and changes, and a resize or
+// present that fails. The test is the host of the loop: RunLoop keeps the loop
 // and returns, and each injected event or advance of the clock steps it.
 // Does not implement: a screen, real input, or waiting in real time.
 #pragma once
@@ -40,7 +41,11 @@ public:
         ++shapeChanges_;
     }
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
-    void TextsShown(const std::vector<std::string>& linesUtf8) override { texts_ = linesUtf8; }
+    void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override
+    {
+        said_.emplace_back(saidUtf8);
+        state_ = stateUtf8;
+    }
     void DisposeWindow() override
     {
         created_ = false;
@@ -61,8 +66,10 @@ public:
     TPointerShape PointerShape() const { return shape_; }
     int PointerShapeChanges() const { return shapeChanges_; }
     const std::vector<TRecordedMessageBox>& MessageBoxes() const { return boxes_; }
-    // The lines of text the window last said it shows.
-    const std::vector<std::string>& TextsShown() const { return texts_; }
+    // Everything announced for a screen reader, in order, and the state last described.
+    const std::vector<std::string>& Said() const { return said_; }
+    const std::string& DescribedState() const { return state_; }
+    void ClearSaid() { said_.clear(); }
     void ClearMessageBoxes() { boxes_.clear(); }
 
     // Input, each a step of the loop, handled before returning; an error when the loop is not running.
@@ -70,10 +77,13 @@ public:
     void Release(int x, int y, TMouseButton button = TMouseButton::Left);
     void Click(int x, int y);
     void DoubleClick(int x, int y); // press, release, the second press (a double click), release
+    void Tap(int x, int y, int reach); // a finger's press and release, which may miss a zone by `reach` pixels
     // The pointer comes to (x, y); a window system reports it only while tracking is on, and so does this.
     void MoveTo(int x, int y);
     // A key press (a code of Vk), or its automatic repeat.
-    void Key(int key, bool repeat = false);
+    void Key(int key, bool repeat = false) { Chord(key, 0, repeat); }
+    // A key pressed with modifier keys held (ssCtrl, ssShift, ssAlt), or its automatic repeat.
+    void Chord(int key, TShiftState shift, bool repeat = false);
     void Close();
     // The window moves to a screen of this density: a step of the loop, as a window system reports it.
     void ChangeDensity(const TScreenDensity& density);
@@ -104,7 +114,8 @@ private:
     std::int64_t now_ = 0;
     ILoop* loop_ = nullptr;
     std::vector<TRecordedMessageBox> boxes_;
-    std::vector<std::string> texts_;
+    std::vector<std::string> said_;
+    std::string state_;
     std::string rescaleFault_;
     std::string presentFault_;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/Bmp.h"
 #include "platform/PixelKernels.h"
+#include "platform/Png.h"
 #include "platform/Resources.h"
 #include "platform/System.h"
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 #include <chrono>
 
 std::unique_ptr<IBackend> CreateBackend()
@@ -246,16 +248,40 @@ void TSdlBackend::SetIcon()
     // A window shown larger on a dense screen has its icon shown larger too.
     icon = Rescaled(icon, 1, spec_.PixelScale);
     mask = Rescaled(mask, 1, spec_.PixelScale);
+    for (int y = 0; y < icon.Height(); ++y)
+        for (int x = 0; x < icon.Width(); ++x)
+            icon.Set(x, y, (icon.At(x, y) & 0x00FFFFFFu) | (mask.At(x, y) ? 0u : 0xFF000000u));
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, icon.Width(), icon.Height(), 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface)
         Fail("Cannot make the window's icon");
     for (int y = 0; y < icon.Height(); ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + std::ptrdiff_t(y) * surface->pitch);
         for (int x = 0; x < icon.Width(); ++x)
-            row[x] = (icon.At(x, y) & 0x00FFFFFFu) | (mask.At(x, y) ? 0u : 0xFF000000u);
+            row[x] = icon.At(x, y);
     }
     SDL_SetWindowIcon(window_, surface);
     SDL_FreeSurface(surface);
+
+    // On X11 the window manager picks among all the sizes painted for the
+    // icon, as Windows does among an icon resource's: the picture above
+    // first, then each N x N one with its alpha that the build embedded as
+    // <icon>_<N> (the hicolor theme's, from 16 to 256).
+    std::vector<TPixels> images;
+    images.push_back(std::move(icon));
+    for (int side = 16; side <= 256; ++side) {
+        const std::string name = spec_.IconResource + "_" + std::to_string(side);
+        const auto data = FindResourceData(name, TResourceType::RCData);
+        if (!data)
+            continue;
+        TPixels alpha;
+        TPixels painted = DecodePng(*data, name, side, side, &alpha);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                painted.Set(x, y, painted.At(x, y) | (alpha.At(x, y) << 24));
+        images.push_back(std::move(painted));
+    }
+    if (images.size() > 1)
+        SetIconImages(window_, images);
 }
 
 void TSdlBackend::Blit(const IClientPicture& client)
@@ -371,6 +397,8 @@ std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
         e.Key = VirtualKey(event.key.keysym);
         e.Repeat = event.key.repeat != 0 ||
                    std::find(heldThroughBox_.begin(), heldThroughBox_.end(), e.Key) != heldThroughBox_.end();
+        const Uint16 mod = event.key.keysym.mod;
+        e.Shift = ((mod & KMOD_SHIFT) ? ssShift : 0) | ((mod & KMOD_CTRL) ? ssCtrl : 0) | ((mod & KMOD_ALT) ? ssAlt : 0);
         if (!e.Key)
             return std::nullopt;
         return e;

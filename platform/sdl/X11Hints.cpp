@@ -1,4 +1,4 @@
-// The Motif window-manager hints, the frame and the ignored error of the SDL backend's window on X11.
+// The Motif window-manager hints, the icon, the frame and the ignored error of the SDL backend's window on X11.
 #include "platform/sdl/X11Hints.h"
 
 #include <SDL.h>
@@ -215,6 +215,28 @@ void SetTitleBarHints(SDL_Window* window, const TWindowSpec& spec)
     XChangeProperty(display, xwindow, motif, motif, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(hints), 5);
     XFlush(display);
+}
+
+bool SetIconImages(SDL_Window* window, std::span<const TPixels> images)
+{
+    // SDL_SetWindowIcon gives _NET_WM_ICON one picture; the property holds any
+    // number, each its width, its height and its pixels, 32-bit items held in longs.
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (!X11Of(window, display, xwindow))
+        return false;
+    std::vector<unsigned long> items;
+    for (const TPixels& image : images) {
+        items.push_back(static_cast<unsigned long>(image.Width()));
+        items.push_back(static_cast<unsigned long>(image.Height()));
+        for (int y = 0; y < image.Height(); ++y)
+            for (int x = 0; x < image.Width(); ++x)
+                items.push_back(image.At(x, y));
+    }
+    XChangeProperty(display, xwindow, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(items.data()), int(items.size()));
+    XFlush(display);
+    return true;
 }
 
 int XftDotsPerInch()

@@ -1,12 +1,14 @@
-// What the backend does on X11 that SDL has no call for: the window-manager hints, the frame, and an error to ignore.
+// What the backend does on X11 that SDL has no call for: the window-manager hints, the icon in every size, the frame, and an error to ignore.
 //
 // Kept apart from the backend so that the X11 headers' macros (Expose, None,
 // Status...) never meet the rest of the program's names.
 #pragma once
 
 #include "platform/Backend.h"
+#include "platform/Pixels.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 struct SDL_Window;
@@ -15,6 +17,10 @@ struct SDL_Window;
 // the window settings ask for and the window manager allows only those actions. Does
 // nothing on other window systems.
 void SetTitleBarHints(SDL_Window* window, const TWindowSpec& spec);
+
+// On X11, sets _NET_WM_ICON to `images`, each 0xAARRGGBB pixels, the window
+// manager picking the size it shows. Returns false on other window systems.
+bool SetIconImages(SDL_Window* window, std::span<const TPixels> images);
 
 // The Xft.dpi value of the X server's resource database, what desktops set
 // when the user picks a scale (SDL does not read it); 0 where there is none

@@ -23,8 +23,8 @@ EM_JS(void, ZarnoPageOpen, (const char* caption), {
 EM_JS(void, ZarnoPageSize, (int width, int height, int scale), {
     Module.zarnoPage.size(width, height, scale);
 });
-// The page's density as dots per inch (96 times the device pixel ratio) and
-// its viewport in device pixels, into out[0..2].
+// The page's density as dots per inch (96 times the factor it chose) and the
+// room for the picture in device pixels (0: no limit), into out[0..2].
 EM_JS(void, ZarnoPageDensity, (int* out), {
     const d = Module.zarnoPage.density();
     HEAP32[out >> 2] = d[0];
@@ -43,8 +43,8 @@ EM_JS(void, ZarnoPageSchedule, (double delayMs), {
 EM_JS(void, ZarnoPageCapture, (int on), {
     Module.zarnoPage.capture(on !== 0);
 });
-EM_JS(void, ZarnoPageAnnounce, (const char* text), {
-    Module.zarnoPage.announce(UTF8ToString(text));
+EM_JS(void, ZarnoPageAnnounce, (const char* said, const char* state), {
+    Module.zarnoPage.announce(UTF8ToString(said), UTF8ToString(state));
 });
 EM_JS(void, ZarnoPageTrack, (int on), {
     Module.zarnoPage.track(on !== 0);
@@ -70,7 +70,7 @@ inline std::uint32_t ToRgba(TColor c)
 // The page calls these from its event handlers and its timeout.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void zarno_input(int kind, int x, int y, int button, int doubleClick)
+EMSCRIPTEN_KEEPALIVE void zarno_input(int kind, int x, int y, int button, int doubleClick, int reach)
 {
     if (!gBackend)
         return;
@@ -88,16 +88,18 @@ EMSCRIPTEN_KEEPALIVE void zarno_input(int kind, int x, int y, int button, int do
     event.Y = y;
     event.Button = button == 1 ? TMouseButton::Middle : button == 2 ? TMouseButton::Right : TMouseButton::Left;
     event.DoubleClick = doubleClick != 0;
+    event.Reach = reach;
     gBackend->Input(event);
 }
 
-EMSCRIPTEN_KEEPALIVE void zarno_key(int key, int repeat)
+EMSCRIPTEN_KEEPALIVE void zarno_key(int key, int repeat, int shift)
 {
     if (!gBackend)
         return;
     TEvent event{TEventKind::KeyDown};
     event.Key = key;
     event.Repeat = repeat != 0;
+    event.Shift = TShiftState(shift) & (ssShift | ssCtrl | ssAlt);
     gBackend->Input(event);
 }
 
@@ -122,7 +124,7 @@ TWebBackend::~TWebBackend()
 
 TScreenDensity TWebBackend::Density(const TWindowSpec&)
 {
-    // The room is the viewport: a backing store larger than it would only be shrunk again.
+    // The page's factor as a density (96 dots per inch times it), with no limit of room.
     int page[3] = {96, 0, 0};
     ZarnoPageDensity(page);
     TScreenDensity density;
@@ -239,12 +241,9 @@ void TWebBackend::Schedule()
     ZarnoPageSchedule(delayUs > 0 ? delayUs / 1000.0 : 0.0);
 }
 
-void TWebBackend::TextsShown(const std::vector<std::string>& linesUtf8)
+void TWebBackend::Announce(std::string_view saidUtf8, std::string_view stateUtf8)
 {
-    std::string text;
-    for (const std::string& line : linesUtf8)
-        text += (text.empty() ? "" : "\n") + line;
-    ZarnoPageAnnounce(text.c_str());
+    ZarnoPageAnnounce(std::string(saidUtf8).c_str(), std::string(stateUtf8).c_str());
 }
 
 void TWebBackend::SetMouseCapture(bool on)

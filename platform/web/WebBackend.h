@@ -5,14 +5,16 @@
 // canvas with its first picture, the loop driven by the page (its pointer
 // events and one timeout at the next deadline call ILoop::Step; nothing runs
 // in between), presses and releases of mouse, touch and pen in client
-// coordinates with the double-click flag, pointer capture, the mouse's and
-// pen's motion while asked for, the pointer's shape, the keys while the page
-// has the focus (Windows key codes, repeats marked), the texts the picture
-// shows in a polite live region for screen readers, and the message boxes as
-// a modal dialog of the page, and the screen's density from the page's device
-// pixel ratio (the canvas's backing store at the whole factor, in the room of
-// the viewport; a change of the ratio while running is a DensityChanged
-// event). The page's side is platform/web/page.js.
+// coordinates with the double-click flag and, for a finger or a pen, the
+// reach by which it may miss a zone, pointer capture, the mouse's and pen's
+// motion while asked for, the pointer's shape, the keys while the page has
+// the focus (Windows key codes, repeats and modifier keys marked), what the game announces in a
+// polite live region and the game's state as the canvas's description for
+// screen readers, the message boxes as a modal dialog of the page, and the
+// screen's density as the factor the page chose for the size the picture is
+// shown at (the canvas's backing store at that factor; a change of it while
+// running, once its pictures are in, is a DensityChanged event). The page's
+// side is platform/web/page.js.
 // Does not implement: the window's frame, border icons, opacity or position
 // (the page centres the picture itself), more than one window.
 #pragma once
@@ -37,7 +39,7 @@ public:
     void Present(const IClientPicture& client) override;
     std::int64_t NowUs() override;
     void RunLoop(ILoop& loop) override;
-    void TextsShown(const std::vector<std::string>& linesUtf8) override;
+    void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override;
     void SetMouseCapture(bool on) override;
     void SetPointerTracking(bool on) override;
     void SetPointerShape(TPointerShape shape) override;

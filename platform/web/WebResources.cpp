@@ -23,6 +23,11 @@ EM_JS(void, ZarnoPageFileTake, (const char* name, void* to), {
     Module.zarnoPage.fileTake(UTF8ToString(name), to);
 });
 
+// Whether the page's file for the resource is still on its way, or came too late to be handed over yet.
+EM_JS(int, ZarnoPageFilePending, (const char* name), {
+    return Module.zarnoPage.pending(UTF8ToString(name)) ? 1 : 0;
+});
+
 } // namespace
 
 std::optional<std::span<const std::uint8_t>> FindResourceData(std::string_view name, TResourceType type)
@@ -45,6 +50,11 @@ std::optional<std::span<const std::uint8_t>> FindResourceData(std::string_view n
         found = taken.emplace(key, std::move(bytes)).first;
     }
     return std::span<const std::uint8_t>(found->second.data(), found->second.size());
+}
+
+bool ResourcePending(std::string_view name)
+{
+    return ZarnoPageFilePending(UpperCaseName(name).c_str()) != 0;
 }
 
 void ForgetResourceData(std::span<const std::uint8_t> data)

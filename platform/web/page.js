@@ -1,7 +1,8 @@
-// The page's side of the web backend (WebBackend.cpp): the canvas, pointer
-// input in client coordinates, the keys, one timeout at the loop's next
-// deadline, the live region, the message dialog, the screen's density and
-// the pictures painted for it. The build puts this script before the
+// The page's side of the web backend (WebBackend.cpp): the canvas and its
+// poster, pointer input in client coordinates, the keys and the bar of
+// commands, one timeout at the loop's next deadline, the live region and the
+// state's description, the message dialog, the factor the picture is drawn
+// at and the pictures painted for it, the service worker. The build puts this script before the
 // module's own code, in the one script the page loads, after the list of the
 // site's pictures for dense screens (Module.zarnoPictures).
 Module.zarnoPage = (function () {
@@ -15,8 +16,11 @@ Module.zarnoPage = (function () {
     const NOWHERE = -100000;
 
     const canvas = document.getElementById("zarno");
+    const poster = document.getElementById("zarno-poster");
     const context = canvas.getContext("2d", { alpha: false });
     const said = document.getElementById("zarno-said");
+    const stateText = document.getElementById("zarno-state");
+    const bar = document.getElementById("zarno-bar");
     const dialog = document.getElementById("zarno-message");
     const dialogTitle = document.getElementById("zarno-message-title");
     const dialogText = document.getElementById("zarno-message-text");
@@ -30,17 +34,26 @@ Module.zarnoPage = (function () {
     let width = canvas.width;
     let height = canvas.height;
     let scale = 1;
-    let shown = false;
     let timer = null;
     let soon = false;       // a message is on its way for the last fraction of a millisecond
     let timeoutDue = false; // the deadline came while the dialog was open
     let pointer = null;     // the pointer whose press the game has, until its release
     let lastPress = null;
     let tracking = false;   // the game follows the pointer's motion
+    let returnTo = null;    // the bar's button whose press opened the dialog
     const messages = [];
 
-    function input(kind, x, y, button, doubleClick) {
-        Module["_zarno_input"](kind, x, y, button, doubleClick ? 1 : 0);
+    function input(kind, x, y, button, doubleClick, reach) {
+        Module["_zarno_input"](kind, x, y, button, doubleClick ? 1 : 0, reach || 0);
+    }
+
+    // A finger or a pen may miss a zone by this many CSS pixels (the mouse
+    // hits the zones exactly): in backing-store pixels, for the event.
+    const TOUCH_REACH = 8;
+    function reachOf(event) {
+        if (event.pointerType !== "touch" && event.pointerType !== "pen")
+            return 0;
+        return Math.floor(TOUCH_REACH * width / canvas.getBoundingClientRect().width);
     }
 
     function timeout() {
@@ -85,14 +98,14 @@ Module.zarnoPage = (function () {
             Math.abs(x - lastPress.x) <= DOUBLE_CLICK_SLOP * scale && Math.abs(y - lastPress.y) <= DOUBLE_CLICK_SLOP * scale;
         lastPress = { time: event.timeStamp, x: x, y: y, button: event.button, doubleClick: doubleClick };
         pointer = event.pointerId;
-        input(PRESS, x, y, event.button, doubleClick);
+        input(PRESS, x, y, event.button, doubleClick, reachOf(event));
     });
     canvas.addEventListener("pointerup", (event) => {
         if (event.pointerId !== pointer)
             return;
         event.preventDefault();
         const [x, y] = clientPoint(event);
-        input(RELEASE, x, y, event.button, false);
+        input(RELEASE, x, y, event.button, false, reachOf(event));
         pointer = null;
     });
     // A press the browser took back (a cancelled touch, the capture lost
@@ -117,7 +130,8 @@ Module.zarnoPage = (function () {
     // Keys while the page has the focus, as Windows codes them: the digits of
     // the number row and of the keypad by where they lie, letters and the
     // other keys by what the layout makes of them. Keys held with Ctrl, Alt or
-    // the system key stay the browser's.
+    // the system key stay the browser's, but for the game's Ctrl+Z, Ctrl+Y and
+    // Ctrl+Shift+Z (taking a move back and making it again).
     function virtualKey(event) {
         let m;
         if ((m = /^Digit([0-9])$/.exec(event.code)))
@@ -137,113 +151,179 @@ Module.zarnoPage = (function () {
     }
     // What the browser would do itself with these keys (help, scrolling, going back) gives way to the game.
     const OWN_KEYS = new Set([0x08, 0x0D, 0x20, 0x70]);
+    const CTRL_KEYS = new Set([0x5A, 0x59]); // Z and Y, the game's with Ctrl
+    const SHIFT = 1, CTRL = 4; // the modifier flags the game takes
     window.addEventListener("keydown", (event) => {
-        if (dialog.open || event.ctrlKey || event.altKey || event.metaKey)
+        if (dialog.open || event.altKey || event.metaKey)
             return;
         const key = virtualKey(event);
-        if (key === 0)
+        if (key === 0 || (event.ctrlKey && !CTRL_KEYS.has(key)))
             return;
-        if (OWN_KEYS.has(key))
+        // Enter and Space on a button of the page press the button.
+        if ((key === 0x0D || key === 0x20) && event.target instanceof HTMLButtonElement)
+            return;
+        if (OWN_KEYS.has(key) || event.ctrlKey)
             event.preventDefault();
-        Module["_zarno_key"](key, event.repeat ? 1 : 0);
+        Module["_zarno_key"](key, event.repeat ? 1 : 0, (event.shiftKey ? SHIFT : 0) | (event.ctrlKey ? CTRL : 0));
     });
     // A canvas whose pixels the browser dropped gets the whole picture again.
     canvas.addEventListener("contextrestored", () => input(EXPOSE, 0, 0, 0, false));
 
-    // The picture's corner on a whole device pixel (centring may leave it on a
-    // half), and crisp where each picture pixel covers whole device pixels.
+    // The picture as large as the viewport allows (at most 633 x 478 CSS
+    // pixels, the bar under it), its corners on whole device pixels, so that
+    // its outermost rows and columns are its own, not blended with the page;
+    // the stylesheet's layout until then. Crisp where each picture pixel
+    // covers whole device pixels.
     function fit() {
-        canvas.style.transform = "";
-        const r = canvas.getBoundingClientRect();
-        const ratio = window.devicePixelRatio;
-        const dx = (Math.round(r.left * ratio) - r.left * ratio) / ratio;
-        const dy = (Math.round(r.top * ratio) - r.top * ratio) / ratio;
-        if (dx !== 0 || dy !== 0)
-            canvas.style.transform = "translate(" + dx + "px, " + dy + "px)";
-        const factor = r.width * ratio / canvas.width;
-        canvas.classList.toggle("crisp", factor >= 1 && Math.abs(factor - Math.round(factor)) < 0.001);
-    }
-    window.addEventListener("resize", fit);
-
-    // The screen's density as the game reads it: dots per inch, 96 times the
-    // device pixel ratio, and the viewport in device pixels, the room there is.
-    function density() {
         const ratio = window.devicePixelRatio;
         const view = document.documentElement;
-        return [Math.round(96 * ratio), Math.floor(view.clientWidth * ratio), Math.floor(view.clientHeight * ratio)];
+        const room = view.clientHeight - bar.offsetHeight;
+        const w = Math.max(1, Math.floor(Math.min(CLIENT_WIDTH, view.clientWidth,
+                                                  room * CLIENT_WIDTH / CLIENT_HEIGHT) * ratio + 1e-6));
+        const h = Math.round(w * CLIENT_HEIGHT / CLIENT_WIDTH);
+        const left = Math.floor((view.clientWidth * ratio - w) / 2);
+        const top = Math.max(0, Math.floor((view.clientHeight * ratio - h - bar.offsetHeight * ratio) / 2));
+        document.body.classList.add("fitted");
+        for (const element of [canvas, poster]) {
+            const factor = w / (element === canvas ? canvas.width : poster.naturalWidth || CLIENT_WIDTH);
+            element.style.left = left / ratio + "px";
+            element.style.top = top / ratio + "px";
+            element.style.width = w / ratio + "px";
+            element.style.height = h / ratio + "px";
+            element.classList.toggle("crisp", factor >= 1 && Math.abs(factor - Math.round(factor)) < 0.001);
+        }
+        bar.style.top = (top + h) / ratio + "px";
+    }
+    fit();
+
+    // The factor the picture is drawn at: the smallest one painted for whose
+    // picture is at least as large, in device pixels, as the canvas is shown
+    // (its CSS size after fitting, times the device pixel ratio), so the
+    // browser only ever scales the picture down; beyond the largest, that one.
+    const pictures = Module["zarnoPictures"] || {};
+    const painted = [1, ...Object.keys(pictures).map(Number).filter((n) => n >= 2)].sort((a, b) => a - b);
+    function screenFactor() {
+        const shown = canvas.getBoundingClientRect().width * window.devicePixelRatio;
+        for (const factor of painted)
+            if (factor * CLIENT_WIDTH >= shown - 0.01)
+                return factor;
+        return painted[painted.length - 1];
     }
 
-    // The factor the game will choose for that density (DensityFactor in the
-    // platform layer), worked out here only to know which pictures to fetch:
-    // the whole number nearest to the ratio, a half rounding down, lowered
-    // until the picture fits the viewport.
-    function factorFor(d) {
-        const twice = 2 * d[0] - 96;
-        let factor = twice > 0 ? Math.floor((twice + 191) / 192) : 1;
-        while (factor > 1 && ((d[1] > 0 && factor * CLIENT_WIDTH > d[1]) || (d[2] > 0 && factor * CLIENT_HEIGHT > d[2])))
-            --factor;
-        return factor;
+    // The game is handed the factor whose pictures are in (or given up on),
+    // as a density of 96 dots per inch times it with no limit of room, which
+    // the platform's rule turns back into that factor: the game never draws
+    // at a factor whose pictures are still on the way.
+    let factor = 1;      // the factor the game draws at
+    let wanted = 1;      // the factor of the screen, whose pictures may still be coming
+    function density() {
+        return [96 * factor, 0, 0];
     }
 
     // The pictures painted for a factor are files of the site, fetched only
-    // when the page is at that factor (or at a multiple of it that has none of
-    // its own), and held until the game takes them (fileSize, fileTake). A
-    // picture whose fetch fails stays missing: the game then draws the nearest
-    // smaller one, its pixels repeated.
-    const pictures = Module["zarnoPictures"] || {};
+    // when the page is at that factor, and held until the game takes them
+    // (fileSize, fileTake). A picture whose fetch fails stays missing: the
+    // game then draws the smaller one, its pixels repeated. The game waits
+    // for them a few seconds at most; one that comes later is handed over
+    // from the next change of the factor on, and until it comes the game
+    // does not keep what it drew in its place (pending).
+    const PICTURES_WAIT_MS = 4000;
     const files = new Map();
+    const late = new Map();
+    const coming = new Set();
     const fetching = new Map();
     const base = document.currentScript ? document.currentScript.src : document.baseURI;
-    function fetchPictures(factor) {
-        let set = 0;
-        for (const key of Object.keys(pictures)) {
-            const n = Number(key);
-            if (n >= 2 && factor % n === 0 && n > set)
-                set = n;
-        }
-        if (set === 0)
+    function fetchPictures(n) {
+        if (!pictures[n])
             return Promise.resolve();
-        if (!fetching.has(set)) {
-            fetching.set(set, Promise.all(Object.entries(pictures[set]).map(([name, file]) =>
-                fetch(new URL(file, base), { credentials: "same-origin" })
+        if (!fetching.has(n)) {
+            let waited = false;
+            const all = Promise.all(Object.entries(pictures[n]).map(([name, file]) => {
+                coming.add(name);
+                return fetch(new URL(file, base), { credentials: "same-origin" })
                     .then((response) => response.ok ? response.arrayBuffer() : null)
-                    .then((bytes) => { if (bytes) files.set(name, new Uint8Array(bytes)); })
-                    .catch(() => {}))));
+                    .then((bytes) => {
+                        if (bytes)
+                            (waited ? late : files).set(name, new Uint8Array(bytes));
+                    })
+                    .catch(() => {})
+                    .finally(() => coming.delete(name));
+            }));
+            const limit = new Promise((resolve) => setTimeout(resolve, PICTURES_WAIT_MS));
+            fetching.set(n, Promise.race([all, limit]).then(() => { waited = true; }));
         }
-        return fetching.get(set);
+        return fetching.get(n);
     }
-    // Those of the page's factor while the module loads; the game starts once they are in.
-    fetchPictures(factorFor(density()));
+    // The module, asked for with the version the page names in its preload.
+    const wasm = document.querySelector("link[rel=preload][as=fetch]");
+    Module["locateFile"] = (path, directory) =>
+        path.endsWith(".wasm") && wasm ? wasm.href : directory + path;
+
+    // The site kept for playing offline: the service worker is set up once
+    // the game shows and the page has loaded, so that it takes nothing from
+    // the start; it is then told the files this visit used (the poster and
+    // the pictures of the screen's factor), which it keeps beside the site.
+    let loaded = document.readyState === "complete";
+    let started = false;
+    function keepForOffline() {
+        if (!loaded || !started || !("serviceWorker" in navigator) || !window.isSecureContext)
+            return;
+        navigator.serviceWorker.register(new URL("zarno-sw.js", base))
+            .then(() => navigator.serviceWorker.ready)
+            .then((registration) => {
+                const used = performance.getEntriesByType("resource").map((entry) => entry.name)
+                    .filter((url) => url.startsWith(location.origin) && url.includes("?v="));
+                registration.active.postMessage({ keep: used });
+            })
+            .catch(() => {});
+    }
+    window.addEventListener("load", () => {
+        loaded = true;
+        keepForOffline();
+    });
+
+    // Those of the screen's factor while the module loads; the game starts once they are in.
+    factor = wanted = screenFactor();
+    const first = fetchPictures(factor);
     Module["preRun"] = [() => {
         addRunDependency("zarno-pictures");
-        Promise.all(fetching.values()).then(() => removeRunDependency("zarno-pictures"));
+        first.then(() => removeRunDependency("zarno-pictures"));
     }];
 
-    // A change of the device pixel ratio (a zoom, or the window on another
-    // screen), told by the resolution's media query or by the resize that
-    // comes with a zoom: the pictures for the new factor, then the game hears of it.
+    // A change of the shown size or of the device pixel ratio (a zoom, a
+    // rotation, the window on another screen), told by a resize or by the
+    // resolution's media query: the pictures for the new factor, then the
+    // game hears of it.
     let ratio = window.devicePixelRatio;
     let ratioQuery = null;
     function watchRatio() {
         if (ratioQuery !== null)
-            ratioQuery.removeEventListener("change", ratioChanged);
+            ratioQuery.removeEventListener("change", changed);
         ratioQuery = window.matchMedia("(resolution: " + ratio + "dppx)");
-        ratioQuery.addEventListener("change", ratioChanged);
+        ratioQuery.addEventListener("change", changed);
     }
-    function ratioChanged() {
-        if (window.devicePixelRatio === ratio)
+    function changed() {
+        if (window.devicePixelRatio !== ratio) {
+            ratio = window.devicePixelRatio;
+            watchRatio();
+        }
+        fit();
+        const next = screenFactor();
+        if (next === wanted)
             return;
-        ratio = window.devicePixelRatio;
-        watchRatio();
-        if (shown)
-            fit();
-        fetchPictures(factorFor(density())).then(() => {
+        wanted = next;
+        fetchPictures(next).then(() => {
+            if (wanted !== next || next === factor)
+                return;
+            factor = next;
+            late.forEach((bytes, name) => files.set(name, bytes));
+            late.clear();
             if (Module["calledRun"])
                 input(DENSITY, 0, 0, 0, false);
         });
     }
     watchRatio();
-    window.addEventListener("resize", ratioChanged);
+    window.addEventListener("resize", changed);
 
     function showMessage() {
         if (dialog.open || messages.length === 0)
@@ -261,7 +341,9 @@ Module.zarnoPage = (function () {
             showMessage();
             return;
         }
-        canvas.focus({ preventScroll: true });
+        // Back where the dialog was opened from: the bar's button, or the game.
+        (returnTo || canvas).focus({ preventScroll: true });
+        returnTo = null;
         // The game waited while the dialog was open, as behind a desktop's modal box.
         if (timeoutDue) {
             timeoutDue = false;
@@ -269,8 +351,35 @@ Module.zarnoPage = (function () {
         }
     });
 
+    // The bar's buttons are the game's keys (data-key, as Windows codes them):
+    // "Pravidlá" is F1, the help. Nothing happens before the game runs.
+    for (const button of bar.querySelectorAll("button[data-key]")) {
+        button.addEventListener("click", () => {
+            if (!Module["calledRun"] || dialog.open)
+                return;
+            returnTo = button;
+            Module["_zarno_key"](Number(button.dataset.key), 0);
+        });
+    }
+
+    // A start that fails (the module did not come, or the browser cannot run
+    // it) is told in the game's dialog, in the player's words, the browser's own after them.
     Module["onAbort"] = (what) => {
-        messages.push([false, "Zarno", "The game stopped: " + what]);
+        let text;
+        if (Module["calledRun"]) {
+            text = "Hra sa zastavila: " + what;
+        } else {
+            let reason;
+            if (typeof WebAssembly !== "object")
+                reason = "Tento prehliada\u010d nevie spusti\u0165 WebAssembly.";
+            else if (navigator.onLine === false)
+                reason = "Prehliada\u010d nie je pripojen\u00fd k sieti.";
+            else
+                reason = "S\u00fabory hry nepri\u0161li cel\u00e9 alebo s\u00fa po\u0161koden\u00e9.";
+            text = "Hru sa nepodarilo na\u010d\u00edta\u0165.\n" + reason + "\n(" + what + ")";
+            document.body.classList.remove("starting");
+        }
+        messages.push([false, "Zarno", text]);
         showMessage();
     };
 
@@ -284,13 +393,15 @@ Module.zarnoPage = (function () {
             scale = factor;
             canvas.width = backingWidth;
             canvas.height = backingHeight;
-            if (shown)
-                fit();
+            fit();
         },
         density: density,
         fileSize(name) {
             const bytes = files.get(name);
             return bytes ? bytes.length : -1;
+        },
+        pending(name) {
+            return coming.has(name) || late.has(name);
         },
         fileTake(name, address) {
             HEAPU8.set(files.get(name), address);
@@ -302,7 +413,12 @@ Module.zarnoPage = (function () {
         },
         reveal() {
             canvas.classList.remove("waiting");
-            shown = true;
+            poster.classList.add("gone");
+            if (!started) {
+                started = true;
+                keepForOffline();
+            }
+            document.body.classList.remove("starting");
             fit();
         },
         schedule(delayMs) {
@@ -341,8 +457,12 @@ Module.zarnoPage = (function () {
         shape(hand) {
             canvas.style.cursor = hand ? "pointer" : "default";
         },
-        announce(text) {
+        announce(text, state) {
+            // The same words twice are still news: the region is emptied first so that they are read again.
+            if (said.textContent === text)
+                said.textContent = "";
             said.textContent = text;
+            stateText.textContent = state;
         },
         message(information, title, text) {
             messages.push([information, title, text]);

@@ -7,8 +7,8 @@
 // client origin on WM_PAINT; mouse presses and releases of all three buttons,
 // with the second press of a double click flagged (CS_DBLCLKS); mouse capture
 // between press and release; key presses (WM_KEYDOWN, virtual-key codes, the
-// repeat bit); pointer motion while tracking is on; the arrow and hand
-// pointers (WM_SETCURSOR); a wait for the next message or the deadline that
+// repeat bit, the modifier keys); pointer motion while tracking is on; the
+// arrow and hand pointers (WM_SETCURSOR); a wait for the next message or the deadline that
 // never spins and never ends early, finished to a fraction of a millisecond,
 // with the system timer's period at 1 ms only while a timer runs; the loop
 // stepped from a thread-pool timer while the system runs a message loop of its own
@@ -800,6 +800,9 @@ void TWin32Backend::KeyDown(WPARAM wParam, LPARAM lParam)
     TEvent event{TEventKind::KeyDown};
     event.Key = key;
     event.Repeat = (lParam & (1 << 30)) != 0; // the key was down before this message
+    // The modifier keys as they were when this message was sent (AltGr comes as Ctrl with Alt).
+    auto held = [](int vk) { return (GetKeyState(vk) & 0x8000) != 0; };
+    event.Shift = (held(VK_SHIFT) ? ssShift : 0) | (held(VK_CONTROL) ? ssCtrl : 0) | (held(VK_MENU) ? ssAlt : 0);
     events_.push_back(event);
 }
 

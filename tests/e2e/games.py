@@ -1,9 +1,11 @@
 """What the tests of every front end play and expect: a whole winning game by
-clicks and by keys, and the help text.
+clicks and by keys, a short game with moves taken back and made again, and the
+help text.
 
 Zones are named as the window definition names them; keys as X names them
-(keysyms: "space", "Return", "KP_1", "BackSpace"). A test that clicks at points
-or sends keys some other way maps the names."""
+(keysyms: "space", "Return", "KP_1", "BackSpace"), a key held with modifier
+keys as their names joined by "+" ("Control_L+Shift_L+z"). A test that clicks
+at points or sends keys some other way maps the names."""
 
 # The help that F1 shows, as UTF-8.
 HELP = ("Prevez vlka, kozu a kapustu z pravého brehu na ľavý. Loďka odvezie naraz len jeden náklad. Ak zostane koza "
@@ -11,7 +13,7 @@ HELP = ("Prevez vlka, kozu a kapustu z pravého brehu na ľavý. Loďka odvezie 
         "Myš: klikni na náklad na brehu, kde stojí loďka, a naloží sa; klikni na miesto v loďke a vyloží sa; klikni "
         "na prevozníka a loďka sa preplaví. Znovu začne novú hru.\n\n"
         "Klávesy: 1 vlk, 2 koza, 3 kapusta, 0 vyložiť, medzerník alebo Enter preplaviť, F2 alebo N nová hra, F1 táto "
-        "pomoc.")
+        "pomoc.\nCtrl+Z alebo U vráti posledný ťah, Ctrl+Y alebo R ho zopakuje.")
 
 
 def _steps(start):
@@ -74,4 +76,27 @@ def winning_game_by_keys(start):
     step("0 with an empty boat", "0", still=True)
     step("1: wolf into the boat", "1", right={"koza", "kapusta"}, cargo="vlk")
     step("F2: a new game", "F2", right={"vlk", "koza", "kapusta"}, cargo=None)
+    return steps
+
+
+def undo_game_by_keys(start):
+    """A short game that loses the cabbage, takes the crossing back and makes it again, then plays on: the steps
+    from `start` (a compose.State) as in winning_game_by_keys."""
+    steps, step = _steps(start)
+    step("1: wolf into the boat", "1", right={"koza", "kapusta"}, cargo="vlk")
+    step("Space: wolf across, the goat eats the cabbage", "space", boat="left", right={"koza"}, left={"vlk"},
+         cargo=None, message=True)
+    step("Ctrl+Z: that crossing taken back, the cabbage on its bank", "Control_L+z", boat="right",
+         right={"koza", "kapusta"}, left=set(), cargo="vlk", message=False)
+    step("R: the crossing made again, the cabbage eaten again", "r", boat="left", right={"koza"}, left={"vlk"},
+         cargo=None, message=True)
+    step("U: taken back once more", "u", boat="right", right={"koza", "kapusta"}, left=set(), cargo="vlk",
+         message=False)
+    step("BackSpace: the wolf ashore, a new move", "BackSpace", right={"vlk", "koza", "kapusta"}, cargo=None)
+    step("Ctrl+Y: nothing is left to make again", "Control_L+y", still=True)
+    step("2: goat into the boat", "2", right={"vlk", "kapusta"}, cargo="koza")
+    step("Ctrl+Z: the goat ashore again", "Control_L+z", right={"vlk", "koza", "kapusta"}, cargo=None)
+    step("Ctrl+Shift+Z: the goat into the boat again", "Control_L+Shift_L+z", right={"vlk", "kapusta"},
+         cargo="koza")
+    step("Space: goat across", "space", boat="left", left={"koza"}, cargo=None)
     return steps

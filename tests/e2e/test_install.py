@@ -105,6 +105,8 @@ class InstallTest(unittest.TestCase):
         with gzip.open(man, "rt", encoding="utf-8") as f:
             page = f.read()
         self.assertRegex(page, rf'^\.TH ZARNO 6 \S+ "zarno {re.escape(project_version())}"')
+        for key in ("Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z", "Backspace", "F1", "F2"):
+            self.assertIn(key, page, "the manual page lists the keys")
         doc = os.path.join(self.prefix, "share", "doc", "zarno")
         with gzip.open(os.path.join(doc, "changelog.gz"), "rt", encoding="utf-8") as f:
             self.assertTrue(f.readline().startswith(f"zarno ({project_version()}) "))

@@ -29,7 +29,7 @@ from PIL import Image
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
 from xdriver import App, XServer, wakeups  # noqa: E402
-from games import HELP, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
+from games import HELP, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
 from zones import Zones  # noqa: E402
 
 ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, resources=None, wm=None, hide_zenity=False)
@@ -81,6 +81,36 @@ def child_command(pid, name, timeout=5.0):
         time.sleep(0.02)
     return None
 
+
+def icon_images(window, server):
+    """The pictures of the window's _NET_WM_ICON in their order, each an array of 0xAARRGGBB rows."""
+    icon = window.get_full_property(server.atom("_NET_WM_ICON"), X.AnyPropertyType)
+    assert icon is not None, "no _NET_WM_ICON"
+    values = np.array(icon.value, dtype=np.uint64)
+    images, at = [], 0
+    while at < len(values):
+        assert at + 2 <= len(values), f"_NET_WM_ICON ends inside a picture's size, at item {at}"
+        width, height = int(values[at]), int(values[at + 1])
+        assert width > 0 and height > 0 and at + 2 + width * height <= len(values), \
+            f"_NET_WM_ICON's picture at item {at} claims {width} x {height} pixels, more than it holds"
+        images.append(values[at + 2:at + 2 + width * height].reshape(height, width))
+        at += 2 + width * height
+    return images
+
+def boat_icon(resources, factor):
+    """The boat picture as the icon shows it at a factor: opaque, each pixel a factor x factor block."""
+    boat = Composer(resources).picture("lodka").astype(np.uint64)
+    boat = boat.repeat(factor, axis=0).repeat(factor, axis=1)
+    return (0xFF << 24) | (boat[:, :, 0] << 16) | (boat[:, :, 1] << 8) | boat[:, :, 2]
+
+def painted_icons(resources):
+    """The icon's pictures painted for the hicolor theme, N x N with alpha, as 0xAARRGGBB rows, by N."""
+    folder = os.path.join(resources, "icons", "hicolor")
+    painted = {}
+    for size in os.listdir(folder):
+        rgba = np.array(Image.open(os.path.join(folder, size, "apps", "zarno.png")).convert("RGBA")).astype(np.uint64)
+        painted[rgba.shape[0]] = (rgba[:, :, 3] << 24) | (rgba[:, :, 0] << 16) | (rgba[:, :, 1] << 8) | rgba[:, :, 2]
+    return painted
 
 def winning_game():
     """The clicks of a won game at the zones' points, each with what it does and the state after it, then clicks
@@ -189,16 +219,17 @@ class WindowTest(GameCase):
         self.assertEqual(functions, 0x04 | 0x20)
         self.assertEqual(decorations, 0x02 | 0x08 | 0x10)
 
-        # The icon: the boat picture pixel for pixel, nothing transparent.
-        icon = window.get_full_property(self.server.atom("_NET_WM_ICON"), X.AnyPropertyType)
-        self.assertIsNotNone(icon, "no _NET_WM_ICON")
-        values = np.array(icon.value, dtype=np.uint64)
-        self.assertEqual((int(values[0]), int(values[1])), (91, 90))
-        self.assertEqual(len(values), 2 + 91 * 90)
-        boat = self.composer.picture("lodka").astype(np.uint64)
-        argb = (0xFF << 24) | (boat[:, :, 0] << 16) | (boat[:, :, 1] << 8) | boat[:, :, 2]
-        mismatched = np.count_nonzero(values[2:].reshape(90, 91) != argb)
+        # The icon: first the boat picture pixel for pixel, nothing transparent;
+        # then each size painted for the icon, its alpha with it, as Windows has them.
+        images = icon_images(window, self.server)
+        self.assertEqual(images[0].shape, (90, 91))
+        mismatched = np.count_nonzero(images[0] != boat_icon(ARGS.resources, 1))
         self.assertEqual(mismatched, 0, f"{mismatched} icon pixels differ from the boat picture")
+        painted = painted_icons(ARGS.resources)
+        self.assertEqual(sorted(image.shape for image in images[1:]), sorted((n, n) for n in painted))
+        for image in images[1:]:
+            side = image.shape[0]
+            self.assertTrue(np.array_equal(image, painted[side]), f"the {side} x {side} icon differs from its picture")
 
     def test_centred_on_any_screen(self):
         # left = max(0, (desktop width - window width) / 2), top likewise, for
@@ -471,14 +502,12 @@ class DenseTest(GameCase):
             with self.subTest(dpi=dpi, screen=screen):
                 app = self.start_at(dpi, factor, screen)
                 self.expect(app, START, f"first picture at {dpi} dpi")
-                # The icon is shown larger with the window: the boat, each pixel a factor x factor block.
-                icon = app.window.get_full_property(self.server.atom("_NET_WM_ICON"), X.AnyPropertyType)
-                values = np.array(icon.value, dtype=np.uint64)
-                self.assertEqual((int(values[0]), int(values[1])), (91 * factor, 90 * factor))
-                boat = Composer(ARGS.resources).picture("lodka").astype(np.uint64)
-                boat = boat.repeat(factor, axis=0).repeat(factor, axis=1)
-                argb = (0xFF << 24) | (boat[:, :, 0] << 16) | (boat[:, :, 1] << 8) | boat[:, :, 2]
-                self.assertTrue(np.array_equal(values[2:].reshape(90 * factor, 91 * factor), argb))
+                # The boat's icon is shown larger with the window, each pixel a
+                # factor x factor block; the painted sizes stay as they are.
+                images = icon_images(app.window, self.server)
+                self.assertEqual(images[0].shape, (90 * factor, 91 * factor))
+                self.assertTrue(np.array_equal(images[0], boat_icon(ARGS.resources, factor)))
+                self.assertEqual(sorted(image.shape[0] for image in images[1:]), sorted(painted_icons(ARGS.resources)))
                 self.click(app, self.composer.at(PRAVY_KOZA))
                 self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), f"goat in at {dpi} dpi")
                 app.close()
@@ -487,7 +516,12 @@ class KeyTest(GameCase):
     def keys(self, app, steps):
         """Presses each step's key and checks the picture of each step's state."""
         for what, key, state, still in steps:
+            *held, key = key.split("+")
+            for modifier in held:
+                self.server.key_down(modifier)
             self.server.key(key)
+            for modifier in reversed(held):
+                self.server.key_up(modifier)
             if still:
                 self.expect_still(app, state, what)
             else:
@@ -503,6 +537,30 @@ class KeyTest(GameCase):
         app = self.started()
         steps = winning_game_by_keys(START)
         self.keys(app, steps)
+
+    def test_moves_taken_back_and_made_again(self):
+        app = self.started()
+        self.keys(app, undo_game_by_keys(START))
+
+    def test_no_move_taken_back_while_the_help_is_open(self):
+        # Under a window manager, which gives the box the keyboard as it comes up.
+        app = self.started()
+        goat = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        self.keys(app, [("2: goat into the boat", "2", goat, False)])
+        self.server.key("F1")
+        box = self.server.wait_window("Zarno", timeout=10, alive=app.proc)
+        time.sleep(0.5)
+        for key in ("u", "Control_L+z"):
+            *held, key = key.split("+")
+            for modifier in held:
+                self.server.key_down(modifier)
+            self.server.key(key)
+            for modifier in held:
+                self.server.key_up(modifier)
+        self.server.focus(box)
+        self.server.key("Return")
+        self.server.wait_gone("Zarno", timeout=5)
+        self.expect_still(app, goat, "U and Ctrl+Z while the help was open")
 
     def test_held_key_acts_once(self):
         # The server repeats a key held down: a window of our own sees the repeats.

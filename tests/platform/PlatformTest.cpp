@@ -9,6 +9,8 @@
 #include "platform/Text.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -147,6 +149,26 @@ TEST(Png, MalformedPicturesAreErrorsNamingThem)
         EXPECT_NE(error.find("KAPUSTA@2X is malformed: "), std::string::npos) << c.Fault << ": " << error;
         EXPECT_NE(error.find(c.Says), std::string::npos) << c.Fault << ": " << error;
     }
+}
+
+TEST(Png, AlphaIsEachPixelsOpacityBesideTheSameColours)
+{
+    // The window's 16 x 16 icon: clear at its corner, half clear at the mast's top, opaque in the hull.
+    std::ifstream in(std::string(ZARNO_SOURCE_DIR) + "/resources/icons/hicolor/16x16/apps/zarno.png", std::ios::binary);
+    const std::vector<std::uint8_t> icon{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    TPixels alpha;
+    const TPixels colours = DecodePng(icon, "zarno.png", 16, 16, &alpha);
+    EXPECT_TRUE(colours.SameContent(DecodePng(icon, "zarno.png")));
+    ASSERT_EQ(alpha.Width(), 16);
+    ASSERT_EQ(alpha.Height(), 16);
+    EXPECT_EQ(alpha.At(0, 0), 0u);
+    EXPECT_EQ(alpha.At(8, 0), 127u);
+    EXPECT_EQ(alpha.At(8, 9), 255u);
+    // A picture without alpha is opaque throughout.
+    const auto kapusta = FindResourceData("KAPUSTA@2X", TResourceType::RCData);
+    ASSERT_TRUE(kapusta.has_value());
+    DecodePng(*kapusta, "KAPUSTA@2X", 0, 0, &alpha);
+    EXPECT_TRUE(alpha.SameContent(TPixels(alpha.Width(), alpha.Height(), 255)));
 }
 
 TEST(Drawing, ANamedPictureAtAScaleIsTheOnePaintedForItOrTheNearestFactorEnlarged)
@@ -406,13 +428,19 @@ TEST_F(ClickRules, AnErrorInAHandlerIsReportedAndTheLoopGoesOn)
     EXPECT_EQ(form_->Lower, 1);
 }
 
-TEST_F(ClickRules, KeysReachOnKeyDownWithTheirRepeatFlagAndAnErrorThereIsReported)
+TEST_F(ClickRules, KeysReachOnKeyDownWithTheirModifiersAndRepeatFlagAndAnErrorThereIsReported)
 {
-    std::vector<std::pair<int, bool>> keys;
-    form_->OnKeyDown = TKeyEvent{[&keys](TObject*, int key, bool repeat) {
+    struct Seen {
+        int Key;
+        TShiftState Shift;
+        bool Repeat;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> keys;
+    form_->OnKeyDown = TKeyEvent{[&keys](TObject*, int key, TShiftState shift, bool repeat) {
                                      if (key == Vk::F1)
                                          throw Exception("The key broke");
-                                     keys.emplace_back(key, repeat);
+                                     keys.push_back({key, shift, repeat});
                                  },
                                  nullptr, {}};
     Headless().Key('2');
@@ -422,8 +450,14 @@ TEST_F(ClickRules, KeysReachOnKeyDownWithTheirRepeatFlagAndAnErrorThereIsReporte
     EXPECT_EQ(Headless().MessageBoxes()[0].Text, "The key broke.");
     EXPECT_EQ(Headless().MessageBoxes()[0].Kind, TMessageKind::Error);
     Headless().Key(Vk::Space);
-    const std::vector<std::pair<int, bool>> expected = {{'2', false}, {'2', true}, {Vk::Space, false}};
-    EXPECT_EQ(keys, expected);
+    Headless().Chord('Z', ssCtrl);
+    Headless().Chord('Z', ssCtrl | ssShift, true);
+    const std::vector<Seen> expected = {{'2', 0, false},
+                                        {'2', 0, true},
+                                        {Vk::Space, 0, false},
+                                        {'Z', ssCtrl, false},
+                                        {'Z', ssCtrl | ssShift, true}};
+    EXPECT_TRUE(keys == expected);
     // Clicks go on as before.
     Headless().Click(20, 20);
     EXPECT_EQ(form_->Lower, 1);

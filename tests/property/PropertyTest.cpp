@@ -1,4 +1,5 @@
-// Seeded random presses, releases, double clicks, restarts and clock advances on the whole game.
+// Seeded random presses, releases, double clicks, restarts, moves taken back and made again, and clock advances
+// on the whole game.
 //
 // After every event the game must agree with a small model of its rules kept
 // here: where each piece is, where the boat is, whether a crossing runs, the
@@ -164,6 +165,28 @@ struct Model {
         }
     }
 
+    // Whether the command changes the game now: a move, which can be taken back.
+    bool IsMove(Command c, Piece which) const
+    {
+        if (Over)
+            return false;
+        switch (c) {
+        case LoadLeft:
+        case LoadRight: {
+            const Side bank = c == LoadLeft ? Left : Right;
+            return Dock == bank && Cargo == None && Slot[bank][which];
+        }
+        case UnloadLeft:
+        case UnloadRight:
+            return Dock == (c == UnloadLeft ? Left : Right) && Cargo != None;
+        case CrossRightToLeft:
+        case CrossLeftToRight:
+            return !Crossing;
+        default:
+            return false;
+        }
+    }
+
     // Every tick that falls due up to `until`.
     void RunUntil(std::int64_t until)
     {
@@ -230,6 +253,9 @@ class Property : public GameTest {
 protected:
     int Crossings = 0; // finished ones
     int Overs = 0;     // crossings that ended the game
+    int Undos = 0;     // moves taken back, and of them games that were over
+    int UndosOfOver = 0;
+    int Redos = 0;     // moves made again
 
     // Which of the three pieces of the current game lies where; every piece
     // is in at most one place, and in none once eaten.
@@ -292,6 +318,25 @@ protected:
             return pointIn(Targets()[std::size_t(pick(0, int(Targets().size()) - 1))]);
         };
         Model m;
+        // The moves made, each with the game as it was before it; the first `done` lead to the game now.
+        struct Move {
+            Model Before;
+            Command Cmd;
+            Piece Which;
+        };
+        std::vector<Move> moves;
+        std::size_t done = 0;
+        auto apply = [&](Command c, Piece which) {
+            if (c == Restart) {
+                moves.clear();
+                done = 0;
+            } else if (m.IsMove(c, which)) {
+                moves.resize(done);
+                moves.push_back({m, c, which});
+                ++done;
+            }
+            m.Apply(c, which, Application->NowMs());
+        };
         std::ostringstream log;
         for (int i = 0; i < events; ++i) {
             const int kind = pick(0, 99);
@@ -302,7 +347,7 @@ protected:
                 what = "click " + std::to_string(x) + "," + std::to_string(y);
                 ClickAt(x, y);
                 if (const Zone* z = ZoneAt(x, y))
-                    m.Apply(z->Cmd, z->Which, Application->NowMs());
+                    apply(z->Cmd, z->Which);
             } else if (kind < 50) {
                 auto [x, y] = anyPoint();
                 auto [x2, y2] = anyPoint();
@@ -312,17 +357,42 @@ protected:
                 Screen().Release(x2, y2);
                 const Zone* z = ZoneAt(x, y);
                 if (z && x2 >= z->X && y2 >= z->Y && x2 < z->X + z->W && y2 < z->Y + z->H)
-                    m.Apply(z->Cmd, z->Which, Application->NowMs());
+                    apply(z->Cmd, z->Which);
             } else if (kind < 56) {
                 auto [x, y] = anyPoint();
                 what = "double click " + std::to_string(x) + "," + std::to_string(y);
                 Screen().DoubleClick(x, y);
                 if (const Zone* z = ZoneAt(x, y))
-                    m.Apply(z->Cmd, z->Which, Application->NowMs());
+                    apply(z->Cmd, z->Which);
             } else if (kind < 59) {
                 what = "restart";
                 ClickZone("ZnovuImage");
-                m.Apply(Restart, None, Application->NowMs());
+                apply(Restart, None);
+            } else if (kind < 71) {
+                // Undo or redo, by one of their keys; neither acts during a crossing.
+                struct Shortcut {
+                    const char* Name;
+                    int Key;
+                    TShiftState Shift;
+                    bool Undo;
+                };
+                static const Shortcut kShortcuts[] = {{"U", 'U', 0, true},
+                                                      {"Ctrl+Z", 'Z', ssCtrl, true},
+                                                      {"R", 'R', 0, false},
+                                                      {"Ctrl+Y", 'Y', ssCtrl, false},
+                                                      {"Ctrl+Shift+Z", 'Z', ssCtrl | ssShift, false}};
+                const Shortcut& key = kShortcuts[pick(0, 4)];
+                what = std::string("key ") + key.Name;
+                Screen().Chord(key.Key, key.Shift);
+                if (key.Undo && !m.Crossing && done > 0) {
+                    ++Undos;
+                    UndosOfOver += m.Over;
+                    m = moves[--done].Before;
+                } else if (!key.Undo && !m.Crossing && !m.Over && done < moves.size()) {
+                    ++Redos;
+                    const Move& again = moves[done++];
+                    m.Apply(again.Cmd, again.Which, Application->NowMs());
+                }
             } else {
                 const int ms = pick(0, 9) == 0 ? 0 : pick(0, 3) == 0 ? 50 * pick(1, 40) : pick(1, 700);
                 what = "advance " + std::to_string(ms);
@@ -369,5 +439,9 @@ TEST_F(Property, RandomEventSequencesKeepTheRules)
     // The sequences must reach the rules they are to check, not just click about.
     EXPECT_GT(Crossings, 40);
     EXPECT_GT(Overs, 5);
-    std::printf("%d crossings finished, %d of them ended the game\n", Crossings, Overs);
+    EXPECT_GT(Undos, 50);
+    EXPECT_GT(UndosOfOver, 5);
+    EXPECT_GT(Redos, 12);
+    std::printf("%d crossings finished, %d of them ended the game; %d moves taken back (%d of them over), %d made again\n",
+                Crossings, Overs, Undos, UndosOfOver, Redos);
 }

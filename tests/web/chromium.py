@@ -22,6 +22,7 @@ import threading
 import time
 
 import numpy as np
+from PIL import Image
 
 CHROMIUM = os.environ.get("ZARNO_CHROMIUM", "/usr/bin/chromium")
 
@@ -196,6 +197,18 @@ class Page:
         if not self.loaded.wait(30):
             raise ProtocolError(f"{url} did not load")
 
+    def offline(self, on=True):
+        """Takes the network away from the page (and gives it back)."""
+        self.send("Network.enable")
+        self.send("Network.emulateNetworkConditions", {"offline": on, "latency": 0, "downloadThroughput": -1,
+                                                       "uploadThroughput": -1})
+
+    def reload(self):
+        self.loaded.clear()
+        self.send("Page.reload", {"ignoreCache": False})
+        if not self.loaded.wait(30):
+            raise ProtocolError("the page did not load again")
+
     def evaluate(self, expression, await_promise=False, timeout=30):
         result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
                                                 "awaitPromise": await_promise}, timeout)
@@ -240,16 +253,24 @@ class Page:
     def touch(self, kind, points):
         self.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": [{"x": x, "y": y} for x, y in points]})
 
-    def key(self, key, code, key_code, text=None, repeat=False):
+    def key(self, key, code, key_code, text=None, repeat=False, modifiers=0):
+        """A key's press and release; `modifiers` the keys held with it (Alt 1, Ctrl 2, Meta 4, Shift 8)."""
         down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code,
-                "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code, "autoRepeat": repeat}
+                "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code, "autoRepeat": repeat,
+                "modifiers": modifiers}
         if code.startswith("Numpad"):
             down["location"] = 3
         if text:
             down["text"] = text
         self.send("Input.dispatchKeyEvent", down)
-        self.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "code": code,
+        self.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "code": code, "modifiers": modifiers,
                                              "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code})
+
+    def screenshot(self):
+        """The viewport as rows x columns x RGB, in device pixels."""
+        shot = self.send("Page.captureScreenshot", {"format": "png"})
+        with Image.open(io.BytesIO(base64.b64decode(shot["data"]))) as image:
+            return np.array(image.convert("RGB"))
 
 
 @functools.lru_cache(maxsize=64)
@@ -267,15 +288,20 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".js": "text/javascript", ".ico": "image/vnd.microsoft.icon"}
 
-    def __init__(self, *args, sites=None, log=None, requests=None, **kwargs):
+    def __init__(self, *args, sites=None, log=None, requests=None, held=None, **kwargs):
         self.sites = sites
         self.log = log
         self.requests = requests
+        self.held = held
         super().__init__(*args, **kwargs)
 
     def do_GET(self):
         if self.requests is not None:
             self.requests.append(self.path)
+        # A file held back is answered once the test lets it go (or the server closes).
+        gate = self.held.get(os.path.basename(self.path.split("?", 1)[0])) if self.held else None
+        if gate is not None:
+            gate.wait(120)
         super().do_GET()
 
     def translate_path(self, path):
@@ -297,7 +323,8 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Content-Type", self.guess_type(path))
         self.send_header("Content-Encoding", "gzip")
         self.send_header("Content-Length", str(len(body)))
-        self.send_header("Cache-Control", "no-store")
+        # As a host of the site is told to: a file asked for with its version is kept for ever.
+        self.send_header("Cache-Control", "public, max-age=31536000, immutable" if "?v=" in self.path else "no-store")
         self.end_headers()
         if self.log is not None:
             self.log.append((self.path, len(body)))
@@ -313,7 +340,8 @@ class StaticServer:
     def __init__(self, sites):
         self.log = []       # (path, bytes sent) of each file sent compressed
         self.requests = []  # the path of every request
-        handler = functools.partial(_Handler, sites=sites, log=self.log, requests=self.requests)
+        self.held = {}      # file name: the event that lets its answers go
+        handler = functools.partial(_Handler, sites=sites, log=self.log, requests=self.requests, held=self.held)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
@@ -322,7 +350,18 @@ class StaticServer:
     def url(self, path):
         return f"http://127.0.0.1:{self.port}{path}"
 
+    def hold(self, *names):
+        """Holds back the answers for these files (by name) until `let_go`."""
+        for name in names:
+            self.held[name] = threading.Event()
+
+    def let_go(self, *names):
+        for name in names or list(self.held):
+            self.held.pop(name).set()
+
     def close(self):
+        for gate in self.held.values():
+            gate.set()
         self.httpd.shutdown()
         self.httpd.server_close()
 

@@ -11,9 +11,7 @@ Usage: test_web.py --site DIR --site-novlk DIR --resources DIR [unittest names..
 """
 
 import argparse
-import base64
 import glob
-import io
 import os
 import shutil
 import sys
@@ -29,7 +27,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from chromium import Browser, StaticServer  # noqa: E402
 from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
-from games import HELP, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
+from games import HELP, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
 from zones import Zones  # noqa: E402
 
 ARGS = argparse.Namespace(site=None, site_novlk=None, resources=None)
@@ -38,6 +36,10 @@ CROSSING = 6.0               # the longest wait for a crossing (it takes 1.5 s)
 STILL = 1.0                  # how long a picture must stay unchanged when a click should do nothing
 CLICK_GAP = 0.6              # clicks near one point further apart than a double click
 START = State()
+BAR = 44                     # the CSS height of the bar of commands under the picture
+# What the live region says of the state at the start of a game.
+START_SAID = ("Nová hra. Loďka je pri pravom brehu. Na ľavom brehu: nikto. "
+              "Na pravom brehu: vlk, koza, kapusta.")
 # What the test sends for a key, by its X name: the DOM's key and code, and the Windows key code the browser reports.
 KEYS = {
     "1": ("1", "Digit1", 0x31, "1"), "2": ("2", "Digit2", 0x32, "2"), "3": ("3", "Digit3", 0x33, "3"),
@@ -45,7 +47,11 @@ KEYS = {
     "space": (" ", "Space", 0x20, " "), "Return": ("Enter", "Enter", 0x0D, "\r"),
     "KP_Enter": ("Enter", "NumpadEnter", 0x0D, "\r"), "BackSpace": ("Backspace", "Backspace", 0x08, None),
     "n": ("n", "KeyN", 0x4E, "n"), "F1": ("F1", "F1", 0x70, None), "F2": ("F2", "F2", 0x71, None),
+    "u": ("u", "KeyU", 0x55, "u"), "r": ("r", "KeyR", 0x52, "r"), "z": ("z", "KeyZ", 0x5A, "z"),
+    "y": ("y", "KeyY", 0x59, "y"),
 }
+# The modifier keys by their X names, as the browser's input takes them.
+MODIFIERS = {"Alt_L": 1, "Control_L": 2, "Shift_L": 8}
 
 
 class PageCase(unittest.TestCase):
@@ -54,6 +60,7 @@ class PageCase(unittest.TestCase):
     factor = 1         # the factor the expected pictures are composed at
     touch = False
     site = None
+    browser_type = Browser  # chromium.Browser, or firefox.Browser with the same page interface
 
     @classmethod
     def setUpClass(cls):
@@ -64,7 +71,7 @@ class PageCase(unittest.TestCase):
     def setUp(self):
         self.server = StaticServer({SUBPATH: self.site or ARGS.site})
         self.addCleanup(self.server.close)
-        self.browser = Browser()
+        self.browser = self.browser_type()
         self.addCleanup(self.browser.close)
         self.compose_at(self.factor)
         self.last_click = 0.0
@@ -75,7 +82,7 @@ class PageCase(unittest.TestCase):
 
     def dense_requests(self):
         """The pictures for dense screens the page asked for, by file name."""
-        return sorted(os.path.basename(p) for p in self.server.requests if "@" in p)
+        return sorted(os.path.basename(p.split("?", 1)[0]) for p in self.server.requests if "@" in p)
 
     def open(self, shown=True):
         page = self.browser.page(*self.viewport, scale=self.scale, touch=self.touch)
@@ -117,7 +124,7 @@ class PageCase(unittest.TestCase):
     # --- pictures
 
     def keep(self, picture, what):
-        name = f"zarno-web-{self.id().split('.')[-1]}-{what}.png".replace(" ", "_").replace("/", "_")
+        name = f"zarno-web-{'-'.join(self.id().split('.')[-2:])}-{what}.png".replace(" ", "_").replace("/", "_")
         path = os.path.join(tempfile.gettempdir(), name)
         Image.fromarray(picture).save(path)
         return path
@@ -155,8 +162,15 @@ class PageCase(unittest.TestCase):
         return winning_game_by_clicks(START)
 
     def press_key(self, name, repeat=False):
+        """The key of that X name, with the modifier keys its name joins to it ("Control_L+z")."""
+        *held, name = name.split("+")
         key, code, key_code, text = KEYS[name]
-        self.page.key(key, code, key_code, text, repeat)
+        modifiers = sum(MODIFIERS[m] for m in held)
+        if modifiers & (MODIFIERS["Control_L"] | MODIFIERS["Alt_L"]):
+            text = None  # a key held with Ctrl or Alt writes nothing
+        if modifiers & MODIFIERS["Shift_L"]:
+            key = key.upper()
+        self.page.key(key, code, key_code, text, repeat, modifiers)
 
     def dialog(self):
         """The message dialog: open, its kind, title and text."""
@@ -171,17 +185,25 @@ class PageCase(unittest.TestCase):
     def said(self):
         return self.page.evaluate("document.getElementById('zarno-said').textContent")
 
+    def expect_said(self, text, timeout=CROSSING):
+        """The live region comes to say `text` (an end is said once the boat is in)."""
+        end = time.monotonic() + timeout
+        while self.said() != text:
+            if time.monotonic() > end:
+                self.assertEqual(self.said(), text)
+            time.sleep(0.03)
+
 
 class PageTest(PageCase):
     def test_first_picture_and_the_page(self):
         page = self.open()
         self.expect(START, "first picture", timeout=1.0)
         self.assertEqual(page.evaluate("document.title"), "ZARNO")
-        # Centred, on whole pixels, at 1:1.
+        # Centred with the bar under it, on whole pixels, at 1:1.
         box = page.canvas_box()
         self.assertEqual((box["width"], box["height"], box["pixelsW"], box["pixelsH"]), (633, 478, 633, 478))
         self.assertLessEqual(abs(box["left"] + 633 / 2 - 1024 / 2), 0.5)
-        self.assertLessEqual(abs(box["top"] + 478 / 2 - 768 / 2), 0.5)
+        self.assertLessEqual(abs(box["top"] + (478 + BAR) / 2 - 768 / 2), 0.5)
         self.assertEqual((box["left"] % 1, box["top"] % 1), (0, 0))
         # The icon as favicon; the canvas named for a reader; the live region polite.
         icon = page.evaluate("fetch(document.querySelector('link[rel=icon]').href).then(r => r.arrayBuffer())"
@@ -228,21 +250,22 @@ class GameTest(PageCase):
         self.open()
         self.expect(START, "first picture")
         self.play(self.winning_steps())
-        self.assertEqual(self.said(), "NÁKLAD SA PODARILO PREVIEZŤ")
+        self.expect_said("NÁKLAD SA PODARILO PREVIEZŤ")
 
     def test_eating_ends_the_game(self):
         self.open()
         self.expect(START, "first picture")
-        self.assertEqual(self.said(), "")
+        self.assertEqual(self.said(), START_SAID)
         self.click("PravyVlkImg")
         self.expect(START.copy(right={"koza", "kapusta"}, cargo="vlk"), "wolf into the boat")
         self.click("PravyChodImg")
         over = START.copy(right={"koza"}, left={"vlk"}, boat="left", cargo=None, message=True)
         self.expect(over, "wolf across, goat ate the cabbage")
-        self.assertEqual(self.said(), "!!! KOZA ZOŽRALA KAPUSTU !!!")
+        # Said once the boat is in, as the picture shows it.
+        self.expect_said("!!! KOZA ZOŽRALA KAPUSTU !!!")
         self.play([("ferryman after the end", "LavyChodImg", over, True),
                    ("restart after the end", "ZnovuImage", START, False)])
-        self.assertEqual(self.said(), "")
+        self.assertEqual(self.said(), START_SAID)
 
     def test_restart_on_its_whole_rectangle(self):
         self.open()
@@ -321,18 +344,19 @@ class ClickTest(PageCase):
 class PhoneTest(PageCase):
     viewport = (390, 844)
     scale = 3
+    factor = 2
     touch = True
 
     def test_taps_play_a_whole_game_on_a_small_screen(self):
         page = self.open()
         box = page.canvas_box()
-        # At a ratio of 3 the viewport has no room for 2 or 3 times the picture:
-        # the factor is 1 (the pictures composed at 1 below), and no picture for them is fetched.
-        self.assertEqual((box["pixelsW"], box["pixelsH"]), (633, 478))
-        # Scaled down to the viewport's width, proportions kept, centred.
+        # Shown 390 CSS pixels wide at a ratio of 3, 1170 device pixels: the
+        # pictures for 2 (1266 wide) are the smallest that the browser only scales down.
+        self.assertEqual((box["pixelsW"], box["pixelsH"]), (1266, 956))
+        # Scaled down to the viewport's width, proportions kept, centred with the bar under it.
         self.assertAlmostEqual(box["width"], 390, delta=0.5)
         self.assertAlmostEqual(box["height"], 390 * 478 / 633, delta=1)
-        self.assertLessEqual(abs(box["top"] + box["height"] / 2 - 844 / 2), 1)
+        self.assertLessEqual(abs(box["top"] + (box["height"] + BAR) / 2 - 844 / 2), 1)
         self.expect(START, "first picture")
         # A touch the browser cancels is no tap, and the next tap counts.
         self.page.touch("touchStart", [self.at(self.zones["PravyKozaImg"])])
@@ -342,18 +366,23 @@ class PhoneTest(PageCase):
         self.play(self.winning_steps())
         # The page does not move or zoom under the game.
         self.assertEqual(page.evaluate("[window.scrollX, window.scrollY, window.visualViewport.scale]"), [0, 0, 1])
-        # Sideways too: the height limits the picture then.
+        self.assertEqual(self.dense_requests(), sorted(f"{p}@2x.png" for p in DenseScreenTest.PICTURES))
+        # Sideways the height limits the picture, with the bar under it: 458
+        # CSS pixels wide, 1374 device pixels, so the pictures for 3, the game going on.
         page.send("Emulation.setDeviceMetricsOverride", {"width": 844, "height": 390, "deviceScaleFactor": 3,
                                                          "mobile": True})
-        time.sleep(0.3)
+        self.compose_at(3)
+        self.expect(self.winning_steps()[-1][2], "the won game sideways, drawn for 3")
         box = page.canvas_box()
-        self.assertAlmostEqual(box["height"], 390, delta=0.5)
-        self.assertAlmostEqual(box["width"], 390 * 633 / 478, delta=1)
+        self.assertAlmostEqual(box["height"], 390 - BAR, delta=0.5)
+        self.assertAlmostEqual(box["width"], (390 - BAR) * 633 / 478, delta=1)
+        self.assertEqual((box["pixelsW"], box["pixelsH"]), (1899, 1434))
         self.last_click = time.monotonic()
         self.play([("restart sideways", "ZnovuImage", START, False),
                    ("goat into the boat sideways", "PravyKozaImg", START.copy(right={"vlk", "kapusta"}, cargo="koza"),
                     False)])
-        self.assertEqual(self.dense_requests(), [])
+        self.assertEqual(self.dense_requests(), sorted(f"{p}@{n}x.png" for p in DenseScreenTest.PICTURES
+                                                       for n in (2, 3)))
 
 
 class DenseScreenTest(PageCase):
@@ -372,9 +401,7 @@ class DenseScreenTest(PageCase):
         picture = self.expect(START, "first picture at 2x")
         # What the screen shows is the backing store pixel for pixel, nothing
         # smoothed, at the canvas's place (which the browser may snap by a device pixel).
-        shot = page.send("Page.captureScreenshot", {"format": "png"})
-        with Image.open(io.BytesIO(base64.b64decode(shot["data"]))) as image:
-            screen = np.array(image.convert("RGB"))
+        screen = page.screenshot()
         x, y = round(box["left"] * 2), round(box["top"] * 2)
         self.assertTrue(any(np.array_equal(screen[y + dy:y + dy + 956, x + dx:x + dx + 1266], picture)
                             for dx in (-1, 0, 1) for dy in (-1, 0, 1)),
@@ -394,13 +421,13 @@ class DenseScreenTest(PageCase):
         picture = self.expect(over, "wolf across at 2x, goat ate the cabbage")
         self.assertGreater(red_pixels(picture, self.band), 1000)
         self.assertEqual(red_pixels(picture, ~self.band), 0)
-        self.assertEqual(self.said(), "!!! KOZA ZOŽRALA KAPUSTU !!!")
+        self.expect_said("!!! KOZA ZOŽRALA KAPUSTU !!!")
 
     def test_winning_game_at_doubled_points(self):
         page = self.open()
         self.expect(START, "first picture at 2x")
         self.play(self.winning_steps())
-        self.assertEqual(self.said(), "NÁKLAD SA PODARILO PREVIEZŤ")
+        self.expect_said("NÁKLAD SA PODARILO PREVIEZŤ")
         self.keep(page.canvas_pixels(), "won at 2x")
         # A press a quarter of a CSS pixel outside the restart picture's corner
         # is outside it; a quarter inside, in it: the page hands over device
@@ -446,11 +473,11 @@ class TripleDensityTest(PageCase):
 
 
 class DensityChangeTest(PageCase):
-    viewport = (1400, 1000)
+    viewport = (1400, 1100)
 
     def set_ratio(self, ratio):
         # As a zoom does it: the same window, so the viewport's CSS pixels shrink as the ratio grows.
-        self.page.send("Emulation.setDeviceMetricsOverride", {"width": 1400 // ratio, "height": 1000 // ratio,
+        self.page.send("Emulation.setDeviceMetricsOverride", {"width": 1400 // ratio, "height": 1100 // ratio,
                                                               "deviceScaleFactor": ratio, "mobile": False})
 
     def test_ratio_change_while_running(self):
@@ -543,7 +570,21 @@ class KeyTest(PageCase):
         self.expect(START, "first picture")
         steps = winning_game_by_keys(START)
         self.keys(steps)
-        self.assertEqual(self.said(), "")
+        self.assertEqual(self.said(), START_SAID)
+
+    def test_moves_taken_back_and_made_again(self):
+        self.open()
+        self.expect(START, "first picture")
+        steps = undo_game_by_keys(START)
+        self.keys(steps)
+        # The game's Ctrl+Z and Ctrl+Y are kept from the browser; the other keys held with Ctrl or Alt stay its.
+        self.page.evaluate("""window.zarnoTaken = [];
+            window.addEventListener("keydown", (e) => window.zarnoTaken.push(e.defaultPrevented));""")
+        last = steps[-1][2]
+        for chord in ("Control_L+2", "Alt_L+2", "Control_L+u", "Alt_L+z", "Control_L+y"):
+            self.press_key(chord)
+        self.expect_still(last, "Ctrl+2, Alt+2, Ctrl+U, Alt+Z and a Ctrl+Y with nothing to make again")
+        self.assertEqual(self.page.evaluate("window.zarnoTaken"), [False, False, False, False, True])
 
     def test_repeat_does_nothing_and_help_on_f1(self):
         self.open()
@@ -560,8 +601,9 @@ class KeyTest(PageCase):
         self.press_key("F1")
         self.assertTrue(self.page.wait_for("document.getElementById('zarno-message').open"), "no help on F1")
         self.assertEqual(self.dialog(), [True, ["Informácia"], "Zarno", HELP])
-        self.press_key("0")
-        self.expect_still(goat, "0 while the help is open")
+        for key in ("0", "u", "Control_L+z"):
+            self.press_key(key)
+        self.expect_still(goat, "0, U and Ctrl+Z while the help is open")
         self.press_key("Return")
         self.assertTrue(self.page.wait_for("!document.getElementById('zarno-message').open"), "Enter did not close the help")
         self.press_key("0")

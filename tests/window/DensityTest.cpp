@@ -222,7 +222,7 @@ TEST_F(DenseGame, ADensityChangeRedrawsTheSameGameAtTheNewFactor)
     Screen().ChangeDensity(Dpi(96));
     EXPECT_EQ(Screen().Spec().ClientWidth, 633);
     const TPixels atOne = Screen().Screen();
-    // Drawn the canvas needs nothing that was drawn before the last background, however long the game.
+    // The canvas keeps for drawing again only what was drawn since the last background, however long the game.
     EXPECT_LE(CurrentScene->GetCanvas()->KeptDrawings(), 10u);
     TearDown();
 

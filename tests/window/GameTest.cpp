@@ -156,26 +156,84 @@ TEST_F(Game, LeavingTwoPiecesAloneEndsTheGameWithTheirMessage)
     }
 }
 
-TEST_F(Game, TheMessagesOnThePictureReachTheBackendAsText)
+TEST_F(Game, EachMoveIsAnnouncedWithTheStateAfterIt)
 {
-    using Lines = std::vector<std::string>;
+    // What a screen reader hears after each command and each arrival, and the state described with it.
+    const std::string start = "Lo\u010fka je pri pravom brehu. Na \u013eavom brehu: nikto. "
+                              "Na pravom brehu: vlk, koza, kapusta.";
+    Click(kZnovu);
+    EXPECT_EQ(Screen().Said().back(), "Nov\u00e1 hra. " + start);
+    EXPECT_EQ(Screen().DescribedState(), start);
+    struct Move {
+        Point At;
+        const char* Said;
+        const char* State;
+    };
+    const Move moves[] = {
+        {kPravyKoza, "Koza je v lo\u010fke.",
+         "Lo\u010fka je pri pravom brehu. V lo\u010fke: koza. Na \u013eavom brehu: nikto. Na pravom brehu: vlk, kapusta."},
+        {kImage2, "Koza je na pravom brehu.", start.c_str()},
+        {kPravyKoza, "Koza je v lo\u010fke.", nullptr},
+        {kPravyChod, "Lo\u010fka sa plav\u00ed na \u013eav\u00fd breh.",
+         "Lo\u010fka sa plav\u00ed na \u013eav\u00fd breh. V lo\u010fke: koza. Na \u013eavom brehu: nikto. "
+         "Na pravom brehu: vlk, kapusta."},
+    };
+    for (const Move& m : moves) {
+        Screen().ClearSaid();
+        Click(m.At);
+        ASSERT_EQ(Screen().Said(), std::vector<std::string>{m.Said});
+        if (m.State) {
+            EXPECT_EQ(Screen().DescribedState(), m.State) << m.Said;
+        }
+    }
+    Screen().ClearSaid();
+    WaitCrossing();
+    const std::string arrived = "Lo\u010fka je pri \u013eavom brehu. Na \u013eavom brehu: koza. "
+                                "Na pravom brehu: vlk, kapusta.";
+    EXPECT_EQ(Screen().Said(), std::vector<std::string>{arrived}) << "the arrival";
+    EXPECT_EQ(Screen().DescribedState(), arrived);
+    Screen().ClearSaid();
+    Click(kLavyVon);
+    EXPECT_EQ(Screen().Said(), std::vector<std::string>{}) << "unloading an empty boat says nothing";
+
+    // The end messages as the picture shows them, at the arrival.
     for (auto [load, said] : {std::pair{kPravyVlk, "!!! KOZA ZO\u017dRALA KAPUSTU !!!"},
                               std::pair{kPravyKap, "!!! VLK ZO\u017dRAL KOZU !!!"}}) {
         Click(kZnovu);
-        EXPECT_EQ(Screen().TextsShown(), Lines{});
         Click(load);
         Click(kPravyChod);
         WaitCrossing();
-        EXPECT_EQ(Screen().TextsShown(), Lines{said});
+        EXPECT_EQ(Screen().Said().back(), said);
+        EXPECT_TRUE(Screen().DescribedState().ends_with(" Hra sa skon\u010dila.")) << Screen().DescribedState();
     }
     Click(kZnovu);
-    EXPECT_EQ(Screen().TextsShown(), Lines{}) << "the new game shows no message";
     for (Point p : {kPravyKoza, kPravyChod, kLavyChod, kPravyVlk, kPravyChod, kLavyKoza, kLavyChod, kPravyKap,
                     kPravyChod, kLavyChod, kPravyKoza, kPravyChod}) {
         Click(p);
         WaitCrossing();
     }
-    EXPECT_EQ(Screen().TextsShown(), Lines{"N\u00c1KLAD SA PODARILO PREVIEZ\u0164"});
+    EXPECT_EQ(Screen().Said().back(), "N\u00c1KLAD SA PODARILO PREVIEZ\u0164");
+}
+
+TEST_F(Game, AFingerMayMissAZoneByItsReachTheMouseMayNot)
+{
+    // The restart picture spans client columns 564..629, rows 442..474; the
+    // point 6 pixels left of it lies in no zone.
+    struct Case {
+        int Reach;
+        bool Restarts;
+    };
+    for (const Case c : {Case{0, false}, Case{5, false}, Case{6, true}, Case{8, true}}) {
+        Click(kPravyKoza);
+        ASSERT_NE(checked_cast<TZarnoLodka>(CurrentScene->GetLodka())->GetNaklad(), nullptr);
+        Screen().Tap(558, 458, c.Reach);
+        EXPECT_EQ(checked_cast<TZarnoLodka>(CurrentScene->GetLodka())->GetNaklad() == nullptr, c.Restarts)
+            << "reach " << c.Reach;
+        Click(kZnovu);
+    }
+    // Within a zone a finger's press is that zone's, however near another one is.
+    Screen().Tap(kPravyKoza.X, kPravyKoza.Y, 8);
+    EXPECT_NE(checked_cast<TZarnoLodka>(CurrentScene->GetLodka())->GetNaklad(), nullptr);
 }
 
 TEST_F(Game, CrossingWithAnEmptyBoatLeavingAllThreeEatsNothing)

@@ -194,7 +194,7 @@ TEST_F(Keys, F1ShowsTheHelpInTheInformationBoxAndTheGameGoesOn)
         "Myš: klikni na náklad na brehu, kde stojí loďka, a naloží sa; klikni na miesto v loďke a vyloží sa; klikni "
         "na prevozníka a loďka sa preplaví. Znovu začne novú hru.\n\n"
         "Klávesy: 1 vlk, 2 koza, 3 kapusta, 0 vyložiť, medzerník alebo Enter preplaviť, F2 alebo N nová hra, F1 táto "
-        "pomoc.";
+        "pomoc.\nCtrl+Z alebo U vráti posledný ťah, Ctrl+Y alebo R ho zopakuje.";
     Screen().Key('2');
     Screen().Key(Vk::Space);
     Screen().Advance(500);

@@ -46,7 +46,7 @@ from PIL import Image  # noqa: E402
 
 from compose import PIECES, Composer, State, differences  # noqa: E402
 from xdriver import App, DriverError, XServer  # noqa: E402
-from games import HELP  # noqa: E402
+from games import HELP, undo_game_by_keys  # noqa: E402
 from zones import Zones  # noqa: E402
 from Xlib import X  # noqa: E402
 from Xlib import display as xdisplay  # noqa: E402
@@ -691,6 +691,23 @@ def play_with_keys(game):
     game.expect("keys: F2 starts a new game", START, timeout=5)
 
 
+def play_undo_with_keys(game):
+    """A short game with an eating taken back and made again, typed on the X server's keyboard, so that Wine
+    reports the Ctrl and Shift keys held with a key as Windows does; then F2 for a new game."""
+    game.server.focus(game.app.window)
+    for what, name, state, still in undo_game_by_keys(START):
+        *held, key = name.split("+")
+        for modifier in held:
+            game.server.key_down(modifier)
+        game.server.key(key)
+        for modifier in reversed(held):
+            game.server.key_up(modifier)
+        if not (game.stays if still else game.expect)("moves taken back: " + what, state):
+            return
+    press_key(game, VK_F2)
+    game.expect("moves taken back: F2 starts a new game", START, timeout=5)
+
+
 def check_help(game, results):
     """F1: the help in a box with the information icon and OK; the game goes on after OK."""
     server = game.server
@@ -918,6 +935,7 @@ def run_game(server, wine, probe, exe, results):
         check_eating(game)
         check_click_rules(game)
         play_with_keys(game)
+        play_undo_with_keys(game)
         check_help(game, results)
         check_pointer(game, results)
         code = game.close()

@@ -8,6 +8,10 @@ resources/zarno.ico (the 91x90 boat the window itself shows).  Writes:
       24, 32 and 48 pixels (32-bit, alpha) and 256 pixels (PNG, as Windows
       stores its large icons);
   resources/icons/hicolor/{16x16,24x24,32x32}/apps/zarno.png
+  resources/icons/web/zarno-{192,512}.png  the page's app icons, on a
+      transparent ground, and zarno-maskable-512.png, the icon inside the
+      maskable safe zone (the middle 80 %) on the sky's colour, which a
+      phone cuts to its own shape
 
 The sizes up to 24 pixels come from zarno-icon-small.svg, a simplified
 drawing with thicker outlines; the larger ones from zarno-icon.svg, which is
@@ -28,6 +32,9 @@ SMALL_SVG = os.path.join(ART, "zarno-icon-small.svg")
 LARGE_SVG = os.path.join(ART, "zarno-icon.svg")
 WINDOWS_SIZES = [16, 20, 24, 32, 48, 256]
 THEME_SIZES = [16, 24, 32]
+WEB_SIZES = [192, 512]
+# The sky at the top of the background picture: the page's theme colour.
+SKY = (0x7F, 0xC0, 0xEE)
 
 
 def render_icon(size):
@@ -81,9 +88,25 @@ def windows_ico(first_ico, images):
     return directory + b"".join(blobs)
 
 
+def maskable(size):
+    """The icon at 70 % of `size`, centred on the sky: whole inside the safe zone."""
+    inner = round(size * 0.7)
+    icon = Image.fromarray(render_icon(inner), "RGBA")
+    ground = Image.new("RGBA", (size, size), SKY + (255,))
+    ground.alpha_composite(icon, ((size - inner) // 2, (size - inner) // 2))
+    return np.array(ground.convert("RGB").convert("RGBA"))
+
+
+def save_web():
+    for n in WEB_SIZES:
+        write(os.path.join(OUT, "icons", "web", f"zarno-{n}.png"), png_bytes(render_icon(n)))
+    write(os.path.join(OUT, "icons", "web", "zarno-maskable-512.png"), png_bytes(maskable(512)))
+
+
 def save_all(first_ico):
     rendered = {n: render_icon(n) for n in sorted(set(WINDOWS_SIZES + THEME_SIZES))}
     write(os.path.join(OUT, "icons", "windows", "zarno.ico"),
           windows_ico(first_ico, [rendered[n] for n in WINDOWS_SIZES]))
     for n in THEME_SIZES:
         write(os.path.join(OUT, "icons", "hicolor", f"{n}x{n}", "apps", "zarno.png"), png_bytes(rendered[n]))
+    save_web()

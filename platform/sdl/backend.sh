@@ -1,0 +1,30 @@
+# What tools/deps, tools/test and tools/release do for the SDL backend (read
+# by them through tools/backends.sh).
+native=Linux
+deps_build="g++ pkg-config libsdl2-dev libx11-dev fonts-dejavu-core"
+deps_test="xvfb xdotool x11-utils xfonts-base openbox metacity zenity python3 python3-xlib python3-pil python3-numpy
+    appstream desktop-file-utils strace lintian"
+
+backend_test() {
+    stage "Linux, SDL window: build"
+    if configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARNO_BACKEND=sdl; then
+        stage "Linux: unit, game, property, fault and artwork tests"
+        run_ctest build/test -j "$jobs" -LE e2e
+        stage "Linux: end-to-end tests of the real program"
+        run_ctest build/test -j 4 -L e2e
+    else
+        broken "the Linux build"
+    fi
+}
+
+# The Debian package, which a Debian packager accepts: no error nor warning from lintian.
+backend_release() {
+    build linux -DZARNO_BACKEND=sdl
+    local deb
+    deb=$(cd "$work/linux" && ls zarno_*.deb)
+    if ! lintian --fail-on error,warning "$work/linux/$deb"; then
+        echo "lintian finds fault with $deb" >&2
+        exit 1
+    fi
+    packages+=("$work/linux/$deb")
+}

@@ -1,0 +1,72 @@
+# Run after the module is linked (cmake -DSITE=<folder> -DSOURCE=<platform/web> -DGZIP=... -DBROTLI=... -P Site.cmake):
+# puts the versions of the site's files into its page and service worker, so
+# that a host may keep every other file for ever, and writes each
+# compressible file also as .gz and .br for a static host to send as they are.
+#
+# A file's version is the start of its MD5: index.html asks for
+# zarno.js?v=<version>, and so on; the page itself and the service worker
+# carry no version and are never kept.
+cmake_minimum_required(VERSION 3.20)
+
+file(GLOB names RELATIVE ${SITE} ${SITE}/*)
+list(FILTER names EXCLUDE REGEX "\\.(gz|br)$|^index\\.html$|^zarno-sw\\.js$")
+list(SORT names)
+
+set(versions "")
+foreach(name ${names})
+    file(MD5 ${SITE}/${name} md5)
+    string(SUBSTRING ${md5} 0 12 v)
+    set(version_${name} ${v})
+    string(APPEND versions "${name} ${v}\n")
+endforeach()
+
+# The manifest names its icons with their versions, and has its own version from that.
+file(READ ${SOURCE}/zarno.webmanifest manifest)
+foreach(name ${names})
+    string(REPLACE "\"${name}\"" "\"${name}?v=${version_${name}}\"" manifest "${manifest}")
+endforeach()
+file(WRITE ${SITE}/zarno.webmanifest "${manifest}")
+file(MD5 ${SITE}/zarno.webmanifest md5)
+string(SUBSTRING ${md5} 0 12 version_zarno.webmanifest)
+string(REGEX REPLACE "zarno\\.webmanifest [0-9a-f]+" "zarno.webmanifest ${version_zarno.webmanifest}" versions "${versions}")
+
+# The page: every file of the site it names, with its version.
+file(READ ${SOURCE}/index.html page)
+foreach(name ${names})
+    string(REPLACE "\"${name}\"" "\"${name}?v=${version_${name}}\"" page "${page}")
+    # and in a srcset, where a width follows the name
+    string(REPLACE "${name} " "${name}?v=${version_${name}} " page "${page}")
+endforeach()
+file(WRITE ${SITE}/index.html "${page}")
+
+# The service worker: the files every visit needs for this version, the page
+# first; the pictures (the poster and those for dense screens among them) it
+# keeps as a visit uses them.
+string(MD5 site_version "${versions}")
+string(SUBSTRING ${site_version} 0 12 site_version)
+set(precache "    \"./\",\n")
+foreach(name ${names})
+    if(NOT name MATCHES "\\.png$")
+        string(APPEND precache "    \"${name}?v=${version_${name}}\",\n")
+    endif()
+endforeach()
+file(READ ${SOURCE}/zarno-sw.js worker)
+string(REPLACE "@SITE_VERSION@" "${site_version}" worker "${worker}")
+string(REPLACE "    @PRECACHE@\n" "${precache}" worker "${worker}")
+file(WRITE ${SITE}/zarno-sw.js "${worker}")
+
+# Compressed beside the originals; the PNG pictures are compressed already.
+file(GLOB all RELATIVE ${SITE} ${SITE}/*)
+foreach(name ${all})
+    if(name MATCHES "\\.(html|css|js|wasm|ico|webmanifest)$")
+        execute_process(COMMAND ${GZIP} -9 -n -c ${name} OUTPUT_FILE ${SITE}/${name}.gz WORKING_DIRECTORY ${SITE}
+            RESULT_VARIABLE failed)
+        if(failed)
+            message(FATAL_ERROR "gzip failed on ${name}")
+        endif()
+        execute_process(COMMAND ${BROTLI} -q 11 -f -o ${name}.br ${name} WORKING_DIRECTORY ${SITE} RESULT_VARIABLE failed)
+        if(failed)
+            message(FATAL_ERROR "brotli failed on ${name}")
+        endif()
+    endif()
+endforeach()

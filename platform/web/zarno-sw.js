@@ -1,0 +1,55 @@
+// The page's service worker: keeps the site of one version for playing
+// offline. The build writes the version and the list of the site's files
+// (each with its own version, so a name is never reused for other bytes).
+// The page is asked of the network first, so a new version is seen on the
+// next load; every other file comes from the cache first. A new version's
+// worker takes over at once and removes the caches of the older ones.
+"use strict";
+const CACHE = "zarno-@SITE_VERSION@";
+const FILES = [
+    @PRECACHE@
+];
+
+self.addEventListener("install", (event) => {
+    event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+});
+
+self.addEventListener("activate", (event) => {
+    event.waitUntil(caches.keys()
+        .then((keys) => Promise.all(keys.filter((key) => key.startsWith("zarno-") && key !== CACHE)
+            .map((key) => caches.delete(key))))
+        .then(() => self.clients.claim()));
+});
+
+// The files a visit used beyond the site's own (the poster and the pictures
+// of its screen's factor), as the page tells them once this worker is ready.
+self.addEventListener("message", (event) => {
+    const urls = event.data && Array.isArray(event.data.keep) ? event.data.keep : [];
+    event.waitUntil(caches.open(CACHE).then((cache) => Promise.all(urls
+        .filter((url) => new URL(url).origin === self.location.origin)
+        .map((url) => cache.match(url).then((hit) => hit || cache.add(url)).catch(() => {})))));
+});
+
+// A copy of what came from the network, for the next time offline (the
+// pictures of the screen's factor, fetched only at that factor, among them).
+function keep(request, response) {
+    if (response.ok && new URL(request.url).origin === self.location.origin) {
+        const copy = response.clone();
+        caches.open(CACHE).then((cache) => cache.put(request, copy));
+    }
+    return response;
+}
+
+self.addEventListener("fetch", (event) => {
+    const request = event.request;
+    if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin)
+        return;
+    if (request.mode === "navigate") {
+        event.respondWith(fetch(request).then((response) => keep(request, response))
+            .catch(() => caches.open(CACHE).then((cache) => cache.match(request, { ignoreSearch: true })
+                .then((hit) => hit || cache.match("./")))));
+        return;
+    }
+    event.respondWith(caches.open(CACHE).then((cache) => cache.match(request))
+        .then((hit) => hit || fetch(request).then((response) => keep(request, response))));
+});

@@ -1,0 +1,522 @@
+#!/usr/bin/python3
+"""Tests of the page as an app in a real headless Chromium: the factor chosen
+from the size the picture is shown at, pictures late or never answered, the
+bar of commands, what a screen reader is told, the start that fails, the
+compressed and versioned site, and playing offline.
+
+Usage: test_app.py --site DIR --site-novlk DIR --resources DIR [unittest names...]
+"""
+
+import base64
+import gzip
+import hashlib
+import io
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.request
+
+import numpy as np
+from PIL import Image
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import test_web  # noqa: E402
+from chromium import StaticServer  # noqa: E402
+from compose import Composer  # noqa: E402
+from test_web import BAR, HELP, SUBPATH, PageCase, START, START_SAID, DenseScreenTest  # noqa: E402
+
+ARGS = test_web.ARGS
+SERVE = os.path.join(HERE, "..", "..", "platform", "web", "serve.py")
+PICTURES = DenseScreenTest.PICTURES
+GOAT = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+
+
+def pictures_for(factor):
+    return sorted(f"{p}@{factor}x.png" for p in PICTURES) if factor > 1 else []
+
+
+def site_copy(test):
+    site = tempfile.mkdtemp(prefix="zarno-site-")
+    test.addCleanup(shutil.rmtree, site, ignore_errors=True)
+    shutil.copytree(ARGS.site, site, dirs_exist_ok=True)
+    return site
+
+
+class FactorTest(PageCase):
+    # (viewport in CSS pixels, device pixel ratio, the factor): the smallest
+    # painted factor whose picture is at least as large in device pixels as
+    # the canvas is shown; 3 beyond.
+    CASES = [((1440, 789), 2, 2),       # a laptop at 2: 633 CSS pixels, 1266 device pixels
+             ((390, 844), 3, 2),        # a phone upright: 390 CSS pixels, 1170 device pixels
+             ((844, 390), 3, 3),        # sideways: 458 CSS pixels (the bar under it), 1375 device pixels
+             ((1280, 800), 1, 1),
+             ((1280, 800), 1.25, 2),    # 791 device pixels: more than 633
+             ((320, 568), 2, 2),        # 640 device pixels: 633 is a hair less
+             ((640, 360), 1, 1)]
+
+    def test_factor_from_the_shown_size(self):
+        for viewport, ratio, factor in self.CASES:
+            with self.subTest(viewport=viewport, ratio=ratio):
+                self.server.requests.clear()
+                page = self.browser.page(*viewport, scale=ratio, touch=viewport[0] < viewport[1])
+                page.navigate(self.server.url(SUBPATH))
+                self.page = page
+                self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
+                box = page.canvas_box()
+                self.assertEqual((box["pixelsW"], box["pixelsH"]), (633 * factor, 478 * factor))
+                # Never scaled up by the browser, and the factor below would have been.
+                self.assertGreaterEqual(633 * factor, box["width"] * ratio - 0.01)
+                if factor > 1:
+                    self.assertLess(633 * (factor - 1), box["width"] * ratio)
+                self.compose_at(factor)
+                self.expect(START, f"first picture at {factor}")
+                time.sleep(0.3)
+                # As the page asked for them (the service worker may answer from its cache).
+                fetched = page.evaluate("performance.getEntriesByType('resource').map(e => e.name)"
+                                        ".filter(n => n.includes('@'))")
+                self.assertEqual(sorted(os.path.basename(n.split("?", 1)[0]) for n in fetched), pictures_for(factor),
+                                 "the pictures fetched are those used")
+                page.close()
+
+    def zoom(self, percent):
+        # As a zoom does it: the same window, its CSS pixels fewer as the ratio grows.
+        ratio = percent / 100
+        self.page.send("Emulation.setDeviceMetricsOverride", {"width": int(1400 / ratio), "height": int(1100 / ratio),
+                                                              "deviceScaleFactor": ratio, "mobile": False})
+
+    def test_zoom_to_200_and_300_percent(self):
+        self.viewport = (1400, 1100)
+        self.open()
+        self.expect(START, "first picture at 100 %")
+        self.click("PravyKozaImg")
+        self.expect(GOAT, "goat into the boat")
+        # 200 %: 633 CSS pixels at 2; 300 %: 466 x 366, the picture 426 CSS pixels, 1279 device pixels: 3.
+        for percent, factor in [(200, 2), (300, 3), (100, 1)]:
+            with self.subTest(percent=percent):
+                self.zoom(percent)
+                self.compose_at(factor)
+                self.expect(GOAT, f"the game goes on at {percent} %")
+                box = self.page.canvas_box()
+                self.assertEqual((box["pixelsW"], box["pixelsH"]), (633 * factor, 478 * factor))
+        self.assertEqual(self.dense_requests(), sorted(pictures_for(2) + pictures_for(3)))
+
+
+class LatePictureTest(PageCase):
+    scale = 2
+    factor = 2
+
+    def test_a_picture_that_never_answers_holds_the_start_a_few_seconds_at_most(self):
+        # The background for 2 is held back: after a few seconds the game
+        # starts with the 1x background doubled and the others' own pictures.
+        self.server.hold("pozadie@2x.png")
+        started = time.monotonic()
+        self.open(shown=False)
+        self.assertTrue(self.page.wait_for("!document.getElementById('zarno').classList.contains('waiting')", 10),
+                        "the game did not start without the picture")
+        self.assertLess(time.monotonic() - started, 8)
+        real = self.composer.picture("pozadie")
+        self.composer._pictures["pozadie"] = Composer(ARGS.resources).picture("pozadie").repeat(2, 0).repeat(2, 1)
+        self.expect(START, "the 1x background doubled")
+        self.click("PravyKozaImg")
+        self.expect(GOAT, "the game plays")
+        # It comes late: the game keeps drawing what it drew until the factor
+        # changes, and from then on uses it.
+        self.server.let_go("pozadie@2x.png")
+        time.sleep(0.5)
+        self.click("Image2")
+        self.expect_still(START, "the goat ashore, the doubled background still")
+        # Zoomed out to a ratio of 1 (the same window, twice the CSS pixels), and back.
+        self.page.send("Emulation.setDeviceMetricsOverride", {"width": 2048, "height": 1536,
+                                                              "deviceScaleFactor": 1, "mobile": False})
+        self.compose_at(1)
+        self.expect(START, "at 1")
+        self.page.send("Emulation.setDeviceMetricsOverride", {"width": 1024, "height": 768,
+                                                              "deviceScaleFactor": 2, "mobile": False})
+        self.compose_at(2)
+        self.composer._pictures["pozadie"] = real
+        self.expect(START, "the background for 2, once the factor changed")
+
+    def test_a_quick_second_zoom_waits_for_its_own_pictures(self):
+        # 100 % to 200 % and at once 300 %, the pictures for 3 coming a second
+        # later: the game is drawn from them once they come, never left
+        # with the smaller ones enlarged.
+        self.viewport = (1400, 1100)
+        self.scale = 1
+        self.compose_at(1)
+        self.open()
+        self.expect(START, "first picture")
+        self.server.hold(*pictures_for(2), *pictures_for(3))
+        for ratio in (2, 3):
+            self.page.send("Emulation.setDeviceMetricsOverride", {"width": int(1400 / ratio),
+                                                                  "height": int(1100 / ratio),
+                                                                  "deviceScaleFactor": ratio, "mobile": False})
+            time.sleep(0.1)
+        # Those for 2 come while the screen is already at 3, those for 3 a second later.
+        self.server.let_go(*pictures_for(2))
+        time.sleep(1.0)
+        self.server.let_go()
+        self.compose_at(3)
+        self.expect(START, "the picture for 3 from its own pictures")
+        self.click("PravyKozaImg")
+        self.expect(GOAT, "goat into the boat at 3")
+
+
+class TouchTest(PageCase):
+    viewport = (390, 844)
+    scale = 3
+    factor = 2
+    touch = True
+
+    def outside_znovu(self, page, css):
+        """The viewport point `css` CSS pixels left of the restart picture's left edge, at its middle row."""
+        box = page.canvas_box()
+        s = box["width"] / 633
+        return box["left"] + 564 * s - css, box["top"] + 458 * s
+
+    def test_a_tap_near_a_zone_is_in_it_and_a_click_there_is_not(self):
+        page = self.open()
+        self.expect(START, "first picture")
+        for finger, (css, state) in [(True, (6, START)), (True, (10, GOAT)), (False, (6, GOAT))]:
+            with self.subTest(finger=finger, css=css):
+                if not finger:
+                    page.close()
+                    self.touch = False
+                    page = self.open()
+                    self.expect(START, "first picture for the mouse")
+                self.click("PravyKozaImg")
+                self.expect(GOAT, "goat into the boat")
+                time.sleep(0.6)
+                point = self.outside_znovu(page, css)
+                if finger:
+                    page.touch("touchStart", [point])
+                    page.touch("touchEnd", [])
+                else:
+                    page.mouse("mousePressed", *point)
+                    page.mouse("mouseReleased", *point)
+                (self.expect if state is START else self.expect_still)(state, f"{css} CSS pixels off the restart")
+                if state is not START:
+                    self.click("Image2")
+                    self.expect(START, "the goat ashore again")
+                time.sleep(0.6)
+
+
+class EdgeTest(PageCase):
+    def screen(self):
+        shot = self.page.send("Page.captureScreenshot", {"format": "png"})
+        with Image.open(io.BytesIO(base64.b64decode(shot["data"]))) as image:
+            return np.array(image.convert("RGB"))
+
+    def test_the_canvas_lands_on_whole_device_pixels(self):
+        page = self.open()
+        self.expect(START, "first picture")
+        background = np.array([0xF0, 0xF0, 0xF0], dtype=np.uint8)
+        for ratio in (1, 1.25, 1.5, 2, 3):
+            for width, height in [(1024, 768), (1025, 769), (1280, 800), (1281, 801), (390, 844), (391, 600)]:
+                with self.subTest(ratio=ratio, width=width, height=height):
+                    page.send("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
+                                                                     "deviceScaleFactor": ratio, "mobile": False})
+                    self.assertTrue(page.wait_for(f"window.innerWidth === {width} && window.devicePixelRatio === {ratio}"))
+                    time.sleep(0.15)
+                    box = page.canvas_box()
+                    # Within the layout's own precision (1/64 of a CSS pixel) of whole device pixels.
+                    device = [box[k] * ratio for k in ("left", "top", "width", "height")]
+                    self.assertTrue(all(abs(v - round(v)) <= ratio / 64 for v in device), device)
+                    x, y, w, h = (round(v) for v in device)
+                    if w != box["pixelsW"]:
+                        continue  # scaled by the browser, which filters the picture as it sees fit
+                    screen = self.screen()
+                    # Shown 1:1: what differs from the page's grey across the middle row and down a
+                    # column near the left edge is exactly the canvas, no column or row blended, and
+                    # the screen is the backing store to its outermost rows and columns.
+                    row = np.flatnonzero((screen[y + h // 2] != background).any(axis=1))
+                    column = np.flatnonzero((screen[:, x + 3] != background).any(axis=1))
+                    self.assertEqual((row[-1] - row[0] + 1, column[-1] - column[0] + 1), (w, h),
+                                     f"edges blended (screenshot {self.keep(screen, f'edges {ratio} {width}')})")
+                    self.assertLessEqual(max(abs(row[0] - x), abs(column[0] - y)), 1)
+                    x0, y0 = row[0], column[0]
+                    self.assertTrue(np.array_equal(screen[y0:y0 + h, x0:x0 + w], page.canvas_pixels()),
+                                    f"not 1:1 (screenshot {self.keep(screen, f'edges {ratio} {width}')})")
+
+
+class PosterTest(PageCase):
+    """The poster of the first picture while the module is held back, then the live canvas in its place."""
+
+    def screen(self):
+        shot = self.page.send("Page.captureScreenshot", {"format": "png"})
+        with Image.open(io.BytesIO(base64.b64decode(shot["data"]))) as image:
+            return np.array(image.convert("RGB"))
+
+    def test_the_poster_at_once_then_the_game_with_no_pixel_changed(self):
+        self.server.hold("zarno.wasm")
+        page = self.open(shown=False)
+        self.assertTrue(page.wait_for("(() => { const p = document.getElementById('zarno-poster'); "
+                                      "return p.complete && p.naturalWidth > 0; })()"), "no poster")
+        # The poster of the screen's factor, chosen by the browser from the sizes the picture is shown at.
+        self.assertIn(f"/poster-{self.factor}.png", page.evaluate("document.getElementById('zarno-poster').currentSrc"))
+        self.assertEqual(page.evaluate("[document.getElementById('zarno').classList.contains('waiting'), "
+                                       "getComputedStyle(document.getElementById('zarno-poster')).cursor]"),
+                         [True, "progress"])
+        before = self.screen()
+        # The poster is the first picture, exactly, where the canvas will be.
+        box = page.evaluate("(() => { const r = document.getElementById('zarno-poster').getBoundingClientRect(); "
+                            "return [r.left, r.top]; })()")
+        x, y = (round(v * self.scale) for v in box)
+        expected = self.composer.client(START)
+        h, w = expected.shape[:2]
+        self.assertTrue(any(np.array_equal(before[y + dy:y + dy + h, x + dx:x + dx + w], expected)
+                            for dx in (-1, 0, 1) for dy in (-1, 0, 1)),
+                        f"the poster is not the first picture (screenshot {self.keep(before, 'poster')})")
+        # A press before the game runs does nothing.
+        self.click("PravyKozaImg")
+        self.server.let_go("zarno.wasm")
+        self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
+        time.sleep(0.3)
+        after = self.screen()
+        self.assertTrue(np.array_equal(after[:y + expected.shape[0]], before[:y + expected.shape[0]]),
+                        f"the picture changed when the game took over (screenshot {self.keep(after, 'live')})")
+        self.expect_still(START, "the press before the start did nothing")
+        self.click("PravyKozaImg")
+        self.expect(GOAT, "the first press after the start")
+
+
+class DensePosterTest(PosterTest):
+    scale = 2
+    factor = 2
+
+
+class BarTest(PageCase):
+    def focused(self):
+        return self.page.evaluate("(() => { const e = document.activeElement; return [e.id || e.tagName, "
+                                  "getComputedStyle(e).outlineStyle]; })()")
+
+    def tab(self):
+        self.page.key("Tab", "Tab", 9)
+
+    def test_rules_from_the_bar_by_click_and_by_tab(self):
+        page = self.open()
+        self.expect(START, "first picture")
+        button = "#zarno-bar button"
+        self.assertEqual(page.evaluate(f"document.querySelector('{button}').textContent"), "Pravidlá")
+        # By keys: Tab comes to the canvas and then to the button, each with a visible ring.
+        self.tab()
+        self.assertEqual(self.focused(), ["zarno", "solid"])
+        self.tab()
+        self.assertEqual(self.focused(), ["BUTTON", "solid"])
+        self.press_key("Return")
+        self.assertTrue(page.wait_for("document.getElementById('zarno-message').open"), "no help from Enter on the bar")
+        self.assertEqual(self.dialog(), [True, ["Informácia"], "Zarno", HELP])
+        self.press_key("Return")
+        self.assertTrue(page.wait_for("!document.getElementById('zarno-message').open"))
+        self.assertEqual(page.evaluate("document.activeElement.textContent"), "Pravidlá", "back on the button")
+        # A click (a tap) on the button shows the help too.
+        r = page.evaluate(f"(() => {{ const r = document.querySelector('{button}').getBoundingClientRect(); "
+                          "return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+        page.mouse("mousePressed", *r)
+        page.mouse("mouseReleased", *r)
+        self.assertTrue(page.wait_for("document.getElementById('zarno-message').open"), "no help from a click")
+        self.assertEqual(self.dialog(), [True, ["Informácia"], "Zarno", HELP])
+        page.evaluate("document.getElementById('zarno-message-ok').click()")
+        self.assertTrue(page.wait_for("!document.getElementById('zarno-message').open"))
+        self.expect_still(START, "the game as it was")
+
+    def test_the_bar_never_covers_the_picture_and_fits(self):
+        for viewport, ratio in [((1024, 768), 1), ((390, 844), 3), ((844, 390), 3), ((320, 568), 2), ((568, 320), 2)]:
+            with self.subTest(viewport=viewport):
+                page = self.browser.page(*viewport, scale=ratio, touch=True)
+                page.navigate(self.server.url(SUBPATH))
+                self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
+                canvas, bar = page.evaluate("""[...['#zarno', '#zarno-bar button']].map(s => {
+                    const r = document.querySelector(s).getBoundingClientRect();
+                    return [r.left, r.top, r.right, r.bottom]; })""")
+                self.assertGreaterEqual(bar[1], canvas[3], "the bar is under the picture")
+                self.assertGreaterEqual(min(bar[0], canvas[0], canvas[1]), 0)
+                self.assertLessEqual(max(bar[2], canvas[2]), viewport[0])
+                self.assertLessEqual(bar[3], viewport[1])
+                page.close()
+
+
+class ReaderTest(PageCase):
+    def described(self):
+        return self.page.evaluate("document.getElementById(document.getElementById('zarno')"
+                                  ".getAttribute('aria-describedby')).textContent")
+
+    def test_each_kind_of_move_is_said_and_the_state_described(self):
+        page = self.open()
+        self.expect(START, "first picture")
+        # A heading for the page, seen by readers only.
+        self.assertEqual(page.evaluate("[...document.querySelectorAll('h1')].filter(h => !h.closest('dialog'))"
+                                       ".map(h => [h.textContent, h.getBoundingClientRect().width <= 1])"),
+                         [["Žarno", True]])
+        self.assertEqual(self.said(), START_SAID)
+        self.assertEqual(self.described(), START_SAID.removeprefix("Nová hra. "))
+        left = START.copy(right={"vlk", "kapusta"}, left={"koza"}, boat="left")
+        for what, zone, state, said in [
+                ("loading", "PravyKozaImg", GOAT, "Koza je v loďke."),
+                ("unloading", "Image2", START, "Koza je na pravom brehu."),
+                ("loading again", "PravyKozaImg", GOAT, "Koza je v loďke."),
+                ("a crossing", "PravyChodImg", None, "Loďka sa plaví na ľavý breh.")]:
+            self.click(zone)
+            if state:
+                self.expect(state, what)
+            self.expect_said(said, timeout=1)
+        self.assertIn("V loďke: koza.", self.described())
+        arrived = "Loďka je pri ľavom brehu. Na ľavom brehu: koza. Na pravom brehu: vlk, kapusta."
+        self.expect(left, "arrived")
+        self.expect_said(arrived)
+        self.assertEqual(self.described(), arrived)
+        self.click("ZnovuImage")
+        self.expect(START, "a new game")
+        self.expect_said(START_SAID, timeout=1)
+
+
+class StartFailureTest(PageCase):
+    def test_a_module_that_does_not_come_is_told_in_slovak(self):
+        site = site_copy(self)
+        os.remove(os.path.join(site, "zarno.wasm"))
+        for extra in ("zarno.wasm.gz", "zarno.wasm.br"):
+            os.remove(os.path.join(site, extra))
+        self.server.close()
+        self.server = StaticServer({SUBPATH: site})
+        page = self.open(shown=False)
+        self.assertTrue(page.wait_for("document.getElementById('zarno-message').open"), "no dialog")
+        is_open, signs, title, text = self.dialog()
+        self.assertEqual((signs, title), (["Chyba"], "Zarno"))
+        self.assertTrue(text.startswith("Hru sa nepodarilo načítať.\n"), text)
+
+    def test_without_javascript_a_line_says_so(self):
+        page = self.browser.page(1024, 768)
+        page.send("Emulation.setScriptExecutionDisabled", {"value": True})
+        page.navigate(self.server.url(SUBPATH))
+        line = page.evaluate("(() => { const p = document.querySelector('noscript p'); "
+                             "return p && [p.textContent, p.getBoundingClientRect().height > 0]; })()")
+        self.assertEqual(line, ["Hra Žarno potrebuje JavaScript. Zapnite ho v prehliadači a načítajte stránku znova.",
+                                True])
+
+
+class SiteTest(unittest.TestCase):
+    """The installed site as a static host serves it (platform/web/serve.py, as tools/web runs it)."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.proc = subprocess.Popen(["/usr/bin/python3", SERVE, ARGS.site, "0"], stdout=subprocess.PIPE, text=True)
+        line = cls.proc.stdout.readline()
+        cls.base = re.search(r"http://\S+/", line).group(0)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.proc.terminate()
+        cls.proc.wait()
+
+    def get(self, path, encoding=None):
+        request = urllib.request.Request(self.base + path, headers={"Accept-Encoding": encoding} if encoding else {})
+        with urllib.request.urlopen(request) as response:
+            return response.read(), response.headers
+
+    def test_compressed_versioned_files(self):
+        page, headers = self.get("")
+        self.assertEqual(headers["Cache-Control"], "no-cache")
+        names = re.findall(r'"([\w.@-]+)\?v=(\w+)"', page.decode())
+        self.assertEqual(sorted(n for n, _ in names),
+                         ["poster-1.png", "zarno.css", "zarno.ico", "zarno.js", "zarno.wasm", "zarno.webmanifest"])
+        for name, version in names:
+            with open(os.path.join(ARGS.site, name), "rb") as f:
+                original = f.read()
+            self.assertEqual(hashlib.md5(original).hexdigest()[:len(version)], version, name)
+            for encoding in ("br", "gzip", None):
+                with self.subTest(name=name, encoding=encoding):
+                    body, headers = self.get(f"{name}?v={version}", encoding)
+                    # A PNG is compressed already: sent as it is.
+                    self.assertEqual(headers["Content-Encoding"], None if name.endswith(".png") else encoding)
+                    if name.endswith(".png"):
+                        encoding = None
+                    self.assertEqual(headers["Cache-Control"], "public, max-age=31536000, immutable")
+                    if encoding == "br":
+                        body = subprocess.run(["brotli", "-d", "-c"], input=body, capture_output=True,
+                                              check=True).stdout
+                    elif encoding == "gzip":
+                        body = gzip.decompress(body)
+                    self.assertEqual(body, original)
+        # The module carries no raw picture.
+        self.assertLessEqual(os.path.getsize(os.path.join(ARGS.site, "zarno.wasm")), 450 * 1000)
+
+
+class InstallTest(PageCase):
+    def test_installable_with_its_manifest(self):
+        page = self.open()
+        self.expect(START, "first picture")
+        self.assertTrue(page.wait_for("navigator.serviceWorker.controller !== null", 10), "no service worker")
+        self.assertEqual(page.send("Page.getInstallabilityErrors")["installabilityErrors"], [])
+        manifest = page.evaluate("fetch(document.querySelector('link[rel=manifest]').href).then(r => r.json())",
+                                 await_promise=True)
+        self.assertEqual((manifest["name"], manifest["short_name"], manifest["lang"], manifest["display"]),
+                         ("Žarno", "Žarno", "sk", "standalone"))
+        icons = {(i["sizes"], i["purpose"]) for i in manifest["icons"]}
+        self.assertEqual(icons, {("192x192", "any"), ("512x512", "any"), ("512x512", "maskable")})
+        for icon in manifest["icons"]:
+            size = page.evaluate(f"""new Promise(done => {{ const i = new Image();
+                i.onload = () => done([i.naturalWidth, i.naturalHeight]); i.src = {icon['src']!r}; }})""",
+                                 await_promise=True)
+            self.assertEqual(size, [int(icon["sizes"].split("x")[0])] * 2, icon["src"])
+        self.assertEqual(page.evaluate("document.querySelector('meta[name=theme-color]').content"),
+                         manifest["theme_color"])
+        self.assertTrue(page.evaluate("document.querySelector('meta[name=description]').content"))
+
+
+class OfflineTest(PageCase):
+    def caches(self):
+        return self.page.evaluate("caches.keys()", await_promise=True)
+
+    def test_played_offline_after_one_visit_and_a_new_version_takes_over(self):
+        site = site_copy(self)
+        self.server.close()
+        self.server = StaticServer({SUBPATH: site})
+        page = self.open()
+        self.expect(START, "first picture")
+        self.assertTrue(page.wait_for("navigator.serviceWorker.controller !== null", 10), "no service worker")
+        first = self.caches()
+        self.assertEqual(len(first), 1)
+        # Beside the site's own files, those this visit used: the poster of its factor.
+        self.assertTrue(page.wait_for(f"caches.open({first[0]!r}).then(c => c.keys()).then(k => window.__kept = "
+                                      "k.map(r => r.url)) && (window.__kept || []).some(u => u.includes('/poster-1.png'))",
+                                      10), page.evaluate("window.__kept"))
+        # A new version of the site at the same address: its worker takes
+        # over and removes the old cache; the next load is the new page.
+        with open(os.path.join(site, "zarno-sw.js")) as f:
+            worker = f.read()
+        with open(os.path.join(site, "zarno-sw.js"), "w") as f:
+            f.write(worker.replace(first[0], first[0] + "b"))
+        with open(os.path.join(site, "index.html")) as f:
+            html = f.read()
+        with open(os.path.join(site, "index.html"), "w") as f:
+            f.write(html.replace("<title>ZARNO</title>", "<title>ZARNO</title><meta name='zarno-next' content='1'>"))
+        page.reload()
+        end = time.monotonic() + 15
+        while self.caches() != [first[0] + "b"] and time.monotonic() < end:
+            time.sleep(0.1)
+        self.assertEqual(self.caches(), [first[0] + "b"], "the old version's cache is gone")
+        self.assertTrue(page.evaluate("!!document.querySelector('meta[name=zarno-next]')"))
+        # The network gone: a reload shows the game, and it plays.
+        self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
+        self.server.close()
+        self.server = StaticServer({})
+        page.offline()
+        page.reload()
+        self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"),
+                        f"no game offline: {page.console_errors}")
+        self.expect(START, "first picture offline")
+        self.click("PravyKozaImg")
+        self.expect(GOAT, "goat into the boat offline")
+
+
+def main():
+    test_web.main()
+
+
+if __name__ == "__main__":
+    main()
