@@ -102,6 +102,17 @@ void TApplication::FireDueTimers()
         Guard([due, now] { due->Fire(now); });
 }
 
+void TApplication::RunGuarded(void (*call)(void*), void* handler)
+{
+    try {
+        call(handler);
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException(Exception("Unknown error"));
+    }
+}
+
 void TApplication::PresentIfNeeded()
 {
     if (!mainForm_ || !shown_ || !mainForm_->NeedsPaint())

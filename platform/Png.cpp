@@ -12,6 +12,8 @@
 #define STBI_NO_STDIO
 #define STBI_NO_HDR
 #define STBI_NO_LINEAR
+// Its faults are told in the game's words (ChunkFault), never with its own tags.
+#define STBI_NO_FAILURE_STRINGS
 #define STB_IMAGE_STATIC
 // The pictures are decoded on the game's one thread: stb_image needs no
 // thread-local state, which WebAssembly without threads cannot have.
@@ -61,9 +63,9 @@ std::string ChunkFault(std::span<const std::uint8_t> data, int& width, int& heig
         if (data.size() - at < 8)
             return first ? "it has no header" : "it ends before its last chunk";
         const std::uint32_t length = BigEndian32(&data[at]);
-        const std::string type(reinterpret_cast<const char*>(&data[at + 4]), 4);
+        const std::string_view type(reinterpret_cast<const char*>(&data[at + 4]), 4);
         if (length > data.size() - at - 8 || data.size() - at - 8 - length < 4)
-            return "it is cut short inside its " + type + " chunk";
+            return "it is cut short inside its " + std::string(type) + " chunk";
         const std::uint8_t* body = &data[at + 8];
         if (first) {
             if (type != "IHDR" || length != 13)
@@ -71,6 +73,15 @@ std::string ChunkFault(std::span<const std::uint8_t> data, int& width, int& heig
             const std::uint32_t w = BigEndian32(body), h = BigEndian32(body + 4);
             if (w == 0 || h == 0 || w > std::uint32_t(kMaxSide) || h > std::uint32_t(kMaxSide))
                 return "its header gives a size of " + std::to_string(w) + " x " + std::to_string(h) + " pixels";
+            // The bit depths PNG allows with the colour type (bit n: a depth of n),
+            // the one compression and filter method, and no interlace but Adam7.
+            const unsigned depth = body[8], colour = body[9];
+            const unsigned depths = colour == 0                                 ? 0x10116u
+                                    : colour == 3                               ? 0x116u
+                                    : colour == 2 || colour == 4 || colour == 6 ? 0x10100u
+                                                                                : 0u;
+            if (depth > 16 || !(depths >> depth & 1u) || body[10] != 0 || body[11] != 0 || body[12] > 1)
+                return "its header is damaged";
             width = int(w);
             height = int(h);
             first = false;
@@ -100,10 +111,6 @@ TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what, int
     if (width > 0 && height > 0 && (w != width || h != height))
         return fail("it is " + std::to_string(w) + " x " + std::to_string(h) + " pixels instead of " +
                     std::to_string(width) + " x " + std::to_string(height));
-    // stb_image's own reasons are terse tags ("bad IHDR", "outofdata"): the
-    // fault is told in the game's words, which part of the file it lies in.
-    if (!stbi_info_from_memory(data.data(), int(data.size()), &w, &h, &channels))
-        return fail("its header is damaged");
     const int step = alpha ? 4 : 3;
     std::unique_ptr<stbi_uc, TStbFree> rgb(stbi_load_from_memory(data.data(), int(data.size()), &w, &h, &channels, step));
     if (!rgb)

@@ -139,6 +139,10 @@ TEST(Png, MalformedPicturesAreErrorsNamingThem)
         {"too large a header", [&](auto& b) { claim(b, 1u << 30, 2); }, "header gives a size of 1073741824 x 2"},
         {"no width", [&](auto& b) { claim(b, 0, 158); }, "header gives a size of 0 x 158"},
         {"the header second", [](auto& b) { b[12] = 'X'; }, "header is missing or damaged"},
+        // The header's bytes 24..28: bit depth, colour type, compression, filter, interlace.
+        {"colour type 5", [](auto& b) { b[25] = 5; }, "header is damaged"},
+        {"a depth of 4 in colour", [](auto& b) { b[24] = 4; b[25] = 2; }, "header is damaged"},
+        {"interlace method 2", [](auto& b) { b[28] = 2; }, "header is damaged"},
         {"image data damaged", [](auto& b) { std::fill(b.begin() + 60, b.begin() + 90, std::uint8_t(0xEE)); },
          "image data is damaged"},
     };
