@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
@@ -167,14 +168,11 @@ public:
     template <class F>
     void Guard(F&& handler)
     {
-        try {
-            handler();
-        } catch (const std::exception& error) {
-            ShowException(error);
-        } catch (...) {
-            ShowException(Exception("Unknown error"));
-        }
+        // The catching is done once, out of line, for every handler: each
+        // handler adds only its call.
+        RunGuarded([](void* h) { (*static_cast<std::remove_reference_t<F>*>(h))(); }, &handler);
     }
+    void RunGuarded(void (*call)(void*), void* handler);
 
     IBackend& Backend();
     bool HasBackend() const { return static_cast<bool>(backend_); }
@@ -194,6 +192,8 @@ private:
     std::pair<int, int> ClientPoint(const TEvent& event) const;
     void FireDueTimers();
     void PresentIfNeeded();
+    // Shows the faults of pictures found unusable since the last report, each in an error box.
+    void ReportPictureFaults();
     // Gives the pointer the shape for where it is and for the game's state now.
     void UpdatePointerShape();
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 
 TPictureData::TPictureData(TPixels pixels, std::string name, int scale)
     : pixels_(std::move(pixels)), transparentColor_(TransparentColorOf(pixels_)), name_(std::move(name)),
@@ -36,22 +37,31 @@ std::string PaintedName(const std::string& name, int scale)
     return name + "@" + std::to_string(scale) + "X";
 }
 
-// The picture resource painted for `scale`, decoded; none when the program has none.
+std::vector<std::string>& PictureFaults()
+{
+    static std::vector<std::string> faults;
+    return faults;
+}
+
+// The picture resource painted for `scale`, decoded; none when the program has
+// none, or has one that cannot be used: that one is drawn as if it were
+// missing, and what is wrong with it is kept for the error report.
 std::unique_ptr<const TPictureData> PaintedFor(const TPictureData& picture, int scale)
 {
     const std::string name = PaintedName(picture.Name(), scale);
     const auto bytes = FindResourceData(name, TResourceType::RCData);
     if (!bytes)
         return nullptr;
-    TPixels pixels = DecodePng(*bytes, name);
-    ForgetResourceData(*bytes);
     const int w = picture.Pixels().Width() * scale;
     const int h = picture.Pixels().Height() * scale;
-    if (pixels.Width() != w || pixels.Height() != h)
-        throw EInvalidGraphic("Picture " + name + " is " + std::to_string(pixels.Width()) + " x " +
-                              std::to_string(pixels.Height()) + " pixels instead of " + std::to_string(w) + " x " +
-                              std::to_string(h));
-    return std::make_unique<const TPictureData>(std::move(pixels), std::string(), scale);
+    try {
+        TPixels pixels = DecodePng(*bytes, name + " for the density factor " + std::to_string(scale), w, h);
+        ForgetResourceData(*bytes);
+        return std::make_unique<const TPictureData>(std::move(pixels), std::string(), scale);
+    } catch (const EInvalidGraphic& error) {
+        PictureFaults().push_back(std::string(error.what()) + "; a smaller picture is shown enlarged instead");
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -71,7 +81,12 @@ const TPictureData& TPictureData::AtScale(int scale) const
             if (scale % f != 0)
                 continue;
             if (f == scale) {
-                made = PaintedFor(*this, f);
+                // A painted picture that was refused is not read (nor reported) again.
+                if (!refused_.contains(f)) {
+                    made = PaintedFor(*this, f);
+                    if (!made && FindResourceData(PaintedName(name_, f), TResourceType::RCData))
+                        refused_.insert(f);
+                }
             } else if (FindResourceData(PaintedName(name_, f), TResourceType::RCData)) {
                 made = std::make_unique<const TPictureData>(Rescaled(AtScale(f).pixels_, f, scale), std::string(),
                                                             scale);
@@ -126,6 +141,11 @@ std::shared_ptr<const TPictureData> LoadPicture(std::string_view name)
 void ClearPictureCache()
 {
     PictureCache().clear();
+}
+
+std::vector<std::string> TakePictureFaults()
+{
+    return std::exchange(PictureFaults(), {});
 }
 
 TBitmap::TBitmap() = default;
@@ -184,6 +204,8 @@ void TBitmap::SetPixelScale(int scale)
 {
     if (!own_ || scale < 1 || scale == scale_)
         return;
+    // The new raster is drawn completely before anything points at it: when
+    // that fails, the canvas keeps the old one and the bitmap its old scale.
     auto fresh = std::make_unique<TPixels>(Width() * scale, Height() * scale, clWhite);
     if (canvas_)
         canvas_->Retarget(*fresh, scale);
@@ -332,10 +354,19 @@ void TCanvas::Keep(TDrawing drawing, int x0, int y0, int x1, int y1)
 
 void TCanvas::Retarget(TPixels& target, int scale)
 {
+    TPixels* const oldTarget = target_;
+    const int oldScale = scale_;
     target_ = &target;
     scale_ = std::max(scale, 1);
-    for (const TDrawing& drawing : kept_)
-        Paint(drawing);
+    try {
+        for (const TDrawing& drawing : kept_)
+            Paint(drawing);
+    } catch (...) {
+        // The canvas stays on its raster as it was, which its owner still holds.
+        target_ = oldTarget;
+        scale_ = oldScale;
+        throw;
+    }
     Changed();
 }
 

@@ -2,8 +2,10 @@
 #include "platform/headless/Headless.h"
 
 #include "platform/Forms.h"
+#include "platform/System.h"
 
 #include <algorithm>
+#include <utility>
 
 std::unique_ptr<IBackend> CreateBackend()
 {
@@ -34,6 +36,8 @@ THeadlessBackend::THeadlessBackend() : density_(StartDensity()) {}
 
 void THeadlessBackend::Rescale(const TWindowSpec& spec)
 {
+    if (!rescaleFault_.empty())
+        throw EOutOfResources(std::exchange(rescaleFault_, {}));
     spec_ = spec;
     ++rescales_;
 }
@@ -59,6 +63,8 @@ void THeadlessBackend::RevealWindow(const IClientPicture& client)
 
 void THeadlessBackend::Present(const IClientPicture& client)
 {
+    if (!presentFault_.empty())
+        throw EOutOfResources(std::exchange(presentFault_, {}));
     client.ComposeInto(screen_);
     ++presents_;
 }

@@ -78,4 +78,7 @@ private:
     std::vector<TColor> row_; // one client row, composed before it is compared and copied
     bool shown_ = false;
     bool sendAll_ = true; // the screen may not hold what the framebuffer holds
+    // The keys held down when a message box closed: the window never saw them
+    // pressed, so their presses until they are released are the keyboard's repeats.
+    std::vector<int> heldThroughBox_;
 };
