@@ -205,11 +205,12 @@ void TEventPlayer::TState::ReadMessage(const TPixels& screen)
 {
     // A message is in the band only when one is due: from the eating on, and at the end. During a
     // crossing an unload click repaints the scene at once, and the message is gone until the next tick.
-    if (screen.Width() != Form1->ClientWidth || screen.Height() != Form1->ClientHeight)
-        Broken("the window shows a raster of another size than its client area");
+    const int s = Form1->PixelScale();
+    if (screen.Width() != Form1->ClientWidth * s || screen.Height() != Form1->ClientHeight * s)
+        Broken("the window shows a raster of another size than its client area at its factor");
     else
-        for (int y = kBandTop; y <= kBandBottom && y < screen.Height(); ++y)
-            for (int x = 0; x < kBandRight; ++x)
+        for (int y = kBandTop * s; y < (kBandBottom + 1) * s && y < screen.Height(); ++y)
+            for (int x = 0; x < kBandRight * s; ++x)
                 RedInBand += screen.At(x, y) == clRed;
     const bool messageDue = Over || EatenCount > 0;
     if (RedInBand > 0 && !messageDue)
@@ -380,7 +381,7 @@ void TEventPlayer::Press(int x, int y, bool doubleClick, bool right)
 {
     event_ = std::string(right ? "right " : "") + (doubleClick ? "double-click press" : "press") + " at (" +
              std::to_string(x) + ", " + std::to_string(y) + ")";
-    Headless().Press(x, y, doubleClick, right ? TMouseButton::Right : TMouseButton::Left);
+    Headless().Press(x * scale_, y * scale_, doubleClick, right ? TMouseButton::Right : TMouseButton::Left);
     ++stats_.Events;
     Check();
 }
@@ -388,7 +389,7 @@ void TEventPlayer::Press(int x, int y, bool doubleClick, bool right)
 void TEventPlayer::Release(int x, int y, bool right)
 {
     event_ = std::string(right ? "right " : "") + "release at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-    Headless().Release(x, y, right ? TMouseButton::Right : TMouseButton::Left);
+    Headless().Release(x * scale_ + scale_ - 1, y * scale_ + scale_ - 1, right ? TMouseButton::Right : TMouseButton::Left);
     ++stats_.Events;
     Check();
 }
@@ -399,6 +400,55 @@ void TEventPlayer::Advance(std::int64_t ms)
     Headless().Advance(ms);
     ++stats_.Events;
     Check();
+}
+
+void TEventPlayer::Key(int key, bool repeat)
+{
+    event_ = "key " + std::to_string(key) + (repeat ? " (repeat)" : "");
+    const TState before = *last_;
+    // F2 and N start a new game through the handler itself, not through the restart picture's click.
+    if (!repeat && (key == 0x71 || key == 'N')) {
+        ++generation_;
+        ++stats_.Games;
+    }
+    Headless().Key(key, repeat);
+    ++stats_.Events;
+    Check();
+    if (repeat && !last_->SamePlay(before))
+        Violation("a key's repeat changed the game", before, *last_);
+}
+
+void TEventPlayer::MoveTo(int x, int y)
+{
+    event_ = "pointer to (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    const TState before = *last_;
+    Headless().MoveTo(x * scale_, y * scale_);
+    ++stats_.Events;
+    Check();
+    if (!last_->SamePlay(before))
+        Violation("the pointer's motion changed the game", before, *last_);
+    // The shape follows the game under the pointer: the hand only over a zone whose click acts now.
+    const TControl* control = Form1->ControlAtPos(x, y);
+    const bool acts = control && control->Cursor == TCursor::crHandPoint && Form1->ControlActs(*control);
+    if (Headless().PointerTracking() && (Headless().PointerShape() == TPointerShape::Hand) != acts)
+        Violation(acts ? "the arrow over a zone that acts" : "the hand where no click acts", before, *last_);
+}
+
+void TEventPlayer::ChangeFactor(int factor)
+{
+    event_ = "density factor " + std::to_string(factor);
+    const TState before = *last_;
+    Headless().ChangeDensity({96 * factor, 0, 0, 0, 0});
+    if (Headless().Spec().PixelScale != factor || Form1->PixelScale() != factor)
+        Violation("the window is at factor " + std::to_string(Headless().Spec().PixelScale) + ", its form at " +
+                      std::to_string(Form1->PixelScale()) + " instead of " + std::to_string(factor),
+                  before, before);
+    refreeze_ = scale_ != factor;
+    scale_ = factor;
+    ++stats_.Events;
+    Check();
+    if (!last_->SamePlay(before))
+        Violation("a change of density changed the game", before, *last_);
 }
 
 void TEventPlayer::Play(const std::uint8_t* data, std::size_t size)
@@ -414,21 +464,27 @@ std::size_t TEventPlayer::PlayOne(const std::uint8_t* data, std::size_t size)
 {
     std::size_t at = 0;
     auto next = [&]() -> std::uint8_t { return at < size ? data[at++] : 0; };
-    const unsigned op = next() % 16;
+    const unsigned op = next() % kOpCount;
     int x = 0, y = 0;
     if (op <= 3) {
         const std::uint8_t zone = next(), dx = next(), dy = next();
         ZonePoint(zone, dx, dy, x, y);
         Press(x, y);
         Release(x, y);
-    } else if (op == opPress || op == opRelease) {
+    } else if (op == opPress || op == opRelease || op == opMove) {
         const unsigned xl = next(), xh = next(), yl = next(), yh = next();
         x = int((xl | xh << 8) % kPressXRange) - 40;
         y = int((yl | yh << 8) % kPressYRange) - 40;
         if (op == opPress)
             Press(x, y);
-        else
+        else if (op == opRelease)
             Release(x, y);
+        else
+            MoveTo(x, y);
+    } else if (op == opKey || op == opKeyRepeat) {
+        Key(kPlayerKeys[next() % 16], op == opKeyRepeat);
+    } else if (op == opDensity) {
+        ChangeFactor(1 + next() % 3);
     } else if (op == opTwoZones) {
         const std::uint8_t a = next(), b = next();
         int x2 = 0, y2 = 0;
@@ -461,7 +517,7 @@ std::size_t TEventPlayer::PlayOne(const std::uint8_t* data, std::size_t size)
         Press(x, y);
         Advance(std::int64_t(ms) * 10);
         Release(x, y);
-    } else {
+    } else if (op == opSecondPress) {
         ZonePoint(next(), 3, 3, x, y);
         Press(x, y, true);
         Release(x, y);
@@ -485,19 +541,24 @@ void TEventPlayer::Check()
         const std::string broken = TState::BrokenChange(before, now);
         if (!broken.empty())
             Violation(broken, before, now);
-        if (now.Generation == before.Generation && before.Over && !SameAsFrozen(screen))
+        if (now.Generation == before.Generation && before.Over && !refreeze_ && !SameAsFrozen(screen))
             Violation("the window of a game that is over changed", before, now);
     }
-    // A game just decided: its window is kept, to be compared with until the restart.
-    if (now.Over && (!last_ || !last_->Over || last_->Generation != now.Generation)) {
+    // A game just decided: its window is kept, to be compared with until the
+    // restart; after a change of factor, as drawn at the new one.
+    const bool decided = now.Over && (!last_ || !last_->Over || last_->Generation != now.Generation);
+    if (now.Over && (decided || refreeze_)) {
         frozenScreen_.clear();
         for (int y = 0; y < screen.Height(); ++y)
             frozenScreen_.insert(frozenScreen_.end(), screen.Row(y), screen.Row(y) + screen.Width());
+    }
+    if (decided) {
         if (now.EatenCount > 0)
             ++stats_.Eaten;
         else
             ++stats_.Wins;
     }
+    refreeze_ = false;
     last_ = std::make_unique<TState>(now);
 }
 

@@ -25,7 +25,7 @@ struct TPlayStats {
     std::uint64_t Eaten = 0;
 };
 
-// How the bytes are read: the first byte of each doing, modulo 16.
+// How the bytes are read: the first byte of each doing, modulo 20.
 enum TOp : std::uint8_t {
     opClickZone = 0,      // 0..3: zone, x, y: a click at a point of a click zone
     opPress = 4,          // x lo, x hi, y lo, y hi: a press anywhere in [-40, 672] x [-40, 517]
@@ -38,7 +38,14 @@ enum TOp : std::uint8_t {
     opRightClick = 13,    // zone: a right-button click, which nothing answers
     opHeldClick = 14,     // zone, ms: press, the clock moves on by ms * 10, release
     opSecondPress = 15,   // zone: the second press of a double click with no first one, and its release
+    opKey = 16,           // k: a press of key k % 16 of the player's keys (kPlayerKeys)
+    opKeyRepeat = 17,     // k: the same key's automatic repeat, which changes nothing
+    opMove = 18,          // x lo, x hi, y lo, y hi: the pointer comes to a point, as for opPress
+    opDensity = 19,       // d: the window moves to a screen of 96 x (1 + d % 3) dpi: factor 1, 2 or 3
 };
+constexpr unsigned kOpCount = 20;
+// The keys opKey presses: the game's keys (F1's help box aside) and one it has no use for.
+constexpr int kPlayerKeys[16] = {'1', '2', '3', '0', 0x61, 0x62, 0x63, 0x60, 0x08, 0x0D, 0x20, 0x71, 'N', 'Q', 'A', 0x1B};
 
 class TEventPlayer {
 public:
@@ -69,6 +76,9 @@ private:
     void Press(int x, int y, bool doubleClick = false, bool right = false);
     void Release(int x, int y, bool right = false);
     void Advance(std::int64_t ms);
+    void Key(int key, bool repeat);
+    void MoveTo(int x, int y);
+    void ChangeFactor(int factor);
     void ZonePoint(std::uint8_t zone, std::uint8_t dx, std::uint8_t dy, int& x, int& y) const;
     // The rules of the puzzle after an event: within the state read from the game, then from the last state to
     // this one; a broken rule ends the run.
@@ -82,6 +92,8 @@ private:
     std::uint64_t generation_ = 1;
     std::unique_ptr<TState> last_;
     std::vector<std::uint32_t> frozenScreen_; // the window as the game ended
+    bool refreeze_ = false;                   // the window was drawn at another factor since
+    int scale_ = 1;                           // the window's factor: input comes in its screen pixels
     std::string event_;
     TPlayStats stats_;
 };

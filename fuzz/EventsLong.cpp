@@ -56,6 +56,28 @@ public:
         bytes_.push_back(opRestart);
         return *this;
     }
+    // A press of one of the player's keys, or its repeat.
+    TScript& Key(int key, bool repeat = false)
+    {
+        std::uint8_t index = 0;
+        while (index < 16 && kPlayerKeys[index] != key)
+            ++index;
+        bytes_.insert(bytes_.end(), {std::uint8_t(repeat ? opKeyRepeat : opKey), index});
+        return *this;
+    }
+    TScript& Move(unsigned x, unsigned y)
+    {
+        x += 40;
+        y += 40;
+        bytes_.insert(bytes_.end(), {opMove, std::uint8_t(x & 0xFF), std::uint8_t(x >> 8), std::uint8_t(y & 0xFF),
+                                     std::uint8_t(y >> 8)});
+        return *this;
+    }
+    TScript& Factor(int factor)
+    {
+        bytes_.insert(bytes_.end(), {opDensity, std::uint8_t(factor - 1)});
+        return *this;
+    }
     TScript& Raw(std::initializer_list<std::uint8_t> bytes)
     {
         bytes_.insert(bytes_.end(), bytes);
@@ -145,6 +167,44 @@ std::vector<std::uint8_t> OddPresses(const TEventPlayer& p)
         .Bytes();
 }
 
+// The keys at factor 2 and 3, each press repeated, the pointer over the zones,
+// and the window moving between densities during a crossing and after the game is lost.
+std::vector<std::uint8_t> KeysAndDensities(const TEventPlayer& p)
+{
+    return TScript(p)
+        .Key(0x71)
+        .Factor(2)
+        .Move(470, 180) // the goat
+        .Key('2')
+        .Key('2', true)
+        .Key('0', true) // would put the goat back ashore
+        .Move(400, 300) // the boat's cargo place
+        .Key(0x20)
+        .Key(0x20, true)
+        .Wait(300)
+        .Factor(3)
+        .Key(0x0D, true)
+        .Wait(1300)
+        .Key(0x0D)
+        .Wait(1600)
+        .Move(600, 100)
+        .Key(0x61) // the wolf
+        .Key(0x61, true)
+        .Key(0x08)
+        .Key('Q')
+        .Key('3')
+        .Key(0x0D)
+        .Wait(1600)
+        .Key(0x0D) // the goat left with the cabbage
+        .Wait(1600)
+        .Factor(1)
+        .Factor(2)
+        .Key('N')
+        .Key('N', true)
+        .Factor(1)
+        .Bytes();
+}
+
 void WriteSeeds(const std::string& dir)
 {
     TEventPlayer player;
@@ -154,6 +214,7 @@ void WriteSeeds(const std::string& dir)
         {"goat_eaten.bin", GoatEaten(player)},
         {"restart_while_crossing.bin", RestartWhileCrossing(player)},
         {"odd_presses.bin", OddPresses(player)},
+        {"keys_and_densities.bin", KeysAndDensities(player)},
     };
     for (const auto& [name, bytes] : seeds) {
         const std::string path = dir + "/" + name;

@@ -2,7 +2,7 @@
 # Builds the fuzz targets and runs each one for a bounded time on a copy of its seed corpus.
 #
 #   fuzz/run.sh [SECONDS] [TARGET...]       SECONDS per target, 60 by default;
-#                                           targets: bmp form events (all by default)
+#                                           targets: bmp png form events (all by default)
 #
 # Prints, per target, the executions, the coverage and the corpus reached, and
 # any finding (crash, leak, timeout, broken rule) with the input that caused it,
@@ -11,7 +11,7 @@ set -u
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-bmp form events}
+targets=${*:-bmp png form events}
 build=build/fuzz
 
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null || exit 2

@@ -102,12 +102,33 @@ void TApplication::FireDueTimers()
         Guard([due, now] { due->Fire(now); });
 }
 
+void TApplication::RunGuarded(void (*call)(void*), void* handler)
+{
+    try {
+        call(handler);
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException(Exception("Unknown error"));
+    }
+}
+
 void TApplication::PresentIfNeeded()
 {
     if (!mainForm_ || !shown_ || !mainForm_->NeedsPaint())
         return;
     mainForm_->MarkPainted();
-    backend_->Present(mainForm_->NextFrame());
+    Guard([this] { PresentFrame(&IBackend::Present); });
+}
+
+void TApplication::PresentFrame(void (IBackend::*present)(const IClientFrame&))
+{
+    try {
+        (backend_.get()->*present)(mainForm_->NextFrame());
+    } catch (...) {
+        mainForm_->MarkAllDirty();
+        throw;
+    }
 }
 
 void TApplication::Announce(std::string_view saidCp1250, std::string_view stateCp1250)
@@ -176,8 +197,17 @@ void TApplication::Dispatch(const TEvent& event)
     }
     case TEventKind::DensityChanged:
         if (mainForm_) {
-            FollowDensity();
-            backend_->Rescale(mainForm_->WindowSpec());
+            // A change that fails leaves the form and the window at the old factor.
+            Guard([this] {
+                const int before = mainForm_->PixelScale();
+                FollowDensity();
+                try {
+                    backend_->Rescale(mainForm_->WindowSpec());
+                } catch (...) {
+                    mainForm_->SetPixelScale(before);
+                    throw;
+                }
+            });
             mainForm_->MarkAllDirty();
         }
         break;
@@ -209,7 +239,7 @@ void TApplication::Run()
     if (!shown_) {
         // The show event comes first, so the first picture is ready before the window is
         // visible; the window's density before both, so that it is drawn for it.
-        FollowDensity();
+        Guard([this] { FollowDensity(); });
         backend_->OpenWindow(mainForm_->WindowSpec());
         if (mainForm_->OnShow) {
             TForm* form = mainForm_;
@@ -220,7 +250,8 @@ void TApplication::Run()
         }
         mainForm_->MarkPainted();
         shown_ = true;
-        backend_->RevealWindow(mainForm_->NextFrame());
+        Guard([this] { PresentFrame(&IBackend::RevealWindow); });
+        ReportPictureFaults();
         // The pointer is followed only where a control has a shape of its own for it.
         if (mainForm_->HasCursors())
             backend_->SetPointerTracking(true);
@@ -234,8 +265,15 @@ void TApplication::Step(const TEvent& event)
         return;
     Dispatch(event);
     PresentIfNeeded();
+    ReportPictureFaults();
     if (!terminated_)
         UpdatePointerShape();
+}
+
+void TApplication::ReportPictureFaults()
+{
+    for (const std::string& fault : TakePictureFaults())
+        ShowException(EInvalidGraphic(fault));
 }
 
 void TApplication::ShowMessageBox(TMessageKind kind, const std::string& text)

@@ -114,10 +114,25 @@ void TForm::SetPixelScale(int scale)
     scale = std::max(scale, 1);
     if (scale == pixelScale_)
         return;
+    // All the images or none: one that cannot be drawn at the new scale takes
+    // those already changed back, and the form stays at its old scale.
+    std::vector<TImage*> changed;
+    try {
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (auto* image = dynamic_cast<TImage*>(Components(i))) {
+                image->SetPixelScale(scale);
+                changed.push_back(image);
+            }
+    } catch (...) {
+        for (TImage* image : changed)
+            try {
+                image->SetPixelScale(pixelScale_);
+            } catch (...) {
+                // Drawn at the old scale from its pictures for it, which it already had.
+            }
+        throw;
+    }
     pixelScale_ = scale;
-    for (int i = 0; i < ComponentCount(); ++i)
-        if (auto* image = dynamic_cast<TImage*>(Components(i)))
-            image->SetPixelScale(scale);
     MarkAllDirty();
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 class TFormPicture;
@@ -192,14 +193,11 @@ public:
     template <class F>
     void Guard(F&& handler)
     {
-        try {
-            handler();
-        } catch (const std::exception& error) {
-            ShowException(error);
-        } catch (...) {
-            ShowException(Exception("Unknown error"));
-        }
+        // The catching is done once, out of line, for every handler: each
+        // handler adds only its call.
+        RunGuarded([](void* h) { (*static_cast<std::remove_reference_t<F>*>(h))(); }, &handler);
     }
+    void RunGuarded(void (*call)(void*), void* handler);
 
     IBackend& Backend();
     bool HasBackend() const { return static_cast<bool>(backend_); }
@@ -219,6 +217,12 @@ private:
     std::pair<int, int> ClientPoint(const TEvent& event) const;
     void FireDueTimers();
     void PresentIfNeeded();
+    // Hands the main form's next frame to `present` (Present or RevealWindow).
+    // A frame the window could not take leaves the whole client area damaged,
+    // so that the next present shows what this one missed.
+    void PresentFrame(void (IBackend::*present)(const IClientFrame&));
+    // Shows the faults of pictures found unusable since the last report, each in an error box.
+    void ReportPictureFaults();
     // Gives the pointer the shape for where it is and for the game's state now.
     void UpdatePointerShape();
 

@@ -54,22 +54,31 @@ std::string PaintedName(const std::string& name, int scale)
     return name + "@" + std::to_string(scale) + "X";
 }
 
-// The picture resource painted for `scale`, decoded; none when the program has none.
+std::vector<std::string>& PictureFaults()
+{
+    static std::vector<std::string> faults;
+    return faults;
+}
+
+// The picture resource painted for `scale`, decoded; none when the program has
+// none, or has one that cannot be used: that one is drawn as if it were
+// missing, and what is wrong with it is kept for the error report.
 std::unique_ptr<const TPictureData> PaintedFor(const TPictureData& picture, int scale)
 {
     const std::string name = PaintedName(picture.Name(), scale);
     const auto bytes = FindResourceData(name, TResourceType::RCData);
     if (!bytes)
         return nullptr;
-    TPixels pixels = DecodePng(*bytes, name);
-    ForgetResourceData(*bytes);
     const int w = picture.Width() * scale;
     const int h = picture.Height() * scale;
-    if (pixels.Width() != w || pixels.Height() != h)
-        throw EInvalidGraphic("Picture " + name + " is " + std::to_string(pixels.Width()) + " x " +
-                              std::to_string(pixels.Height()) + " pixels instead of " + std::to_string(w) + " x " +
-                              std::to_string(h));
-    return std::make_unique<const TPictureData>(std::move(pixels), std::string(), scale);
+    try {
+        TPixels pixels = DecodePng(*bytes, name + " for the density factor " + std::to_string(scale), w, h);
+        ForgetResourceData(*bytes);
+        return std::make_unique<const TPictureData>(std::move(pixels), std::string(), scale);
+    } catch (const EInvalidGraphic& error) {
+        PictureFaults().push_back(std::string(error.what()) + "; a smaller picture is shown enlarged instead");
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -89,7 +98,12 @@ const TPictureData& TPictureData::AtScale(int scale) const
             if (scale % f != 0)
                 continue;
             if (f == scale) {
-                made = PaintedFor(*this, f);
+                // A painted picture that was refused is not read (nor reported) again.
+                if (!refused_.contains(f)) {
+                    made = PaintedFor(*this, f);
+                    if (!made && FindResourceData(PaintedName(name_, f), TResourceType::RCData))
+                        refused_.insert(f);
+                }
             } else if (FindResourceData(PaintedName(name_, f), TResourceType::RCData)) {
                 made = std::make_unique<const TPictureData>(Rescaled(AtScale(f).Pixels(), f, scale), std::string(),
                                                             scale);
@@ -156,6 +170,11 @@ void ClearPictureCache()
     PictureCache().clear();
 }
 
+std::vector<std::string> TakePictureFaults()
+{
+    return std::exchange(PictureFaults(), {});
+}
+
 TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() = default;
 
@@ -216,6 +235,8 @@ void TBitmap::SetPixelScale(int scale)
 {
     if (!own_ || scale < 1 || scale == scale_)
         return;
+    // The new raster is drawn completely before anything points at it: when
+    // that fails, the canvas keeps the old one and the bitmap its old scale.
     auto fresh = std::make_unique<TPixels>(Width() * scale, Height() * scale, clWhite);
     if (canvas_)
         canvas_->Retarget(*fresh, scale);
@@ -471,15 +492,24 @@ TRegion TCanvas::TakeDamage()
 
 void TCanvas::Retarget(TPixels& target, int scale)
 {
+    TPixels* const oldTarget = target_;
+    const int oldScale = scale_;
     target_ = &target;
     scale_ = std::max(scale, 1);
-    for (TDrawing& drawing : kept_) {
-        // A line's letters at another height reach a little otherwise.
+    try {
+        for (const TDrawing& drawing : kept_)
+            Paint(drawing, Bounds());
+    } catch (...) {
+        // The canvas stays on its raster as it was, which its owner still holds.
+        target_ = oldTarget;
+        scale_ = oldScale;
+        throw;
+    }
+    // A line's letters at another height reach a little otherwise.
+    for (TDrawing& drawing : kept_)
         if (!drawing.Picture)
             drawing.Extent =
                 TextExtent(drawing.X, drawing.Y, drawing.Text, drawing.Font, drawing.Brush).Clipped({0, 0, Width(), Height()});
-        Paint(drawing, Bounds());
-    }
     painted_ = kept_;
     behind_ = false;
     damage_.Clear();
@@ -500,9 +530,9 @@ void TCanvas::Draw(int x, int y, TBitmap& bitmap)
     if (bitmap.Empty() || target_->Empty())
         return;
     TDrawing drawing{bitmap.Picture(), bitmap.Transparent, x, y, {}, {}, {}, {}};
-    // The picture at the canvas's scale is made now, so that a picture that
-    // cannot be had fails the drawing rather than a later read.
-    (void)drawing.Picture->AtScale(scale_);
+    // The picture at the canvas's scale is made (and decoded) now, so that a
+    // picture that cannot be had fails the drawing rather than a later read.
+    (void)drawing.Picture->AtScale(scale_).Pixels();
     if (!bitmap.Transparent && !texts_.empty()) {
         // An opaque picture over the whole of a line's cell wipes the line out.
         const int x0 = std::max(x, 0), y0 = std::max(y, 0);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,9 @@
 // from its version for that scale: for a named picture the resource painted
 // for it (NAME@2X for 2), decoded the first time it is asked for; where there
 // is none, the version for the largest factor that divides the scale, its
-// pixels duplicated.
+// pixels duplicated. A painted picture that cannot be used (it does not
+// decode, or is not exactly its scale times the picture's size) counts as
+// none, decided once per picture and scale.
 class TPictureData {
 public:
     explicit TPictureData(TPixels pixels, std::string name = {}, int scale = 1);
@@ -84,6 +87,8 @@ private:
     // Stand-ins for a scale whose painted picture may still come; kept for
     // as long as the picture lives, as a draw may still hold one.
     mutable std::map<int, std::unique_ptr<const TPictureData>> provisional_;
+    // The factors whose painted picture cannot be used: drawn as if missing.
+    mutable std::set<int> refused_;
 };
 
 class TCanvas;
@@ -233,7 +238,8 @@ public:
 
     // Draws everything drawn since the raster was last covered again on
     // `target` (white, of the canvas's size at `scale`), which becomes the
-    // canvas's raster.
+    // canvas's raster. When a drawing fails, the canvas stays on its old
+    // raster at its old scale and the error goes on.
     void Retarget(TPixels& target, int scale);
     // How many drawings would be drawn again.
     std::size_t KeptDrawings() const { return kept_.size(); }
@@ -282,3 +288,8 @@ private:
 // only by tests that swap resource sets.
 std::shared_ptr<const TPictureData> LoadPicture(std::string_view name);
 void ClearPictureCache();
+
+// What was wrong with the pictures painted for a scale that could not be used
+// and are drawn as if missing, each found once, when first asked for; the
+// application reports them. Taking them empties the list.
+std::vector<std::string> TakePictureFaults();

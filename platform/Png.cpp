@@ -5,12 +5,15 @@
 #include "platform/System.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
 #define STBI_NO_HDR
 #define STBI_NO_LINEAR
+// Its faults are told in the game's words (ChunkFault), never with its own tags.
+#define STBI_NO_FAILURE_STRINGS
 #define STB_IMAGE_STATIC
 // The pictures are decoded on the game's one thread: stb_image needs no
 // thread-local state, which WebAssembly without threads cannot have.
@@ -37,40 +40,96 @@ struct TStbFree {
     void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
 
+// The eight bytes every PNG file starts with.
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+std::uint32_t BigEndian32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+}
+
+// What is wrong with the file's chunks, before stb_image reads them: empty
+// when they are sound. The size is taken from the header here, so that a
+// picture of the wrong size is refused before anything is decoded, and an
+// empty first image data chunk is refused because stb_image copies it from a
+// null buffer.
+std::string ChunkFault(std::span<const std::uint8_t> data, int& width, int& height)
+{
+    if (data.size() < sizeof kSignature || !std::equal(kSignature, kSignature + sizeof kSignature, data.begin()))
+        return "it is not a PNG file";
+    std::size_t at = 8;
+    bool first = true, imageData = false;
+    while (true) {
+        if (data.size() - at < 8)
+            return first ? "it has no header" : "it ends before its last chunk";
+        const std::uint32_t length = BigEndian32(&data[at]);
+        const std::string_view type(reinterpret_cast<const char*>(&data[at + 4]), 4);
+        if (length > data.size() - at - 8 || data.size() - at - 8 - length < 4)
+            return "it is cut short inside its " + std::string(type) + " chunk";
+        const std::uint8_t* body = &data[at + 8];
+        if (first) {
+            if (type != "IHDR" || length != 13)
+                return "its header is missing or damaged";
+            const std::uint32_t w = BigEndian32(body), h = BigEndian32(body + 4);
+            if (w == 0 || h == 0 || w > std::uint32_t(kMaxSide) || h > std::uint32_t(kMaxSide))
+                return "its header gives a size of " + std::to_string(w) + " x " + std::to_string(h) + " pixels";
+            // The bit depths PNG allows with the colour type (bit n: a depth of n),
+            // the one compression and filter method, and no interlace but Adam7.
+            const unsigned depth = body[8], colour = body[9];
+            const unsigned depths = colour == 0                                 ? 0x10116u
+                                    : colour == 3                               ? 0x116u
+                                    : colour == 2 || colour == 4 || colour == 6 ? 0x10100u
+                                                                                : 0u;
+            if (depth > 16 || !(depths >> depth & 1u) || body[10] != 0 || body[11] != 0 || body[12] > 1)
+                return "its header is damaged";
+            width = int(w);
+            height = int(h);
+            first = false;
+        } else if (type == "IDAT") {
+            if (length == 0 && !imageData)
+                return "its first image data chunk is empty";
+            imageData = true;
+        } else if (type == "IEND") {
+            return imageData ? "" : "it has no image data";
+        }
+        at += 8 + std::size_t(length) + 4;
+    }
+}
+
+bool IsPng(std::span<const std::uint8_t> data)
+{
+    return data.size() >= sizeof kSignature && std::equal(kSignature, kSignature + sizeof kSignature, data.begin());
+}
+
 [[noreturn]] void Fail(std::string_view what, const std::string& why)
 {
     throw EInvalidGraphic("Picture " + std::string(what) + " is malformed: " + why);
 }
 
-// The size in the header, checked before any pixel is read.
-TBmpSize PngSize(std::span<const std::uint8_t> data, std::string_view what)
+// The size the header gives, once the file's chunks are found sound; no pixel is read.
+TBmpSize CheckedSize(std::span<const std::uint8_t> data, std::string_view what)
 {
     if (data.size() > 0x7FFFFFFF)
         Fail(what, "the file is too large");
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(data.data(), int(data.size()), &w, &h, &channels))
-        Fail(what, stbi_failure_reason());
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
-        Fail(what, "a size of " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
-    return {w, h};
-}
-
-bool IsPng(std::span<const std::uint8_t> data)
-{
-    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    return data.size() >= sizeof kSignature && std::equal(kSignature, kSignature + sizeof kSignature, data.begin());
+    TBmpSize size;
+    if (const std::string fault = ChunkFault(data, size.Width, size.Height); !fault.empty())
+        Fail(what, fault);
+    return size;
 }
 
 } // namespace
 
-TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what, TPixels* alpha)
+TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what, int width, int height, TPixels* alpha)
 {
-    const TBmpSize size = PngSize(data, what);
+    const TBmpSize size = CheckedSize(data, what);
     int w = size.Width, h = size.Height, channels = 0;
+    if (width > 0 && height > 0 && (w != width || h != height))
+        Fail(what, "it is " + std::to_string(w) + " x " + std::to_string(h) + " pixels instead of " +
+                       std::to_string(width) + " x " + std::to_string(height));
     const int step = alpha ? 4 : 3;
     std::unique_ptr<stbi_uc, TStbFree> rgb(stbi_load_from_memory(data.data(), int(data.size()), &w, &h, &channels, step));
     if (!rgb)
-        Fail(what, stbi_failure_reason());
+        Fail(what, "its image data is damaged or cut short");
     TPixels pixels(w, h);
     if (alpha)
         *alpha = TPixels(w, h);
@@ -96,6 +155,6 @@ TPixels DecodePicture(std::span<const std::uint8_t> data, std::string_view what)
 TBmpSize InspectPicture(std::span<const std::uint8_t> data, std::string_view what)
 {
     if (IsPng(data))
-        return PngSize(data, what);
+        return CheckedSize(data, what);
     return InspectBmp(data, what);
 }

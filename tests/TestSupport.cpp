@@ -42,6 +42,12 @@ TPixels ResourcePicture(const std::string& file)
     return pixels;
 }
 
+std::set<std::string>& UnpaintedPictures()
+{
+    static std::set<std::string> files;
+    return files;
+}
+
 TPixels ResourcePictureAt(const std::string& file, int scale)
 {
     if (scale == 1)
@@ -49,17 +55,19 @@ TPixels ResourcePictureAt(const std::string& file, int scale)
     static std::map<std::pair<std::string, int>, TPixels> cache;
     const auto key = std::make_pair(file, scale);
     auto found = cache.find(key);
-    if (found != cache.end())
+    if (found != cache.end() && !UnpaintedPictures().count(file))
         return found->second;
     const std::string base = file.substr(0, file.rfind('.'));
-    std::ifstream in(std::string(ZARNO_SOURCE_DIR) + "/resources/" + base + "@" + std::to_string(scale) + "x.png",
-                     std::ios::binary);
+    std::ifstream in;
+    if (!UnpaintedPictures().count(file))
+        in.open(std::string(ZARNO_SOURCE_DIR) + "/resources/" + base + "@" + std::to_string(scale) + "x.png",
+                std::ios::binary);
     TPixels pixels;
-    if (in) {
+    if (in.is_open()) {
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         pixels = DecodePng(bytes, file);
     } else {
-        int factor = scale - 1;
+        int factor = UnpaintedPictures().count(file) ? 1 : scale - 1;
         while (scale % factor != 0)
             --factor;
         const TPixels part = ResourcePictureAt(file, factor);
@@ -69,7 +77,8 @@ TPixels ResourcePictureAt(const std::string& file, int scale)
             for (int x = 0; x < pixels.Width(); ++x)
                 pixels.Set(x, y, part.At(x / k, y / k));
     }
-    cache.emplace(key, pixels);
+    if (!UnpaintedPictures().count(file))
+        cache.emplace(key, pixels);
     return pixels;
 }
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ TPixels ResourcePicture(const std::string& file);
 // committed NAME@2x.png for 2 (NAME.bmp for 1), or where there is none the
 // picture of the largest factor of `scale` that has one, each pixel repeated.
 TPixels ResourcePictureAt(const std::string& file, int scale);
+// The pictures (as "kapusta.bmp") whose painted versions a test's resource set
+// lacks or breaks: ResourcePictureAt gives them as the picture for 1 with each
+// pixel repeated, as the game draws them then.
+std::set<std::string>& UnpaintedPictures();
 
 // What the canvas should show, composed pixel by pixel without the game's
 // canvas code: the background at (1, 1), then each sprite with the pixels of

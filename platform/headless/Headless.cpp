@@ -2,8 +2,10 @@
 #include "platform/headless/Headless.h"
 
 #include "platform/Forms.h"
+#include "platform/System.h"
 
 #include <algorithm>
+#include <utility>
 
 std::unique_ptr<IBackend> CreateBackend()
 {
@@ -34,6 +36,8 @@ THeadlessBackend::THeadlessBackend() : density_(StartDensity()) {}
 
 void THeadlessBackend::Rescale(const TWindowSpec& spec)
 {
+    if (!rescaleFault_.empty())
+        throw EOutOfResources(std::exchange(rescaleFault_, {}));
     spec_ = spec;
     ++rescales_;
 }
@@ -72,6 +76,8 @@ void THeadlessBackend::RevealWindow(const IClientFrame& client)
 
 void THeadlessBackend::Present(const IClientFrame& client)
 {
+    if (!presentFault_.empty())
+        throw EOutOfResources(std::exchange(presentFault_, {}));
     Show(client);
     ++presents_;
 }

@@ -5,9 +5,10 @@
 // is recorded), a microsecond clock that only moves when the test advances
 // it, injected presses, releases, clicks and double clicks at client
 // coordinates, key presses with the repeat flag and the modifier keys,
-// pointer motion (delivered while tracking is on) and the pointer's shape, capture tracking, the
-// message boxes it would show (recorded, answered at once), and a screen
-// density that the test sets and changes. The test is the host of the loop: RunLoop keeps the loop
+// pointer motion (delivered while tracking is on) and the pointer's shape,
+// capture tracking, the message boxes it would show (recorded, answered at
+// once), a screen density that the test sets and changes, and a resize or
+// present that fails. The test is the host of the loop: RunLoop keeps the loop
 // and returns, and each injected event or advance of the clock steps it.
 // Does not implement: a screen, real input, or waiting in real time.
 #pragma once
@@ -92,6 +93,10 @@ public:
     void Close();
     // The window moves to a screen of this density: a step of the loop, as a window system reports it.
     void ChangeDensity(const TScreenDensity& density);
+    // The window system's next resize, or next present, fails with EOutOfResources(why), as
+    // one that cannot make a surface of the new size does.
+    void FailNextRescale(std::string why) { rescaleFault_ = std::move(why); }
+    void FailNextPresent(std::string why) { presentFault_ = std::move(why); }
     // Moves the clock on by `ms` milliseconds (or `us` microseconds), stepping
     // the loop at every timer deadline on the way, each at its own time.
     void Advance(std::int64_t ms) { AdvanceUs(ms * 1000); }
@@ -121,6 +126,8 @@ private:
     std::vector<std::string> said_;
     std::string state_;
     std::vector<TCommandLive> commandsLive_;
+    std::string rescaleFault_;
+    std::string presentFault_;
 };
 
 // The backend of the running application, when it is the headless one.

@@ -15,9 +15,9 @@ backend_test() {
         broken "the sanitizer build"
     fi
 
-    stage "Fuzzing: the picture reader, the window-definition reader and whole games, 20 s each"
-    if fuzz/run.sh 20 bmp form events; then
-        passed=$((passed + 3))
+    stage "Fuzzing: the picture readers, the window-definition reader and whole games, 20 s each"
+    if fuzz/run.sh 20 bmp png form events; then
+        passed=$((passed + 4))
     else
         broken "a fuzz target found a fault (see build/fuzz/findings)"
     fi

@@ -273,10 +273,7 @@ void TSdlBackend::SetIcon()
         if (!data)
             continue;
         TPixels alpha;
-        TPixels painted = DecodePng(*data, name, &alpha);
-        if (painted.Width() != side || painted.Height() != side)
-            throw EInvalidGraphic("Picture " + name + " is not " + std::to_string(side) + " x " + std::to_string(side) +
-                                  " pixels");
+        TPixels painted = DecodePng(*data, name, side, side, &alpha);
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x)
                 painted.Set(x, y, painted.At(x, y) | (alpha.At(x, y) << 24));
@@ -371,13 +368,19 @@ std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
     case SDL_KEYDOWN: {
         TEvent e{TEventKind::KeyDown};
         e.Key = VirtualKey(event.key.keysym);
-        e.Repeat = event.key.repeat != 0;
+        e.Repeat = event.key.repeat != 0 ||
+                   std::find(heldThroughBox_.begin(), heldThroughBox_.end(), e.Key) != heldThroughBox_.end();
         const Uint16 mod = event.key.keysym.mod;
         e.Shift = ((mod & KMOD_SHIFT) ? ssShift : 0) | ((mod & KMOD_CTRL) ? ssCtrl : 0) | ((mod & KMOD_ALT) ? ssAlt : 0);
         if (!e.Key)
             return std::nullopt;
         return e;
     }
+    case SDL_KEYUP:
+        std::erase(heldThroughBox_, VirtualKey(event.key.keysym));
+        if (heldThroughBox_.empty())
+            SDL_EventState(SDL_KEYUP, SDL_IGNORE);
+        return std::nullopt;
     case SDL_MOUSEMOTION: {
         // Only where the pointer has come to matters: the motions queued after this one stand for it.
         SDL_Event later;
@@ -475,6 +478,11 @@ void TSdlBackend::ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, 
     const Uint32 icon = kind == TMessageKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
     if (SDL_ShowSimpleMessageBox(icon, title.c_str(), text.c_str(), parent) != 0)
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    // The box closes on a key's release, or on its first repeat's: the key
+    // still held is no fresh press (Enter held on OK starts no crossing).
+    // Releases are followed only until those keys are up.
+    heldThroughBox_ = VirtualKeysHeldDown(window_);
+    SDL_EventState(SDL_KEYUP, heldThroughBox_.empty() ? SDL_IGNORE : SDL_ENABLE);
 }
 
 void TSdlBackend::DisposeWindow()

@@ -75,4 +75,7 @@ private:
     std::uint64_t clockStart_ = 0;
     TWindowSpec spec_;
     bool shown_ = false;
+    // The keys held down when a message box closed: the window never saw them
+    // pressed, so their presses until they are released are the keyboard's repeats.
+    std::vector<int> heldThroughBox_;
 };

@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 #include <X11/Xproto.h>
 #include <X11/Xresource.h>
 #include <poll.h>
@@ -285,4 +287,50 @@ void IgnoreMessagesToGoneWindows()
     XErrorHandler previous = XSetErrorHandler(IgnoreMessageToGoneWindow);
     if (previous != IgnoreMessageToGoneWindow)
         xlibHandler = previous;
+}
+
+namespace {
+
+// The key code (Vk) of a key symbol, as VirtualKey in the backend gives it for SDL's; 0 for none.
+int VirtualKeyOfKeysym(KeySym sym)
+{
+    if (sym >= XK_0 && sym <= XK_9)
+        return int('0' + (sym - XK_0));
+    if (sym >= XK_KP_0 && sym <= XK_KP_9)
+        return Vk::Numpad0 + int(sym - XK_KP_0);
+    if (sym >= XK_a && sym <= XK_z)
+        return int('A' + (sym - XK_a));
+    if (sym >= XK_A && sym <= XK_Z)
+        return int('A' + (sym - XK_A));
+    if (sym >= XK_F1 && sym <= XK_F24)
+        return Vk::F1 + int(sym - XK_F1);
+    switch (sym) {
+    case XK_BackSpace: return Vk::Back;
+    case XK_Return:
+    case XK_KP_Enter: return Vk::Return;
+    case XK_space: return Vk::Space;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+std::vector<int> VirtualKeysHeldDown(SDL_Window* window)
+{
+    Display* display = nullptr;
+    Window xwindow = 0;
+    std::vector<int> held;
+    if (!window || !X11Of(window, display, xwindow))
+        return held;
+    char keys[32];
+    XQueryKeymap(display, keys);
+    for (int code = 8; code < 256; ++code) {
+        if (!(keys[code / 8] & (1 << (code % 8))))
+            continue;
+        // The symbol without and with Shift: a Slovak layout has the digits shifted, the keypad has them with Num Lock.
+        for (int level = 0; level < 2; ++level)
+            if (const int key = VirtualKeyOfKeysym(XkbKeycodeToKeysym(display, KeyCode(code), 0, level)))
+                held.push_back(key);
+    }
+    return held;
 }

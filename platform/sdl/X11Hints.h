@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 struct SDL_Window;
 
@@ -69,3 +70,8 @@ bool MoveFrameTo(SDL_Window* window, int x, int y);
 // message to a window that no longer exists, and hands every other to Xlib's
 // own handler.
 void IgnoreMessagesToGoneWindows();
+
+// On X11, the keys (Vk codes) held down on the keyboard now, as the window's X
+// server knows them: those held while a message box had the keyboard, whose
+// presses the window never saw. Nothing on other window systems.
+std::vector<int> VirtualKeysHeldDown(SDL_Window* window);

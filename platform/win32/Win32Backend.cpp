@@ -135,7 +135,7 @@ private:
     HWND hwnd_ = nullptr;
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
-    std::vector<HICON> oldIcons_; // every icon loaded, the two above among them
+    std::vector<HICON> oldIcons_; // the class's pair, then the window's (the two above)
     bool classRegistered_ = false;
     bool positioned_ = false;
     // Where WM_DPICHANGED suggested the window goes, until the platform resizes it.
@@ -209,6 +209,9 @@ void TWin32Backend::OpenWindow(const TWindowSpec& spec)
                             frame.cy, nullptr, nullptr, instance_, this);
     if (!hwnd_)
         throw EOutOfResources("Cannot create the window (error " + std::to_string(GetLastError()) + ")");
+    // The size limits are asked before the window knows its backend (WM_GETMINMAXINFO
+    // comes ahead of WM_NCCREATE): the frame's size is set again under ours.
+    SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (spec.AlphaBlend)
         SetLayeredWindowAttributes(hwnd_, 0, spec.AlphaBlendValue, LWA_ALPHA);
 }
@@ -341,11 +344,17 @@ void TWin32Backend::LoadIcons(UINT dpi)
         SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
         SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
     }
-    // Icons loaded without LR_SHARED belong to us; the class may still refer
-    // to earlier ones, so all are kept until the window goes.
-    for (HICON icon : {big, small})
-        if (icon)
-            oldIcons_.push_back(icon);
+    // Icons loaded without LR_SHARED belong to us. The class keeps the first
+    // pair until the window goes; the window's pair before this one, which it
+    // no longer shows, is released.
+    if (oldIcons_.size() >= 4) {
+        for (std::size_t i = 2; i < oldIcons_.size(); ++i)
+            if (oldIcons_[i])
+                DestroyIcon(oldIcons_[i]);
+        oldIcons_.resize(2);
+    }
+    oldIcons_.push_back(big);
+    oldIcons_.push_back(small);
     bigIcon_ = big;
     smallIcon_ = small;
 }
@@ -716,6 +725,17 @@ LRESULT TWin32Backend::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         break; // the frame's own pointers
+    case WM_GETMINMAXINFO: {
+        // The window is its frame around the whole client area at the factor:
+        // at a density whose smallest title bar is wider, or whose frame does
+        // not fit the screen, the system neither widens it nor cuts it down.
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        const SIZE frame = FrameSize(CurrentDpi());
+        limits->ptMinTrackSize = {frame.cx, frame.cy};
+        limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, frame.cx);
+        limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, frame.cy);
+        return 0;
+    }
     case WM_KEYDOWN:
         KeyDown(wParam, lParam);
         return 0;

@@ -570,6 +570,29 @@ class KeyTest(GameCase):
         self.server.key_up("space")
         self.expect_still(app, START.copy(boat="left"), "one crossing for a held Space")
 
+    def test_key_held_through_a_box_does_nothing(self):
+        # The help box closes on Return's release (or its first repeat's); the key
+        # still held, the server's repeats reach the game, which never saw it
+        # pressed. Space held while the box is answered likewise.
+        app = self.started()
+        for held, closing in (("Return", None), ("space", "Return")):
+            with self.subTest(held=held):
+                self.server.key("F1")
+                box = self.server.wait_window("Zarno", timeout=10, alive=app.proc)
+                self.server.focus(box)
+                self.server.key_down(held)
+                if closing:
+                    self.server.key(closing)
+                self.server.wait_gone("Zarno", timeout=5)
+                self.server.focus(app.window)
+                time.sleep(1.0)
+                self.server.key_up(held)
+                self.expect_still(app, START, f"{held} held after the help box")
+        # A fresh press after the boxes is a press.
+        time.sleep(0.5)
+        self.server.focus(app.window)
+        self.keys(app, [("Return after the boxes", "Return", START.copy(boat="left"), False)])
+
     def test_help_text_without_fonts(self):
         # Without core fonts SDL cannot draw the box the shown window owns: the text goes to standard error.
         self.server.close()

@@ -452,11 +452,12 @@ class App:
         self.press(x, y, button)
         self.release(x, y, button)
 
-    def wait_picture(self, matches, timeout=5.0, interval=0.05):
-        """Polls the client area until matches(picture) holds; returns the last picture and whether it did."""
+    def wait_picture(self, matches, timeout=5.0, interval=0.05, size=(None, None)):
+        """Polls the client area (or its top-left part of `size`) until matches(picture) holds;
+        returns the last picture and whether it did."""
         deadline = time.monotonic() + timeout
         while True:
-            picture = self.screenshot()
+            picture = self.screenshot(width=size[0], height=size[1])
             if matches(picture):
                 return picture, True
             if time.monotonic() > deadline:

@@ -6,6 +6,7 @@ standard library, and gives the same bytes every time.
 """
 import pathlib
 import struct
+import zlib
 
 here = pathlib.Path(__file__).resolve().parent
 resources = here.parent.parent / "resources"
@@ -33,3 +34,30 @@ line = next(i for i, text in enumerate(form) if text.strip() == "object ZnovuIma
 form[line] = form[line].replace("TImage", "TButton")
 (data / "Unit1-unknown-kind.form").write_text("\n".join(form) + "\n")
 print("unknown component kind on line", line + 1)
+
+
+# The pictures painted for a factor of 2 that cannot be used.
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
+# What a web server sends for a file it has not: a page, not a picture.
+(data / "kapusta@2x-page.png").write_bytes(b"<!DOCTYPE html>\n<html><body><h1>Not Found</h1></body></html>\n")
+
+# The header of a decompression bomb: it claims 16384 x 16384 pixels (768 MB
+# once decoded); only its first 64 rows of zeros follow, deflated, since the
+# picture must be refused by its header alone, before any of it is decoded.
+side = 16384
+rows = zlib.compress(bytes(side * 3 + 1) * 64, 9)
+(data / "kapusta@2x-bomb.png").write_bytes(
+    b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0)) +
+    chunk(b"IDAT", rows) + chunk(b"IEND", b""))
+
+# The game's own picture with an empty image data chunk before its first one.
+png = (resources / "kapusta@2x.png").read_bytes()
+at = png.index(b"IDAT") - 4
+(data / "kapusta@2x-empty-idat.png").write_bytes(png[:at] + chunk(b"IDAT", b"") + png[at:])
+
+# The restart picture for 2 cut off in the middle of its image data.
+png = (resources / "znovu@2x.png").read_bytes()
+(data / "znovu@2x-truncated.png").write_bytes(png[:len(png) // 2])

@@ -117,20 +117,41 @@ TEST(Png, MalformedPicturesAreErrorsNamingThem)
     ASSERT_TRUE(found.has_value());
     const std::vector<std::uint8_t> good(found->begin(), found->end());
     EXPECT_EQ(DecodePng(good, "KAPUSTA@2X").Width(), 162);
+    EXPECT_EQ(DecodePng(good, "KAPUSTA@2X", 162, 158).Height(), 158);
+    // The header's size, bytes 16..23: big-endian width and height.
+    const auto claim = [](std::vector<std::uint8_t>& b, std::uint32_t w, std::uint32_t h) {
+        for (int i = 0; i < 4; ++i) {
+            b[std::size_t(16 + i)] = std::uint8_t(w >> (24 - 8 * i));
+            b[std::size_t(20 + i)] = std::uint8_t(h >> (24 - 8 * i));
+        }
+    };
     struct Case {
         const char* Fault;
         std::function<void(std::vector<std::uint8_t>&)> Break;
+        const char* Says;
     } cases[] = {
-        {"truncated", [](auto& b) { b.resize(b.size() / 2); }},
-        {"not a PNG", [](auto& b) { b[1] = 'X'; }},
-        {"only the signature", [](auto& b) { b.resize(8); }},
-        {"empty", [](auto& b) { b.clear(); }},
+        {"truncated", [](auto& b) { b.resize(b.size() / 2); }, "cut short inside its IDAT chunk"},
+        {"not a PNG", [](auto& b) { b[1] = 'X'; }, "not a PNG file"},
+        {"only the signature", [](auto& b) { b.resize(8); }, "no header"},
+        {"empty", [](auto& b) { b.clear(); }, "not a PNG file"},
+        // A decompression bomb is refused by its header, before anything is decoded.
+        {"16384 x 16384", [&](auto& b) { claim(b, 16384, 16384); }, "16384 x 16384 pixels instead of 162 x 158"},
+        {"too large a header", [&](auto& b) { claim(b, 1u << 30, 2); }, "header gives a size of 1073741824 x 2"},
+        {"no width", [&](auto& b) { claim(b, 0, 158); }, "header gives a size of 0 x 158"},
+        {"the header second", [](auto& b) { b[12] = 'X'; }, "header is missing or damaged"},
+        // The header's bytes 24..28: bit depth, colour type, compression, filter, interlace.
+        {"colour type 5", [](auto& b) { b[25] = 5; }, "header is damaged"},
+        {"a depth of 4 in colour", [](auto& b) { b[24] = 4; b[25] = 2; }, "header is damaged"},
+        {"interlace method 2", [](auto& b) { b[28] = 2; }, "header is damaged"},
+        {"image data damaged", [](auto& b) { std::fill(b.begin() + 60, b.begin() + 90, std::uint8_t(0xEE)); },
+         "image data is damaged"},
     };
     for (const Case& c : cases) {
         auto bytes = good;
         c.Break(bytes);
-        const std::string error = ErrorOf([&] { DecodePng(bytes, "KAPUSTA@2X"); });
-        EXPECT_NE(error.find("KAPUSTA@2X is malformed"), std::string::npos) << c.Fault << ": " << error;
+        const std::string error = ErrorOf([&] { DecodePng(bytes, "KAPUSTA@2X", 162, 158); });
+        EXPECT_NE(error.find("KAPUSTA@2X is malformed: "), std::string::npos) << c.Fault << ": " << error;
+        EXPECT_NE(error.find(c.Says), std::string::npos) << c.Fault << ": " << error;
     }
 }
 
@@ -165,7 +186,7 @@ TEST(Png, AlphaIsEachPixelsOpacityBesideTheSameColours)
     std::ifstream in(std::string(ZARNO_SOURCE_DIR) + "/resources/icons/hicolor/16x16/apps/zarno.png", std::ios::binary);
     const std::vector<std::uint8_t> icon{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     TPixels alpha;
-    const TPixels colours = DecodePng(icon, "zarno.png", &alpha);
+    const TPixels colours = DecodePng(icon, "zarno.png", 16, 16, &alpha);
     EXPECT_TRUE(colours.SameContent(DecodePng(icon, "zarno.png")));
     ASSERT_EQ(alpha.Width(), 16);
     ASSERT_EQ(alpha.Height(), 16);
@@ -175,7 +196,7 @@ TEST(Png, AlphaIsEachPixelsOpacityBesideTheSameColours)
     // A picture without alpha is opaque throughout.
     const auto kapusta = FindResourceData("KAPUSTA@2X", TResourceType::RCData);
     ASSERT_TRUE(kapusta.has_value());
-    DecodePng(*kapusta, "KAPUSTA@2X", &alpha);
+    DecodePng(*kapusta, "KAPUSTA@2X", 0, 0, &alpha);
     EXPECT_TRUE(alpha.SameContent(TPixels(alpha.Width(), alpha.Height(), 255)));
 }
 

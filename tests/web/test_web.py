@@ -475,6 +475,41 @@ class DensityChangeTest(PageCase):
         self.assertEqual(len(self.dense_requests()), len(DenseScreenTest.PICTURES))
 
 
+    def test_zoom_with_a_picture_that_is_a_page(self):
+        # The server answers kapusta@2x.png with a page and status 200: the zoom
+        # to 200 % still draws everything at 2, the cabbage from its 1x picture
+        # with each pixel doubled, the dialog says once what is wrong, and clicks
+        # go where the picture is drawn.
+        site = tempfile.mkdtemp(prefix="zarno-site-")
+        self.addCleanup(shutil.rmtree, site, ignore_errors=True)
+        shutil.copytree(ARGS.site, site, dirs_exist_ok=True)
+        with open(os.path.join(site, "kapusta@2x.png"), "w") as f:
+            f.write("<!DOCTYPE html>\n<html><body><h1>Not Found</h1></body></html>\n")
+        self.server.close()
+        self.server = StaticServer({SUBPATH: site})
+        page = self.open()
+        self.expect(START, "first picture at 1x")
+        self.set_ratio(2)
+        self.assertTrue(page.wait_for("document.getElementById('zarno-message').open"), "no dialog after the zoom")
+        self.assertEqual(page.evaluate("document.getElementById('zarno-message-text').textContent"),
+                         "Picture KAPUSTA@2X for the density factor 2 is malformed: it is not a PNG file; "
+                         "a smaller picture is shown enlarged instead.")
+        page.evaluate("document.getElementById('zarno-message-ok').click()")
+        self.assertTrue(page.wait_for("!document.getElementById('zarno-message').open"))
+        self.compose_at(2)
+        small = Composer(ARGS.resources).picture("kapusta")
+        self.composer._pictures["kapusta"] = small.repeat(2, axis=0).repeat(2, axis=1)
+        self.expect(START, "the first picture at 2x, the cabbage doubled")
+        box = page.canvas_box()
+        self.assertEqual((box["pixelsW"], box["pixelsH"]), (1266, 956))
+        goat = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        self.play([("goat into the boat at 2x", "PravyKozaImg", goat, False),
+                   ("goat across at 2x", "PravyChodImg", goat.copy(boat="left", left={"koza"}, cargo=None), False)])
+        self.assertFalse(page.evaluate("document.getElementById('zarno-message').open"), "a second dialog")
+        # No exception, nor any complaint but the browser's note on this test's many readbacks of the canvas.
+        self.assertEqual([e for e in page.console_errors if not e.startswith("Canvas2D: Multiple readback")], [])
+
+
 class ErrorTest(PageCase):
     def test_error_dialog_and_the_game_goes_on(self):
         self.site = ARGS.site_novlk

@@ -276,3 +276,41 @@ TEST_F(DenseGame, ADensityChangeWithTheSameFactorOnlyFollowsTheFrame)
     EXPECT_EQ(FirstDifference(Screen().Screen(), before), "");
     EXPECT_LE(Screen().PresentCount(), presents + 1);
 }
+
+TEST_F(DenseGame, AChangeTheWindowCannotFollowKeepsTheOldFactorAndTheGameGoesOn)
+{
+    Start(Dpi(96));
+    ClickAt(In("PravyKozaImg"), 1);
+    const TSceneState goat{{true, false, true}, {}, TDock::Right, 0, 0, "koza.bmp"};
+    Screen().FailNextRescale("Cannot resize the window");
+    Screen().ChangeDensity(Dpi(192));
+    ASSERT_EQ(Screen().MessageBoxes().size(), 1u);
+    EXPECT_EQ(Screen().MessageBoxes()[0].Text, "Cannot resize the window.");
+    // Everything stays at 1: the window, the form, its images, what is shown and where clicks go.
+    EXPECT_EQ(Screen().Spec().PixelScale, 1);
+    EXPECT_EQ(Form1->PixelScale(), 1);
+    EXPECT_EQ(Form1->Image1->Picture().PixelScale(), 1);
+    ExpectScreen(goat, 1, "after the failed change");
+    ClickAt(In("PravyChodImg"), 1);
+    Screen().Advance(1600);
+    ExpectScreen({{true, false, true}, {false, true, false}, TDock::Left, 0, 0, ""}, 1, "a crossing at 1");
+    // The next change that the window can follow goes to 2.
+    Screen().ChangeDensity(Dpi(192));
+    EXPECT_EQ(Screen().Spec().PixelScale, 2);
+    ExpectScreen({{true, false, true}, {false, true, false}, TDock::Left, 0, 0, ""}, 2, "then at 2");
+    EXPECT_EQ(Screen().MessageBoxes().size(), 1u);
+}
+
+TEST_F(DenseGame, AnErrorWhilePresentingIsReportedAndTheGameGoesOn)
+{
+    Start(Dpi(192));
+    Screen().FailNextPresent("Cannot draw the window");
+    ClickAt(In("PravyKozaImg"), 2);
+    ASSERT_EQ(Screen().MessageBoxes().size(), 1u);
+    EXPECT_EQ(Screen().MessageBoxes()[0].Text, "Cannot draw the window.");
+    // The next change is shown, the one the failed present missed with it.
+    ClickAt(In("PravyChodImg"), 2);
+    Screen().Advance(1600);
+    ExpectScreen({{true, false, true}, {false, true, false}, TDock::Left, 0, 0, ""}, 2, "after the crossing");
+    EXPECT_EQ(Screen().MessageBoxes().size(), 1u);
+}

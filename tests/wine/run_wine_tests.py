@@ -17,7 +17,9 @@ work; and, through Wine's call trace, when the program asks for a finer
 system timer period. Then the
 same prefix at 192 dots per inch (LogPixels): the window twice as large, its
 pictures exactly those painted for twice the size, a winning game played at
-doubled coordinates.
+doubled coordinates. Last, 1920 dots per inch on the 1024 x 768 screen, where
+no factor but 1 fits: the client area still the whole picture, neither widened
+to the title bar's smallest width nor cut to the screen.
 
 Wine runs in a prefix of its own under the build directory, without a window
 manager (so Wine draws the window's frame itself, and the client area lies at
@@ -828,6 +830,43 @@ def run_dense_game(wine, probe_exe, exe, results):
         wine.run("wineserver", "-w", timeout=120)
 
 
+def run_absurd_dpi(wine, probe_exe, exe, results):
+    """The game in a prefix set to 1920 dots per inch on a 1024 x 768 screen: no factor fits, so 1 is kept."""
+    key = r"HKCU\Control Panel\Desktop"
+    wine.run(wine.loader, "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "1920", "/f")
+    wine.run("wineserver", "-w", timeout=120)
+    server = XServer(screen=f"{SCREEN[0]}x{SCREEN[1]}x24")
+    try:
+        probe = Probe(wine, probe_exe, server.name)
+        game = Game(server, wine, probe, exe, results, scale=1)
+        try:
+            size = game.facts.get("client_size")
+            results.check("at 1920 dpi on 1024 x 768: the client area is the whole picture, 633 x 478",
+                          size == "633x478", str(size))
+            # Its frame alone (a title bar some 360 pixels high) leaves no room for
+            # the whole client area on this screen: every row of it on the screen
+            # shows the picture, across its whole width.
+            top = int(game.facts["client_origin"].split(",")[1])
+            rows = min(CLIENT[1], SCREEN[1] - top)
+            expected = game.composer.client(START)[:rows]
+            picture, ok = game.app.wait_picture(lambda p: not differences(p, expected, False, None), timeout=5,
+                                                size=(CLIENT[0], rows))
+            detail = "" if ok else differences(picture, expected, False, None) + "; seen " + results.save(
+                "at 1920 dpi", picture)
+            results.check(f"at 1920 dpi on 1024 x 768: the {rows} rows of the client area on the screen show the "
+                          "first picture, all of its width", rows > 0 and ok, detail)
+            code = game.close()
+            results.check("at 1920 dpi: closing the window ends the program with status 0", code == 0,
+                          f"status {code}")
+        finally:
+            game.stop()
+    finally:
+        wine.kill()
+        server.close()
+        wine.run(wine.loader, "reg", "delete", key, "/v", "LogPixels", "/f")
+        wine.run("wineserver", "-w", timeout=120)
+
+
 def run_game(server, wine, probe, exe, results):
     game = Game(server, wine, probe, exe, results)
     print(f"info: zarno.exe is {os.path.getsize(exe)} bytes; "
@@ -903,6 +942,7 @@ def main(argv):
         if server:
             server.close()
     guarded(results, "the game at 192 dpi", lambda: run_dense_game(wine, probe_exe, exe, results))
+    guarded(results, "the game at 1920 dpi", lambda: run_absurd_dpi(wine, probe_exe, exe, results))
     print(f"{results.passed} passed, {results.failed} failed")
     return 1 if results.failed else 0
 
