@@ -20,8 +20,8 @@ ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, HERE)
 from compose import Composer, State  # noqa: E402
-from figures import PRAVY_CHOD, PRAVY_VLK, build, present  # noqa: E402
-from xdriver import App, XServer, proc_status_kib  # noqa: E402
+from figures import build, peak_after_eating, present  # noqa: E402
+from xdriver import App, XServer  # noqa: E402
 
 SCREEN = "2560x1600x24"
 
@@ -41,11 +41,7 @@ def peak(zarno, dpi, scale, runs):
         try:
             with App(server, [zarno], "ZARNO", composer.size) as app:
                 app.wait_picture(lambda p: (p == first).all(), 10)
-                app.click(*composer.at(PRAVY_VLK))
-                time.sleep(0.7)
-                app.click(*composer.at(PRAVY_CHOD))
-                time.sleep(2.0)
-                peaks.append(proc_status_kib(app.pid, "VmHWM"))
+                peaks.append(peak_after_eating(app, composer.at))
         finally:
             server.close()
     return peaks
