@@ -158,12 +158,17 @@ def present(bench, runs, make_server=XServer):
     return figures
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def command_line(doc, runs):
+    """The options --build DIR and --runs N of a figures script, and the game and present benchmark built there."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "bench-window"))
-    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--runs", type=int, default=runs)
     args = parser.parse_args()
-    zarno, bench = build(os.path.abspath(args.build))
+    return args, build(os.path.abspath(args.build))
+
+
+def main():
+    args, (zarno, bench) = command_line(__doc__, 10)
     composer = Composer(os.path.join(ROOT, "resources"))
 
     starts, peaks = first_frame(zarno, composer, args.runs)
