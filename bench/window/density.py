@@ -9,7 +9,6 @@ loading the wolf and a crossing in which the goat eats the cabbage.
 Usage: bench/window/density.py [--build DIR] [--runs N]
 """
 
-import argparse
 import os
 import statistics
 import sys
@@ -20,8 +19,8 @@ ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, HERE)
 from compose import Composer, State  # noqa: E402
-from figures import PRAVY_CHOD, PRAVY_VLK, build, present  # noqa: E402
-from xdriver import App, XServer, proc_status_kib  # noqa: E402
+from figures import command_line, peak_after_eating, present  # noqa: E402
+from xdriver import App, XServer  # noqa: E402
 
 SCREEN = "2560x1600x24"
 
@@ -41,22 +40,14 @@ def peak(zarno, dpi, scale, runs):
         try:
             with App(server, [zarno], "ZARNO", composer.size) as app:
                 app.wait_picture(lambda p: (p == first).all(), 10)
-                app.click(*composer.at(PRAVY_VLK))
-                time.sleep(0.7)
-                app.click(*composer.at(PRAVY_CHOD))
-                time.sleep(2.0)
-                peaks.append(proc_status_kib(app.pid, "VmHWM"))
+                peaks.append(peak_after_eating(app, composer.at))
         finally:
             server.close()
     return peaks
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", default=os.path.join(ROOT, "build", "bench-window"))
-    parser.add_argument("--runs", type=int, default=5)
-    args = parser.parse_args()
-    zarno, bench = build(os.path.abspath(args.build))
+    args, (zarno, bench) = command_line(__doc__, 5)
     rows = {}
     for dpi, scale in ((96, 1), (192, 2)):
         frames = present(bench, args.runs, lambda: server_at(dpi))
