@@ -31,3 +31,10 @@ function(zarno_program target)
         zarno_backend_program(${target})
     endif()
 endfunction()
+
+# zarno_program_without(<target> <NAME>): a test build of the game with the
+# resource <NAME> left out, for the harnesses that check how its loss is told.
+function(zarno_program_without target name)
+    zarno_entries_without(entries ${name})
+    zarno_program(${target} ${entries})
+endfunction()

@@ -10,7 +10,6 @@ loading the wolf and a crossing in which the goat eats the cabbage.
 Usage: bench/window/density.py [--build DIR] [--runs N]
 """
 
-import argparse
 import json
 import os
 import select
@@ -24,7 +23,7 @@ ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, HERE)
 from compose import Composer, State  # noqa: E402
-from figures import BOAT, DOCK, LAVY_CHOD, PRAVY_CHOD, PRAVY_VLK, build, patch, present  # noqa: E402
+from figures import BOAT, DOCK, LAVY_CHOD, PRAVY_CHOD, command_line, patch, peak_after_eating, present  # noqa: E402
 from xdriver import App, XServer, _end_process, proc_status_kib  # noqa: E402
 from Xlib.ext import damage  # noqa: E402
 
@@ -46,11 +45,7 @@ def peak(zarno, dpi, scale, runs):
         try:
             with App(server, [zarno], "ZARNO", composer.size) as app:
                 app.wait_picture(lambda p: (p == first).all(), 10)
-                app.click(*composer.at(PRAVY_VLK))
-                time.sleep(0.7)
-                app.click(*composer.at(PRAVY_CHOD))
-                time.sleep(2.0)
-                peaks.append(proc_status_kib(app.pid, "VmHWM"))
+                peaks.append(peak_after_eating(app, composer.at))
         finally:
             server.close()
     return peaks
@@ -121,12 +116,8 @@ FACTORS = ((96, 1), (192, 2), (288, 3))
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", default=os.path.join(ROOT, "build", "bench-window"))
-    parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--crossings", type=int, default=6)
-    args = parser.parse_args()
-    zarno, bench = build(os.path.abspath(args.build))
+    args, (zarno, bench) = command_line(
+        __doc__, 5, lambda parser: parser.add_argument("--crossings", type=int, default=6))
     bare_exe = os.path.join(os.path.abspath(args.build), "bench", "window", "zarno_bare_window")
     rows = {}
     for dpi, scale in FACTORS:

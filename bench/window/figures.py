@@ -22,6 +22,7 @@ import time
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from compose import CLIENT_H, CLIENT_W, Composer, State  # noqa: E402
+from games import eating  # noqa: E402
 from xdriver import App, XServer, proc_status_kib, wakeups  # noqa: E402
 from zones import Zones  # noqa: E402
 from Xlib.ext import damage  # noqa: E402
@@ -29,8 +30,8 @@ from Xlib.ext import damage  # noqa: E402
 SIZE = (CLIENT_W, CLIENT_H)
 ZONES = Zones()
 PRAVY_CHOD = ZONES.point("PravyChodImg")
-PRAVY_VLK = ZONES.point("PravyVlkImg")
 LAVY_CHOD = ZONES.point("LavyChodImg")
+EATING = [zone for _, zone, _, _ in eating("the goat eats the cabbage", State())]  # the zones clicked
 DOCK = {"left": (139, 194), "right": (359, 224)}  # client corner of the docked boat
 BOAT = (91, 90)
 
@@ -47,8 +48,14 @@ def build(build_dir):
             os.path.join(build_dir, "bench", "window", "zarno_present_bench"))
 
 
-
-
+def peak_after_eating(app, at=lambda point: point):
+    """The peak RSS (VmHWM, KiB) after a crossing in which the goat eats the cabbage, the message bringing the
+    typeface in; `at` maps a client point to the window's (at a factor, the composer's `at`)."""
+    for zone in EATING:
+        app.click(*at(ZONES.point(zone)))
+        time.sleep(0.7)
+    time.sleep(1.3)
+    return proc_status_kib(app.pid, "VmHWM")
 
 
 def patch(picture, corner, size=BOAT):
@@ -72,13 +79,7 @@ def first_frame(zarno, composer, runs):
                     if time.monotonic() - start > 10:
                         raise RuntimeError("the first picture did not come")
                 times.append(time.monotonic() - start)
-                # The peak after a crossing in which the goat eats the cabbage:
-                # the message brings the typeface in.
-                app.click(*PRAVY_VLK)
-                time.sleep(0.7)
-                app.click(*PRAVY_CHOD)
-                time.sleep(2.0)
-                peaks.append(proc_status_kib(app.pid, "VmHWM"))
+                peaks.append(peak_after_eating(app))
             finally:
                 app.close()
     return times, peaks
@@ -157,12 +158,20 @@ def present(bench, runs, make_server=XServer):
     return figures
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def command_line(doc, runs, more=None):
+    """The options --build DIR and --runs N of a figures script (and those `more` adds to the parser), and the game
+    and present benchmark built there."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "bench-window"))
-    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--runs", type=int, default=runs)
+    if more:
+        more(parser)
     args = parser.parse_args()
-    zarno, bench = build(os.path.abspath(args.build))
+    return args, build(os.path.abspath(args.build))
+
+
+def main():
+    args, (zarno, bench) = command_line(__doc__, 10)
     composer = Composer(os.path.join(ROOT, "resources"))
 
     starts, peaks = first_frame(zarno, composer, args.runs)

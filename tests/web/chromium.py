@@ -6,7 +6,6 @@ Python's own on 127.0.0.1, serving a site folder under a subpath. Both are
 started and stopped by the test that uses them.
 """
 
-import base64
 import functools
 import gzip
 import http.server
@@ -15,43 +14,15 @@ import itertools
 import json
 import os
 import queue
-import shutil
 import subprocess
 import tempfile
 import threading
-import time
 
-import numpy as np
-from PIL import Image
+from browser import INSTRUMENT, BaseBrowser, BasePage, ProtocolError, rgb_of_png
 
 CHROMIUM = os.environ.get("ZARNO_CHROMIUM", "/usr/bin/chromium")
 
-# Kept on every page before its own scripts run: counts the callbacks of
-# timeouts, intervals and animation frames, the messages posted to ports, and
-# the policy violations.
-INSTRUMENT = r"""
-(() => {
-    const counts = { timeouts: 0, intervals: 0, frames: 0, messages: 0, violations: [] };
-    window.__zarnoCounts = counts;
-    const setTimeout0 = window.setTimeout, setInterval0 = window.setInterval, raf0 = window.requestAnimationFrame;
-    window.setTimeout = function (f, ...rest) {
-        if (typeof f !== "function") return setTimeout0.call(window, f, ...rest);
-        return setTimeout0.call(window, function () { counts.timeouts++; return f.apply(this, arguments); }, ...rest);
-    };
-    window.setInterval = function (f, ...rest) { return setInterval0.call(window, function () { counts.intervals++; return f.apply(this, arguments); }, ...rest); };
-    const post0 = MessagePort.prototype.postMessage;
-    MessagePort.prototype.postMessage = function () { counts.messages++; return post0.apply(this, arguments); };
-    window.requestAnimationFrame = function (f) { return raf0.call(window, function (t) { counts.frames++; return f(t); }); };
-    document.addEventListener("securitypolicyviolation", (e) => counts.violations.push(e.violatedDirective + " " + e.blockedURI));
-})();
-"""
-
-
-class ProtocolError(Exception):
-    pass
-
-
-class Browser:
+class Browser(BaseBrowser):
     """One headless Chromium; `page()` opens a tab to drive."""
 
     def __init__(self):
@@ -137,31 +108,18 @@ class Browser:
                 self.send("Browser.close", timeout=5)
             except (ProtocolError, OSError):
                 pass
-            try:
-                self.proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
         try:
             os.close(self._out)
         except OSError:
             pass
-        shutil.rmtree(self.profile, ignore_errors=True)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
+        self.end()
 
 
-class Page:
+class Page(BasePage):
     def __init__(self, browser, session, target):
-        self.browser = browser
+        super().__init__(browser)
         self.session = session
         self.target = target
-        self.console_errors = []
-        self.loaded = threading.Event()
 
     def on_event(self, method, params):
         if method == "Runtime.exceptionThrown":
@@ -216,35 +174,6 @@ class Page:
             raise ProtocolError(f"{expression[:60]}: {result['exceptionDetails'].get('exception', {}).get('description')}")
         return result["result"].get("value")
 
-    def wait_for(self, expression, timeout=20):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            if self.evaluate(expression):
-                return True
-            time.sleep(0.02)
-        return False
-
-    def canvas_pixels(self, selector="#zarno"):
-        """The canvas's backing store as rows x columns x RGB, read back from the page."""
-        value = self.evaluate(f"""(() => {{
-            const c = document.querySelector({json.dumps(selector)});
-            const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-            let s = "";
-            for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
-            return [c.width, c.height, btoa(s)];
-        }})()""")
-        w, h, data = value
-        rgba = np.frombuffer(base64.b64decode(data), dtype=np.uint8).reshape(h, w, 4)
-        return rgba[:, :, :3].copy()
-
-    def canvas_box(self, selector="#zarno"):
-        """The canvas's place in the viewport (CSS pixels) and its backing store's size."""
-        return self.evaluate(f"""(() => {{
-            const c = document.querySelector({json.dumps(selector)});
-            const r = c.getBoundingClientRect();
-            return {{ left: r.left, top: r.top, width: r.width, height: r.height, pixelsW: c.width, pixelsH: c.height }};
-        }})()""")
-
     def mouse(self, kind, x, y, click_count=1, button="left"):
         self.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": button,
                                                "buttons": 1 if kind == "mousePressed" else 0,
@@ -268,9 +197,7 @@ class Page:
 
     def screenshot(self):
         """The viewport as rows x columns x RGB, in device pixels."""
-        shot = self.send("Page.captureScreenshot", {"format": "png"})
-        with Image.open(io.BytesIO(base64.b64decode(shot["data"]))) as image:
-            return np.array(image.convert("RGB"))
+        return rgb_of_png(self.send("Page.captureScreenshot", {"format": "png"})["data"])
 
 
 @functools.lru_cache(maxsize=64)

@@ -9,23 +9,18 @@ screenshot), so a test runs in either browser; the DevTools protocol's own
 calls (`Page.send`) are Chromium's alone.
 """
 
-import base64
-import io
 import itertools
 import json
 import os
 import queue
 import re
-import shutil
 import subprocess
 import tempfile
 import threading
 
-import numpy as np
 import websocket
-from PIL import Image
 
-from chromium import INSTRUMENT, Page as ChromiumPage, ProtocolError
+from browser import INSTRUMENT, BaseBrowser, BasePage, ProtocolError, rgb_of_png
 
 FIREFOX = os.environ.get("ZARNO_FIREFOX", "/usr/bin/firefox-esr")
 
@@ -80,7 +75,7 @@ def _value(remote):
     return remote
 
 
-class Browser:
+class Browser(BaseBrowser):
     """One headless Firefox; `page()` opens a tab to drive."""
 
     def __init__(self):
@@ -196,27 +191,13 @@ class Browser:
                 self.socket.close()
             except (OSError, websocket.WebSocketException):
                 pass
-        if self.proc.poll() is None:
-            try:
-                self.proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        shutil.rmtree(self.profile, ignore_errors=True)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
+        self.end()
 
 
-class Page:
+class Page(BasePage):
     def __init__(self, browser, context):
-        self.browser = browser
+        super().__init__(browser)
         self.context = context
-        self.console_errors = []
-        self.loaded = threading.Event()
 
     def on_event(self, method, params):
         if method == "log.entryAdded" and params.get("level") in ("error", "warn"):
@@ -253,10 +234,6 @@ class Page:
             raise ProtocolError(f"{expression[:60]}: {details.get('text')}")
         return _value(result["result"])
 
-    wait_for = ChromiumPage.wait_for
-    canvas_pixels = ChromiumPage.canvas_pixels
-    canvas_box = ChromiumPage.canvas_box
-
     def _pointer(self, source, kind, steps):
         self.bidi("input.performActions", {"actions": [
             {"type": "pointer", "id": source, "parameters": {"pointerType": kind}, "actions": steps}]})
@@ -292,7 +269,5 @@ class Page:
 
     def screenshot(self):
         """The viewport as rows x columns x RGB, in device pixels."""
-        data = self.bidi("browsingContext.captureScreenshot", {"origin": "viewport"})["data"]
-        with Image.open(io.BytesIO(base64.b64decode(data))) as image:
-            return np.array(image.convert("RGB"))
+        return rgb_of_png(self.bidi("browsingContext.captureScreenshot", {"origin": "viewport"})["data"])
 

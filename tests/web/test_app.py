@@ -7,10 +7,8 @@ compressed and versioned site, and playing offline.
 Usage: test_app.py --site DIR --site-novlk DIR --resources DIR [unittest names...]
 """
 
-import base64
 import gzip
 import hashlib
-import io
 import os
 import re
 import shutil
@@ -22,14 +20,13 @@ import unittest
 import urllib.request
 
 import numpy as np
-from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import test_web  # noqa: E402
 from chromium import StaticServer  # noqa: E402
-from compose import Composer  # noqa: E402
-from test_web import BAR, HELP, SUBPATH, PageCase, START, START_SAID, DenseScreenTest  # noqa: E402
+from compose import CLIENT_H, CLIENT_W, Composer  # noqa: E402
+from test_web import BAR, HELP, SUBPATH, PageCase, PhoneCase, START, START_SAID, DenseScreenTest  # noqa: E402
 
 ARGS = test_web.ARGS
 SERVE = os.path.join(HERE, "..", "..", "platform", "web", "serve.py")
@@ -69,7 +66,7 @@ class FactorTest(PageCase):
                 self.page = page
                 self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
                 box = page.canvas_box()
-                self.assertEqual((box["pixelsW"], box["pixelsH"]), (633 * factor, 478 * factor))
+                self.assertEqual((box["pixelsW"], box["pixelsH"]), (CLIENT_W * factor, CLIENT_H * factor))
                 # Never scaled up by the browser, and the factor below would have been.
                 self.assertGreaterEqual(633 * factor, box["width"] * ratio - 0.01)
                 if factor > 1:
@@ -103,7 +100,7 @@ class FactorTest(PageCase):
                 self.compose_at(factor)
                 self.expect(GOAT, f"the game goes on at {percent} %")
                 box = self.page.canvas_box()
-                self.assertEqual((box["pixelsW"], box["pixelsH"]), (633 * factor, 478 * factor))
+                self.assertEqual((box["pixelsW"], box["pixelsH"]), (CLIENT_W * factor, CLIENT_H * factor))
         self.assertEqual(self.dense_requests(), sorted(pictures_for(2) + pictures_for(3)))
 
 
@@ -167,17 +164,14 @@ class LatePictureTest(PageCase):
         self.expect(GOAT, "goat into the boat at 3")
 
 
-class TouchTest(PageCase):
-    viewport = (390, 844)
-    scale = 3
-    factor = 2
-    touch = True
+class TouchTest(PhoneCase):
 
     def outside_znovu(self, page, css):
         """The viewport point `css` CSS pixels left of the restart picture's left edge, at its middle row."""
         box = page.canvas_box()
-        s = box["width"] / 633
-        return box["left"] + 564 * s - css, box["top"] + 458 * s
+        s = box["width"] / CLIENT_W
+        znovu = self.layout["ZnovuImage"]
+        return box["left"] + znovu.left * s - css, box["top"] + (znovu.top + znovu.bottom) / 2 * s
 
     def test_a_tap_near_a_zone_is_in_it_and_a_click_there_is_not(self):
         page = self.open()
@@ -207,11 +201,6 @@ class TouchTest(PageCase):
 
 
 class EdgeTest(PageCase):
-    def screen(self):
-        shot = self.page.send("Page.captureScreenshot", {"format": "png"})
-        with Image.open(io.BytesIO(base64.b64decode(shot["data"]))) as image:
-            return np.array(image.convert("RGB"))
-
     def test_the_canvas_lands_on_whole_device_pixels(self):
         page = self.open()
         self.expect(START, "first picture")
@@ -230,7 +219,7 @@ class EdgeTest(PageCase):
                     x, y, w, h = (round(v) for v in device)
                     if w != box["pixelsW"]:
                         continue  # scaled by the browser, which filters the picture as it sees fit
-                    screen = self.screen()
+                    screen = self.page.screenshot()
                     # Shown 1:1: what differs from the page's grey across the middle row and down a
                     # column near the left edge is exactly the canvas, no column or row blended, and
                     # the screen is the backing store to its outermost rows and columns.
@@ -247,11 +236,6 @@ class EdgeTest(PageCase):
 class PosterTest(PageCase):
     """The poster of the first picture while the module is held back, then the live canvas in its place."""
 
-    def screen(self):
-        shot = self.page.send("Page.captureScreenshot", {"format": "png"})
-        with Image.open(io.BytesIO(base64.b64decode(shot["data"]))) as image:
-            return np.array(image.convert("RGB"))
-
     def test_the_poster_at_once_then_the_game_with_no_pixel_changed(self):
         self.server.hold("zarno.wasm")
         page = self.open(shown=False)
@@ -262,7 +246,7 @@ class PosterTest(PageCase):
         self.assertEqual(page.evaluate("[document.getElementById('zarno').classList.contains('waiting'), "
                                        "getComputedStyle(document.getElementById('zarno-poster')).cursor]"),
                          [True, "progress"])
-        before = self.screen()
+        before = self.page.screenshot()
         # The poster is the first picture, exactly, where the canvas will be.
         box = page.evaluate("(() => { const r = document.getElementById('zarno-poster').getBoundingClientRect(); "
                             "return [r.left, r.top]; })()")
@@ -277,7 +261,7 @@ class PosterTest(PageCase):
         self.server.let_go("zarno.wasm")
         self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
         time.sleep(0.3)
-        after = self.screen()
+        after = self.page.screenshot()
         self.assertTrue(np.array_equal(after[:y + expected.shape[0]], before[:y + expected.shape[0]]),
                         f"the picture changed when the game took over (screenshot {self.keep(after, 'live')})")
         self.expect_still(START, "the press before the start did nothing")

@@ -24,7 +24,7 @@ sys.path.insert(0, HERE)
 import chromium  # noqa: E402
 import firefox  # noqa: E402
 import test_web  # noqa: E402
-from test_web import CLICK_GAP, HELP, START, PageCase, winning_game_by_keys  # noqa: E402
+from test_web import CLICK_GAP, HELP, START, WON_SAID, PageCase, winning_game_by_keys  # noqa: E402
 
 AXE = None                 # axe-core's script, read once
 # The page's button for the rules, found as a player finds it: by its name.
@@ -73,11 +73,6 @@ class InEveryBrowser:
             r.violations.map(v => [v.id, v.impact, v.nodes.map(n => n.target.join(" "))]))""",
                                   await_promise=True, timeout=60)
 
-    def keys(self, steps):
-        for what, key, state, still in steps:
-            self.press_key(key)
-            (self.expect_still if still else self.expect)(state, what)
-
     def test_first_picture_on_the_screen(self):
         page = self.open()
         picture = self.expect(START, "first picture", timeout=1.0)
@@ -97,7 +92,7 @@ class InEveryBrowser:
         self.open()
         self.expect(START, "first picture")
         self.play(self.winning_steps())
-        self.assertEqual(self.said(), "NÁKLAD SA PODARILO PREVIEZŤ")
+        self.assertEqual(self.said(), WON_SAID)
 
     def test_winning_game_with_keys(self):
         self.open()

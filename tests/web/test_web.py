@@ -28,7 +28,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, ".."))
 from chromium import Browser, StaticServer  # noqa: E402
 from compose import CLIENT_H, CLIENT_W, Composer, State, red_pixels  # noqa: E402
-from games import HELP, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
+from games import HELP, eating, said, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
 from zones import Zones  # noqa: E402
 from harness.looks import Looks, PictureCase  # noqa: E402
 from harness.oracle import KEYS  # noqa: E402
@@ -43,6 +43,9 @@ BAR = 44                     # the CSS height of the bar of commands under the p
 # What the live region says of the state at the start of a game.
 START_SAID = ("Nová hra. Loďka je pri pravom brehu. Na ľavom brehu: nikto. "
               "Na pravom brehu: vlk, koza, kapusta.")
+# What the live region says at the end of a won game and of the goat's eating the cabbage.
+WON_SAID = said("winning game by clicks")
+CABBAGE_EATEN = "the goat eats the cabbage"
 # The modifier keys by their X names, as the browser's input takes them.
 MODIFIERS = {"Alt_L": 1, "Control_L": 2, "Shift_L": 8}
 
@@ -129,6 +132,9 @@ class PageCase(PictureCase, unittest.TestCase):
 
     def play(self, steps):
         Looks.play(steps, self.click, self.expect, self.expect_still)
+
+    def keys(self, steps):
+        Looks.play(steps, self.press_key, self.expect, self.expect_still)
 
     def winning_steps(self):
         """The clicks of a whole winning game, each with the state it leads to."""
@@ -223,19 +229,17 @@ class GameTest(PageCase):
         self.open()
         self.expect(START, "first picture")
         self.play(self.winning_steps())
-        self.expect_said("NÁKLAD SA PODARILO PREVIEZŤ")
+        self.expect_said(WON_SAID)
 
     def test_eating_ends_the_game(self):
         self.open()
         self.expect(START, "first picture")
         self.assertEqual(self.said(), START_SAID)
-        self.click("PravyVlkImg")
-        self.expect(START.copy(right={"koza", "kapusta"}, cargo="vlk"), "wolf into the boat")
-        self.click("PravyChodImg")
-        over = START.copy(right={"koza"}, left={"vlk"}, boat="left", cargo=None, message=True)
-        self.expect(over, "wolf across, goat ate the cabbage")
+        steps = eating(CABBAGE_EATEN, START)
+        self.play(steps)
+        over = steps[-1][2]
         # Said once the boat is in, as the picture shows it.
-        self.expect_said("!!! KOZA ZOŽRALA KAPUSTU !!!")
+        self.expect_said(said(CABBAGE_EATEN))
         self.play([("ferryman after the end", "LavyChodImg", over, True),
                    ("restart after the end", "ZnovuImage", START, False)])
         self.assertEqual(self.said(), START_SAID)
@@ -244,8 +248,10 @@ class GameTest(PageCase):
         self.open()
         self.expect(START, "first picture")
         moved = START.copy(right={"vlk", "kapusta"}, left={"koza"}, boat="left")
-        # The whole 66 x 33 rectangle restarts, its white corners included.
-        for point in [(564, 442), (629, 442), (564, 474), (629, 474)]:
+        # The whole rectangle restarts, its white corners included.
+        znovu = self.layout["ZnovuImage"]
+        for point in [(znovu.left, znovu.top), (znovu.right, znovu.top), (znovu.left, znovu.bottom),
+                      (znovu.right, znovu.bottom)]:
             with self.subTest(point=point):
                 self.play([("goat into the boat", "PravyKozaImg", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False),
                            ("goat across", "PravyChodImg", moved, False),
@@ -258,12 +264,17 @@ class ClickTest(PageCase):
         self.expect(START, "first picture")
         goat = START.copy(right={"vlk", "kapusta"}, cargo="koza")
         cabbage = START.copy(right={"vlk", "koza"}, cargo="kapusta")
+        ferryman = self.layout["PravyChodImg"]
+        hat = (ferryman.left + ferryman.width // 2, ferryman.top - 6)
+        self.assertEqual(self.layout.at(*hat).name, "PravyKapImg")
         self.play([
             ("goat into the boat", "PravyKozaImg", goat, False),
-            ("(400,230) unloads", (400, 230), START, True),
-            ("hat loads the cabbage", (430, 238), cabbage, True),
-            ("(416,260) unloads", (416, 260), START, True),
-            ("(430,180) loads the wolf", (430, 180), START.copy(right={"koza", "kapusta"}, cargo="vlk"), False),
+            ("the cargo place over the cabbage's zone unloads", self.layout.overlap("Image2", "PravyKapImg"), START,
+             True),
+            ("hat loads the cabbage", hat, cabbage, True),
+            ("the cargo place over the ferryman unloads", self.layout.overlap("Image2", "PravyChodImg"), START, True),
+            ("the wolf's zone over the goat's loads the wolf", self.layout.overlap("PravyVlkImg", "PravyKozaImg"),
+             START.copy(right={"koza", "kapusta"}, cargo="vlk"), False),
         ])
 
     def test_drag_from_one_zone_to_another_does_nothing(self):
@@ -271,7 +282,7 @@ class ClickTest(PageCase):
         self.expect(START, "first picture")
         goat, wolf = self.zones["PravyKozaImg"], self.zones["PravyVlkImg"]
         for press, release in [(goat, wolf), (goat, (600, 100)), ((600, 100), goat),
-                               (self.zones["PravyChodImg"], (400, 230))]:
+                               (self.zones["PravyChodImg"], self.layout.overlap("Image2", "PravyKapImg"))]:
             with self.subTest(press=press, release=release):
                 time.sleep(CLICK_GAP)
                 self.press(press)
@@ -314,11 +325,15 @@ class ClickTest(PageCase):
         self.expect_still(START, "double click: unloaded, and no cabbage loaded")
 
 
-class PhoneTest(PageCase):
+class PhoneCase(PageCase):
+    """A phone: 390 x 844 CSS pixels at a device pixel ratio of 3, played by taps."""
     viewport = (390, 844)
     scale = 3
     factor = 2
     touch = True
+
+
+class PhoneTest(PhoneCase):
 
     def test_taps_play_a_whole_game_on_a_small_screen(self):
         page = self.open()
@@ -387,28 +402,28 @@ class DenseScreenTest(PageCase):
             with open(path, "rb") as f:
                 self.assertNotIn(f.read()[64:1024], module, f"{os.path.basename(path)} is in the module")
         # An eating, its message set at twice its height: all its red in the band.
-        self.click("PravyVlkImg")
-        self.expect(START.copy(right={"koza", "kapusta"}, cargo="vlk"), "wolf into the boat at 2x")
-        self.click("PravyChodImg")
-        over = START.copy(right={"koza"}, left={"vlk"}, boat="left", cargo=None, message=True)
-        picture = self.expect(over, "wolf across at 2x, goat ate the cabbage")
+        *loading, (what, zone, over, _) = eating(CABBAGE_EATEN, START)
+        self.play(loading)
+        self.click(zone)
+        picture = self.expect(over, f"{what} at 2x")
         self.assertGreater(red_pixels(picture, self.band), 1000)
         self.assertEqual(red_pixels(picture, ~self.band), 0)
-        self.expect_said("!!! KOZA ZOŽRALA KAPUSTU !!!")
+        self.expect_said(said(CABBAGE_EATEN))
 
     def test_winning_game_at_doubled_points(self):
         page = self.open()
         self.expect(START, "first picture at 2x")
         self.play(self.winning_steps())
-        self.expect_said("NÁKLAD SA PODARILO PREVIEZŤ")
+        self.expect_said(WON_SAID)
         self.keep(page.canvas_pixels(), "won at 2x")
         # A press a quarter of a CSS pixel outside the restart picture's corner
         # is outside it; a quarter inside, in it: the page hands over device
         # pixels, which the game divides by two.
         box = page.canvas_box()
+        znovu = self.layout["ZnovuImage"]   # its top left corner at 2x is the same CSS point as at 1
         won = self.winning_steps()[-1][2]
         for offset, state in [(-0.25, won), (0.25, START)]:
-            x, y = box["left"] + 564 + offset, box["top"] + 442 + offset
+            x, y = box["left"] + znovu.left + offset, box["top"] + znovu.top + offset
             time.sleep(CLICK_GAP)
             page.mouse("mousePressed", x, y)
             page.mouse("mouseReleased", x, y)
@@ -533,11 +548,6 @@ class ErrorTest(PageCase):
 
 
 class KeyTest(PageCase):
-    def keys(self, steps):
-        for what, key, state, still in steps:
-            self.press_key(key)
-            (self.expect_still if still else self.expect)(state, what)
-
     def test_winning_game_with_keys(self):
         self.open()
         self.expect(START, "first picture")

@@ -1,0 +1,13 @@
+# zarno_python_tests(<prefix> <python> <script> LABEL <label> TIMEOUT <seconds>
+#                    TESTS <unittest names...> [ARGS <options...>] [PROPERTIES <more...>])
+#
+# One ctest per unittest case of a Python test script: <prefix><case> runs
+# `<python> <script> <options...> <case>` with the label, the timeout and any
+# further test properties (fixtures and the like).
+function(zarno_python_tests prefix python script)
+    cmake_parse_arguments(PARSE_ARGV 3 arg "" "LABEL;TIMEOUT" "TESTS;ARGS;PROPERTIES")
+    foreach(t ${arg_TESTS})
+        add_test(NAME ${prefix}${t} COMMAND ${python} ${script} ${arg_ARGS} ${t})
+        set_tests_properties(${prefix}${t} PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT} ${arg_PROPERTIES})
+    endforeach()
+endfunction()
