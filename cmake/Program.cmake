@@ -10,16 +10,11 @@
 # of the site); without it the resources are embedded
 # (zarno_resource_set, <target>_resources). Link options every program of a
 # backend needs are the INTERFACE link options of its library. A backend whose
-# programs start their own way names its entry with zarno_backend_entry(<var>),
-# and one whose programs need more than the executable (the page's files
-# beside it) adds them in zarno_backend_program(<target>); platform/web does both.
+# programs need more than the executable (the page's files beside it) adds
+# them in zarno_backend_program(<target>), as platform/web does. Every
+# backend's program starts in window/Main.cpp.
 function(zarno_program target)
-    if(COMMAND zarno_backend_entry)
-        zarno_backend_entry(entry)
-    else()
-        set(entry ${ZARNO_ROOT}/window/Main.cpp)
-    endif()
-    add_executable(${target} ${entry})
+    add_executable(${target} ${ZARNO_ROOT}/window/Main.cpp)
     target_link_libraries(${target} PRIVATE zarno_game zarno_backend)
     if(COMMAND zarno_backend_resources)
         zarno_backend_resources(${target} ${ARGN})

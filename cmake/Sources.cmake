@@ -15,7 +15,10 @@ set(ZARNO_PLATFORM_SOURCES
     ${ZARNO_ROOT}/platform/FormDefinition.cpp
     ${ZARNO_ROOT}/platform/DefinitionReader.cpp
     ${ZARNO_ROOT}/platform/Forms.cpp
-    ${ZARNO_ROOT}/platform/Application.cpp)
+    ${ZARNO_ROOT}/platform/Application.cpp
+    ${ZARNO_ROOT}/platform/ApplicationErrors.cpp
+    ${ZARNO_ROOT}/platform/ApplicationTimers.cpp
+    ${ZARNO_ROOT}/platform/DensityFactor.cpp)
 set(ZARNO_GAME_SOURCES
     ${ZARNO_ROOT}/scene/Platno.cpp
     ${ZARNO_ROOT}/model/Naklad.cpp

@@ -1,27 +1,13 @@
-// The application object, the message loop's step and the error report.
+// The application object: its forms, showing the main one, and the message
+// loop's step (what each event does, then the timer that is due, the
+// present, and the pointer's shape).
 #include "platform/Forms.h"
 
 #include "platform/Text.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <tuple>
 
 TApplication* Application = nullptr;
-
-int DensityFactor(const TScreenDensity& density, int clientWidth, int clientHeight)
-{
-    // The nearest whole number to dpi / 96 with a half rounding down: ceil(dpi / 96 - 1/2).
-    const int twice = 2 * density.DotsPerInch - 96;
-    int factor = twice > 0 ? (twice + 191) / 192 : 1;
-    const auto fits = [&](int s) {
-        return (density.WorkWidth <= 0 || std::int64_t(s) * clientWidth + density.FrameWidth <= density.WorkWidth) &&
-               (density.WorkHeight <= 0 || std::int64_t(s) * clientHeight + density.FrameHeight <= density.WorkHeight);
-    };
-    while (factor > 1 && !fits(factor))
-        --factor;
-    return factor;
-}
 
 namespace {
 
@@ -65,52 +51,9 @@ IBackend& TApplication::Backend()
     return *backend_;
 }
 
-std::int64_t TApplication::NowUs()
+bool TApplication::LivesOn() const
 {
-    return backend_ ? backend_->NowUs() : 0;
-}
-
-void TApplication::AddTimer(TTimer* timer)
-{
-    timers_.push_back(timer);
-}
-
-void TApplication::RemoveTimer(TTimer* timer)
-{
-    timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
-}
-
-std::optional<std::int64_t> TApplication::NextDeadlineUs() const
-{
-    std::optional<std::int64_t> next;
-    for (const TTimer* t : timers_)
-        if (auto d = t->DeadlineUs(); d && (!next || *d < *next))
-            next = d;
-    return next;
-}
-
-void TApplication::FireDueTimers()
-{
-    // One timer event per pass, the earliest first; a timer that is late does
-    // not catch up with the intervals it missed.
-    const std::int64_t now = NowUs();
-    TTimer* due = nullptr;
-    for (TTimer* t : timers_)
-        if (auto d = t->DeadlineUs(); d && *d <= now && (!due || *d < *due->DeadlineUs()))
-            due = t;
-    if (due)
-        Guard([due, now] { due->Fire(now); });
-}
-
-void TApplication::RunGuarded(void (*call)(void*), void* handler)
-{
-    try {
-        call(handler);
-    } catch (const std::exception& error) {
-        ShowException(error);
-    } catch (...) {
-        ShowException(Exception("Unknown error"));
-    }
+    return backend_ && attached_ && !terminated_ && backend_->LoopDriver() == TLoopDriver::Host;
 }
 
 void TApplication::PresentIfNeeded()
@@ -152,13 +95,12 @@ std::pair<int, int> TApplication::ClientPoint(const TEvent& event) const
     return {FloorDiv(event.X, scale), FloorDiv(event.Y, scale)};
 }
 
-void TApplication::FollowDensity()
+void TApplication::FollowDensity(const TScreenDensity& density)
 {
     if (!mainForm_)
         return;
-    const TForm& form = *mainForm_;
-    const int factor = DensityFactor(backend_->Density(form.WindowSpec(1)), form.ClientWidth, form.ClientHeight);
-    mainForm_->SetPixelScale(factor);
+    TForm& form = *mainForm_;
+    form.SetPixelScale(DensityFactor(density, form.ClientWidth, form.ClientHeight));
 }
 
 void TApplication::UpdatePointerShape()
@@ -198,9 +140,9 @@ void TApplication::Dispatch(const TEvent& event)
     case TEventKind::DensityChanged:
         if (mainForm_) {
             // A change that fails leaves the form and the window at the old factor.
-            Guard([this] {
+            Guard([this, &event] {
                 const int before = mainForm_->PixelScale();
-                FollowDensity();
+                FollowDensity(event.Density);
                 try {
                     backend_->Rescale(mainForm_->WindowSpec());
                 } catch (...) {
@@ -227,8 +169,6 @@ void TApplication::Dispatch(const TEvent& event)
         terminated_ = true;
         break;
     }
-    if (!terminated_)
-        FireDueTimers();
 }
 
 void TApplication::Run()
@@ -239,7 +179,7 @@ void TApplication::Run()
     if (!shown_) {
         // The show event comes first, so the first picture is ready before the window is
         // visible; the window's density before both, so that it is drawn for it.
-        Guard([this] { FollowDensity(); });
+        Guard([this] { FollowDensity(backend_->Density(mainForm_->WindowSpec(1))); });
         backend_->OpenWindow(mainForm_->WindowSpec());
         if (mainForm_->OnShow) {
             TForm* form = mainForm_;
@@ -256,38 +196,30 @@ void TApplication::Run()
         if (mainForm_->HasCursors())
             backend_->SetPointerTracking(true);
     }
-    backend_->RunLoop(*this);
+    if (!attached_) {
+        attached_ = true;
+        backend_->AttachLoop(*this);
+    }
+    if (backend_->LoopDriver() == TLoopDriver::Backend && !terminated_)
+        backend_->RunLoop();
 }
 
-void TApplication::Step(const TEvent& event)
+void TApplication::Step(const TEvent& event, std::int64_t nowUs)
 {
     if (!backend_ || terminated_)
         return;
+    stepTimeUs_ = nowUs;
+    stepping_ = true;
+    struct TDone {
+        bool& flag;
+        ~TDone() { flag = false; }
+    } done{stepping_};
+    StartWaitingTimers(nowUs);
     Dispatch(event);
+    if (!terminated_)
+        FireDueTimers(nowUs);
     PresentIfNeeded();
     ReportPictureFaults();
     if (!terminated_)
         UpdatePointerShape();
-}
-
-void TApplication::ReportPictureFaults()
-{
-    for (const std::string& fault : TakePictureFaults())
-        ShowException(EInvalidGraphic(fault));
-}
-
-void TApplication::ShowMessageBox(TMessageKind kind, const std::string& text)
-{
-    if (backend_)
-        backend_->ShowMessageBox(kind, Cp1250ToUtf8(Title), Cp1250ToUtf8(text));
-    else
-        std::fprintf(stderr, "%s: %s\n", Title.c_str(), text.c_str());
-}
-
-void TApplication::ShowException(const std::exception& error)
-{
-    std::string text = error.what();
-    if (text.empty() || text.back() != '.')
-        text += '.';
-    ShowMessageBox(TMessageKind::Error, text);
 }

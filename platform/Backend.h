@@ -1,18 +1,30 @@
 // The seam between the platform layer and a window system: only what differs between platforms.
 //
-// A backend opens the one window, drives the message loop, reports the mouse
-// and the keys (with the modifier keys held), sets the pointer's shape, shows
-// the message boxes, and presents the client area: it asks the platform
-// layer's frame (IClientFrame) to compose what changed (its damage) straight
-// into the window system's own framebuffer. Timers and the error report
-// (Application.cpp), click rules, hit-testing and composing the picture
-// (Forms.cpp) are written once above this seam, so every backend behaves alike.
+// It runs one way. A backend pushes what happens, each with its data: input
+// (the mouse, the keys with the modifier keys held), an exposure, the close
+// box, a change of the screen's density with the new density, and the time
+// of its clock with every step of the loop. The platform answers with calls
+// that carry everything they need: present this frame (IClientFrame, whose
+// damage the backend composes straight into the window system's own
+// framebuffer), apply this window spec (Rescale), this pointer shape, this
+// message box, these words for a screen reader. Nothing above the seam asks
+// the backend back for a fact (the only question, the density a window opens
+// at, comes once before it exists). Timers, the factor rule and the error
+// report (platform/Application*.cpp), click rules, hit-testing and composing
+// the picture (Forms.cpp) are written once above the seam, so every backend
+// behaves alike.
 //
 // The loop is one step (ILoop::Step): handle one event, or none when only
 // time has passed, fire the timer that is due, present if the picture
-// changed. Whoever owns the host's loop calls it: a desktop backend from a
-// blocking wait for the next event or deadline, a test directly, a browser
-// from its event and timeout callbacks.
+// changed. A desktop backend steps it from its blocking wait for the next
+// event or deadline (TLoopDriver::Backend, RunLoop); a browser's callbacks
+// or a test step it as their host calls in (TLoopDriver::Host).
+//
+// Every backend implements every call. The ones not every window system has
+// are listed together at the end of IBackend (a density change, a screen
+// reader, commands offered outside the window); a backend without one says
+// so in its body, and each backend's header lists what it implements and
+// what it does not.
 //
 // Exactly one backend is compiled into a program; the build picks it by its
 // folder, one of the list ZARNO_BACKENDS (platform/sdl, platform/headless,
@@ -60,7 +72,7 @@ enum class TEventKind {
     KeyDown,   // a key was pressed, or is repeating while held
     Expose,    // the window must be presented again
     Close,     // the user closed the window, or the process was asked to end
-    DensityChanged, // the window's screen density changed (moved to another monitor): see IBackend::Density
+    DensityChanged, // the window's screen density changed (moved to another monitor): TEvent::Density tells it
 };
 
 enum class TMouseButton { Left, Right, Middle };
@@ -78,6 +90,16 @@ constexpr int F1 = 0x70; // F1 + n - 1 is function key Fn, up to F24
 constexpr int F2 = 0x71;
 } // namespace Vk
 
+// The density of the screen the window is (or will be) on, as the window
+// system tells it, and the room there for the window.
+struct TScreenDensity {
+    int DotsPerInch = 96; // 96: one screen pixel per client pixel
+    int WorkWidth = 0;    // the work area that the framed window must fit in; 0: not known
+    int WorkHeight = 0;
+    int FrameWidth = 0;   // what the window's frame adds to its client area at this density
+    int FrameHeight = 0;
+};
+
 struct TEvent {
     TEventKind Kind = TEventKind::None;
     int X = 0; // client coordinates in screen pixels
@@ -88,17 +110,9 @@ struct TEvent {
     int Key = 0;              // KeyDown: the key's code (Vk)
     bool Repeat = false;      // KeyDown: an automatic repeat of a key held down
     TShiftState Shift = 0;    // KeyDown: the modifier keys held with it (ssShift, ssCtrl, ssAlt)
+    TScreenDensity Density = {}; // DensityChanged: the screen's density now, and the window's frame there
 };
 
-// The density of the screen the window is (or will be) on, as the window
-// system tells it, and the room there for the window.
-struct TScreenDensity {
-    int DotsPerInch = 96; // 96: one screen pixel per client pixel
-    int WorkWidth = 0;    // the work area that the framed window must fit in; 0: not known
-    int WorkHeight = 0;
-    int FrameWidth = 0;   // what the window's frame adds to its client area at this density
-    int FrameHeight = 0;
-};
 
 // The whole number of screen pixels per client pixel for a window whose
 // client area is clientWidth x clientHeight at one: the whole number nearest
@@ -147,10 +161,12 @@ protected:
 // The platform layer's side of the loop, as a backend drives it.
 class ILoop {
 public:
-    // Handles `event` (TEventKind::None when only time has passed), fires the
-    // timer that is due by now, and presents the client area if it changed.
-    virtual void Step(const TEvent& event) = 0;
-    // The earliest timer deadline on the backend's NowUs() clock; none while no timer runs.
+    // Handles `event` (TEventKind::None when only time has passed) at `nowUs`
+    // on the backend's clock, fires the timer that is due by then, and
+    // presents the client area if it changed.
+    virtual void Step(const TEvent& event, std::int64_t nowUs) = 0;
+    // The earliest timer deadline on the backend's clock; none while no timer
+    // runs. A deadline already past asks for a step at once.
     virtual std::optional<std::int64_t> NextDeadlineUs() const = 0;
     // True once the window was closed: the loop has nothing more to do.
     virtual bool Ended() const = 0;
@@ -159,48 +175,48 @@ protected:
     ~ILoop() = default;
 };
 
+// Who waits for the next event or deadline.
+enum class TLoopDriver {
+    Backend, // the backend's own blocking wait (a desktop's message loop): RunLoop
+    Host,    // the host calls in later (a browser's callbacks, a test)
+};
+
 class IBackend {
 public:
     virtual ~IBackend() = default;
 
-    // The density of the screen a window of `spec` (at PixelScale 1) opens on,
-    // or, once open, of the screen it is on; the frame as it would be for it.
-    virtual TScreenDensity Density(const TWindowSpec& spec) { (void)spec; return {}; }
+    // The window.
+    //
+    // The density of the screen a window of `spec` (at PixelScale 1) opens
+    // on, and its frame there; asked once, before OpenWindow. A backend that
+    // cannot tell says 96 dots per inch and no limit of room.
+    virtual TScreenDensity Density(const TWindowSpec& spec) = 0;
     // Creates the window hidden, its client area spec.ClientWidth x
     // spec.ClientHeight screen pixels; nothing is shown yet.
     virtual void OpenWindow(const TWindowSpec& spec) = 0;
-    // After a DensityChanged event: the client area becomes spec's size (its
-    // frame the one for the new density), the window staying where the window
-    // system put it.
-    virtual void Rescale(const TWindowSpec& spec) { (void)spec; }
     // Presents `client` (ClientWidth x ClientHeight, all of it damaged),
     // positions the window (centred if asked) and makes it visible.
     virtual void RevealWindow(const IClientFrame& client) = 0;
     // Presents the damage of `client` unscaled at the client area's origin;
     // the rest of the client area keeps showing what it showed.
     virtual void Present(const IClientFrame& client) = 0;
-    // Microseconds of a monotonic clock.
-    virtual std::int64_t NowUs() = 0;
-    // Runs the loop: calls loop.Step for each input event and whenever
-    // loop.NextDeadlineUs() has come (never before it, never polling), until
-    // loop.Ended(). A backend that owns a blocking wait returns then; one
-    // whose host calls in later (a test, a browser's callbacks) keeps `loop`
-    // and returns at once.
-    virtual void RunLoop(ILoop& loop) = 0;
-    // What just happened in the game, in words (`saidUtf8`, empty when
-    // nothing is to be said), and the whole state it is in now (`stateUtf8`),
-    // for a screen reader. A backend that has no way to pass them on ignores them.
-    // Which of the game's commands that a host may offer outside the window
-    // (the page's buttons: "undo", "redo") can act now, each time that
-    // changes. A backend that offers none ignores them.
-    virtual void CommandsLive(const std::vector<TCommandLive>& commands) { (void)commands; }
-    virtual void Announce(std::string_view saidUtf8, std::string_view stateUtf8)
-    {
-        (void)saidUtf8;
-        (void)stateUtf8;
-    }
-    // Keeps mouse events coming to the window while a button is held.
-    virtual void SetMouseCapture(bool on) = 0;
+    // Destroys the window for good.
+    virtual void DisposeWindow() = 0;
+
+    // The loop. AttachLoop keeps `loop` and steps it once at once (which
+    // tells the platform the time); from then on the backend turns each input
+    // event and each deadline that has come into one loop.Step with the time
+    // of its clock, never polling, until loop.Ended(). A press of the left
+    // button keeps the mouse's events coming to the window until its release
+    // (the backend captures the mouse itself).
+    virtual TLoopDriver LoopDriver() const = 0;
+    virtual void AttachLoop(ILoop& loop) = 0;
+    // TLoopDriver::Backend: waits and steps until loop.Ended(), then returns.
+    // Not called for a backend whose host drives the loop.
+    virtual void RunLoop() = 0;
+
+    // The pointer and the message boxes.
+    //
     // Whether pointer motion is reported (TEventKind::MouseMove); off until
     // asked. A backend reports only where the pointer has come to, not every
     // point on its way, and nothing while it stands still.
@@ -209,8 +225,23 @@ public:
     virtual void SetPointerShape(TPointerShape shape) = 0;
     // A modal message box with the kind's icon and an OK button. Texts in UTF-8.
     virtual void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) = 0;
-    // Destroys the window for good.
-    virtual void DisposeWindow() = 0;
+
+    // What not every window system has: each backend says what it does with
+    // these, and the header of its folder lists what it implements.
+    //
+    // A density change (DensityChanged): the client area becomes spec's size
+    // (its frame the one for the new density), the window staying where the
+    // window system put it. Called only after a DensityChanged event, so a
+    // backend that sends none never sees it.
+    virtual void Rescale(const TWindowSpec& spec) = 0;
+    // A screen reader: what just happened in the game, in words (`saidUtf8`,
+    // empty when nothing is to be said), and the whole state it is in now
+    // (`stateUtf8`). A backend that has no way to pass them on drops them.
+    virtual void Announce(std::string_view saidUtf8, std::string_view stateUtf8) = 0;
+    // Commands the host offers outside the window (the page's buttons:
+    // "undo", "redo"): which of them can act now, each time that changes. A
+    // backend whose host offers none drops them.
+    virtual void CommandsLive(const std::vector<TCommandLive>& commands) = 0;
 };
 
 // Defined by the backend compiled into the program.

@@ -249,10 +249,22 @@ void TTimer::SetOnTimer(TNotifyEvent handler)
 
 void TTimer::Update()
 {
-    if (enabled_ && interval_ > 0 && onTimer_ && Application)
-        deadline_ = Application->NowUs() + IntervalUs();
+    deadline_.reset();
+    waiting_ = false;
+    if (!enabled_ || interval_ == 0 || !onTimer_ || !Application)
+        return;
+    if (Application->Stepping())
+        deadline_ = *Application->StepTimeUs() + IntervalUs();
     else
-        deadline_.reset();
+        waiting_ = true;
+}
+
+void TTimer::Start(std::int64_t nowUs)
+{
+    if (!waiting_)
+        return;
+    waiting_ = false;
+    deadline_ = nowUs + IntervalUs();
 }
 
 void TTimer::Fire(std::int64_t nowUs)

@@ -157,8 +157,13 @@ public:
 
     // The loop's side: when the next event is due on the loop's microsecond
     // clock, and raising it at `nowUs`. The next one is due a whole Interval
-    // after the handler's start.
+    // after the handler's start. A timer started during a step counts from
+    // that step's time; one started outside a step (before the loop, or
+    // between a test's steps) is waiting and counts from the next step's
+    // (Start), which the loop makes at once.
     std::optional<std::int64_t> DeadlineUs() const { return deadline_; }
+    bool Waiting() const { return waiting_; }
+    void Start(std::int64_t nowUs);
     void Fire(std::int64_t nowUs);
 
 private:
@@ -169,4 +174,5 @@ private:
     std::uint32_t interval_ = 1000;
     TNotifyEvent onTimer_;
     std::optional<std::int64_t> deadline_;
+    bool waiting_ = false;
 };

@@ -182,17 +182,14 @@ void TForm::MouseDown(const TEvent& event)
         return;
     }
     ignoreRelease_ = false;
+    // The backend keeps the mouse's events coming until the release.
     pressed_ = ControlToPress(event.X, event.Y, event.Reach);
-    if (Application && Application->HasBackend())
-        Application->Backend().SetMouseCapture(true);
 }
 
 void TForm::MouseUp(const TEvent& event)
 {
     if (event.Button != TMouseButton::Left)
         return;
-    if (Application && Application->HasBackend())
-        Application->Backend().SetMouseCapture(false);
     TControl* pressed = pressed_;
     pressed_ = nullptr;
     if (ignoreRelease_) {

@@ -166,14 +166,18 @@ public:
     TForm* MainForm() const { return mainForm_; }
 
     // Shows the main form (its show event first) and hands the loop to the
-    // backend, which returns when the window is closed or, where the host
-    // calls in later, at once (IBackend::RunLoop).
+    // backend. Returns when the window is closed, or at once where the host
+    // drives the loop (TLoopDriver::Host): the application then lives on for
+    // the host's calls (LivesOn()).
     void Run();
+    // True while a loop that the host drives has not ended: the application
+    // must outlive the function that ran it.
+    bool LivesOn() const;
     bool Terminated() const { return terminated_; }
     void Terminate() { terminated_ = true; }
 
     // One step of the message loop (ILoop).
-    void Step(const TEvent& event) override;
+    void Step(const TEvent& event, std::int64_t nowUs) override;
     std::optional<std::int64_t> NextDeadlineUs() const override;
     bool Ended() const override { return terminated_; }
 
@@ -201,9 +205,13 @@ public:
 
     IBackend& Backend();
     bool HasBackend() const { return static_cast<bool>(backend_); }
-    // The loop's clock: microseconds, and whole milliseconds rounded down.
-    std::int64_t NowUs();
-    std::int64_t NowMs() { return NowUs() / 1000; }
+    // The time of the step being handled (or of the last one), on the
+    // backend's clock as its steps tell it: microseconds, and whole
+    // milliseconds rounded down; none before the first step.
+    std::optional<std::int64_t> StepTimeUs() const { return stepTimeUs_; }
+    std::int64_t StepTimeMs() const { return stepTimeUs_.value_or(0) / 1000; }
+    // True while a step is being handled.
+    bool Stepping() const { return stepping_; }
 
     // The timers whose deadlines the loop waits for.
     void AddTimer(TTimer* timer);
@@ -211,11 +219,13 @@ public:
 
 private:
     void Dispatch(const TEvent& event);
-    // Follows the backend's density: the factor, the form's scale and the window's size.
-    void FollowDensity();
+    // Follows the screen's density: the factor and the form's scale.
+    void FollowDensity(const TScreenDensity& density);
     // A mouse event's point in the form's client pixels.
     std::pair<int, int> ClientPoint(const TEvent& event) const;
-    void FireDueTimers();
+    // Timers started outside a step start at this step's time.
+    void StartWaitingTimers(std::int64_t nowUs);
+    void FireDueTimers(std::int64_t nowUs);
     void PresentIfNeeded();
     // Hands the main form's next frame to `present` (Present or RevealWindow).
     // A frame the window could not take leaves the whole client area damaged,
@@ -229,6 +239,9 @@ private:
     std::unique_ptr<IBackend> backend_;
     TForm* mainForm_ = nullptr;
     std::vector<TTimer*> timers_;
+    std::optional<std::int64_t> stepTimeUs_;
+    bool stepping_ = false;
+    bool attached_ = false; // the backend has the loop
     bool shown_ = false;
     bool terminated_ = false;
     std::optional<std::pair<int, int>> pointer_; // where the pointer was last seen over the client area

@@ -1,23 +1,14 @@
 // The headless backend: its virtual clock, the injected input that steps the loop, and recorded output.
 #include "platform/headless/Headless.h"
 
-#include "platform/Forms.h"
 #include "platform/System.h"
 
 #include <algorithm>
 #include <utility>
 
-std::unique_ptr<IBackend> CreateBackend()
-{
-    return std::make_unique<THeadlessBackend>();
-}
-
-THeadlessBackend& Headless()
-{
-    return dynamic_cast<THeadlessBackend&>(Application->Backend());
-}
-
 namespace {
+
+THeadlessBackend* gCurrent = nullptr;
 
 TScreenDensity& StartDensity()
 {
@@ -32,7 +23,39 @@ void SetHeadlessDensity(const TScreenDensity& density)
     StartDensity() = density;
 }
 
-THeadlessBackend::THeadlessBackend() : density_(StartDensity()) {}
+std::unique_ptr<IBackend> CreateBackend()
+{
+    return std::make_unique<THeadlessBackend>();
+}
+
+THeadlessBackend& Headless()
+{
+    if (!gCurrent)
+        throw EInvalidOperation("No headless backend is running");
+    return *gCurrent;
+}
+
+THeadlessBackend::THeadlessBackend() : density_(StartDensity())
+{
+    gCurrent = this;
+}
+
+THeadlessBackend::~THeadlessBackend()
+{
+    if (gCurrent == this)
+        gCurrent = nullptr;
+}
+
+void THeadlessBackend::AttachLoop(ILoop& loop)
+{
+    loop_ = &loop;
+    loop_->Step(TEvent{}, now_);
+}
+
+void THeadlessBackend::RunLoop()
+{
+    throw EInvalidOperation("The test drives the headless loop");
+}
 
 void THeadlessBackend::Rescale(const TWindowSpec& spec)
 {
@@ -45,7 +68,9 @@ void THeadlessBackend::Rescale(const TWindowSpec& spec)
 void THeadlessBackend::ChangeDensity(const TScreenDensity& density)
 {
     density_ = density;
-    Deliver({TEventKind::DensityChanged});
+    TEvent event{TEventKind::DensityChanged};
+    event.Density = density;
+    Deliver(event);
 }
 
 void THeadlessBackend::OpenWindow(const TWindowSpec& spec)
@@ -91,7 +116,12 @@ void THeadlessBackend::Deliver(const TEvent& event)
 {
     if (!loop_)
         throw EInvalidOperation("The message loop is not running");
-    loop_->Step(event);
+    // The window system holds the mouse for the window from a left press to its release.
+    if (event.Button == TMouseButton::Left && event.Kind == TEventKind::MouseDown)
+        captured_ = true;
+    else if (event.Button == TMouseButton::Left && event.Kind == TEventKind::MouseUp)
+        captured_ = false;
+    loop_->Step(event, now_);
 }
 
 void THeadlessBackend::Press(int x, int y, bool doubleClick, TMouseButton button)
@@ -157,7 +187,7 @@ void THeadlessBackend::AdvanceUs(std::int64_t us)
         if (!deadline || *deadline > target)
             break;
         now_ = std::max(now_, *deadline);
-        loop_->Step(TEvent{});
+        loop_->Step(TEvent{}, now_);
     }
     now_ = target;
 }

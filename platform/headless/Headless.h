@@ -6,10 +6,12 @@
 // it, injected presses, releases, clicks and double clicks at client
 // coordinates, key presses with the repeat flag and the modifier keys,
 // pointer motion (delivered while tracking is on) and the pointer's shape,
-// capture tracking, the message boxes it would show (recorded, answered at
-// once), a screen density that the test sets and changes, and a resize or
-// present that fails. The test is the host of the loop: RunLoop keeps the loop
-// and returns, and each injected event or advance of the clock steps it.
+// the mouse captured from a left press to its release, the message boxes it
+// would show (recorded, answered at once), a screen density that the test
+// sets and changes (DensityChanged with Rescale), a resize or present that
+// fails, and what is announced for a screen reader and the commands offered
+// outside the window (both recorded). The test is the host of the loop
+// (TLoopDriver::Host): each injected event or advance of the clock steps it.
 // Does not implement: a screen, real input, or waiting in real time.
 #pragma once
 
@@ -27,14 +29,19 @@ struct TRecordedMessageBox {
 class THeadlessBackend : public IBackend {
 public:
     THeadlessBackend();
+    ~THeadlessBackend() override;
+    THeadlessBackend(const THeadlessBackend&) = delete;
+    THeadlessBackend& operator=(const THeadlessBackend&) = delete;
     TScreenDensity Density(const TWindowSpec&) override { return density_; }
     void OpenWindow(const TWindowSpec& spec) override;
     void Rescale(const TWindowSpec& spec) override;
     void RevealWindow(const IClientFrame& client) override;
     void Present(const IClientFrame& client) override;
-    std::int64_t NowUs() override { return now_; }
-    void RunLoop(ILoop& loop) override { loop_ = &loop; }
-    void SetMouseCapture(bool on) override { captured_ = on; }
+    // The clock that the test moves on.
+    std::int64_t NowUs() const { return now_; }
+    TLoopDriver LoopDriver() const override { return TLoopDriver::Host; }
+    void AttachLoop(ILoop& loop) override;
+    void RunLoop() override;
     void SetPointerTracking(bool on) override { tracking_ = on; }
     void SetPointerShape(TPointerShape shape) override
     {

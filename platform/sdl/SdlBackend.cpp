@@ -134,7 +134,7 @@ TSdlBackend::~TSdlBackend()
     SDL_Quit();
 }
 
-void TSdlBackend::CentredFrame(const TFrameExtents& frame, int& x, int& y) const
+TScreenPoint TSdlBackend::CentredFrame(const TFrameExtents& frame) const
 {
     // The desktop spans every display.
     SDL_Rect desktop{0, 0, 0, 0};
@@ -148,10 +148,8 @@ void TSdlBackend::CentredFrame(const TFrameExtents& frame, int& x, int& y) const
         else
             SDL_UnionRect(&desktop, &bounds, &desktop);
     }
-    const int width = spec_.ClientWidth + frame.Left + frame.Right;
-    const int height = spec_.ClientHeight + frame.Top + frame.Bottom;
-    x = desktop.x + std::max(0, (desktop.w - width) / 2);
-    y = desktop.y + std::max(0, (desktop.h - height) / 2);
+    return CentredOnDesktop(TScreenRect{desktop.x, desktop.y, desktop.w, desktop.h},
+                            spec_.ClientWidth + frame.Left + frame.Right, spec_.ClientHeight + frame.Top + frame.Bottom);
 }
 
 void TSdlBackend::CentreBeforeMap()
@@ -159,9 +157,8 @@ void TSdlBackend::CentreBeforeMap()
     // On X11 the window manager says which frame it will draw before the
     // window is mapped, so the window first shows where it stays.
     if (auto frame = RequestFrameExtents(window_, kFrameAnswerMs)) {
-        int x = 0, y = 0;
-        CentredFrame(*frame, x, y);
-        MoveFrameTo(window_, x, y);
+        const TScreenPoint at = CentredFrame(*frame);
+        MoveFrameTo(window_, at.X, at.Y);
     }
 }
 
@@ -170,20 +167,18 @@ void TSdlBackend::CentreAfterMap()
     if (auto placed = FramePlacement(window_)) {
         // A window manager that did not answer, or that put the frame
         // elsewhere: moved once, by the frame it reports now.
-        int x = 0, y = 0;
-        CentredFrame(placed->Extents, x, y);
-        if (x != placed->X || y != placed->Y)
-            MoveFrameTo(window_, x, y);
+        const TScreenPoint at = CentredFrame(placed->Extents);
+        if (at.X != placed->X || at.Y != placed->Y)
+            MoveFrameTo(window_, at.X, at.Y);
         return;
     }
     // Elsewhere SDL places the client area, and knows the frame once the window system has told it.
     TFrameExtents frame;
     if (SDL_GetWindowBordersSize(window_, &frame.Top, &frame.Left, &frame.Bottom, &frame.Right) != 0)
         frame = TFrameExtents{};
-    int x = 0, y = 0, cx = 0, cy = 0;
-    CentredFrame(frame, cx, cy);
-    cx += frame.Left;
-    cy += frame.Top;
+    const TScreenPoint at = CentredFrame(frame);
+    const int cx = at.X + frame.Left, cy = at.Y + frame.Top;
+    int x = 0, y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
     if (cx != x || cy != y)
         SDL_SetWindowPosition(window_, cx, cy);
@@ -219,8 +214,11 @@ void TSdlBackend::OpenWindow(const TWindowSpec& spec)
     // Created at a position (which window managers then keep), centred as if
     // the window had no frame until the window manager tells the frame.
     int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
-    if (spec_.CenterOnDesktop)
-        CentredFrame(TFrameExtents{}, x, y);
+    if (spec_.CenterOnDesktop) {
+        const TScreenPoint at = CentredFrame(TFrameExtents{});
+        x = at.X;
+        y = at.Y;
+    }
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (spec_.Sizeable)
         flags |= SDL_WINDOW_RESIZABLE;
@@ -341,7 +339,7 @@ void TSdlBackend::Present(const IClientFrame& client)
         Blit(client);
 }
 
-std::int64_t TSdlBackend::NowUs()
+std::int64_t TSdlBackend::NowUs() const
 {
     const Uint64 ticks = SDL_GetPerformanceCounter() - clockStart_;
     const Uint64 frequency = SDL_GetPerformanceFrequency();
@@ -401,6 +399,12 @@ std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
         default: return std::nullopt;
         }
         e.Kind = event.type == SDL_MOUSEBUTTONDOWN ? TEventKind::MouseDown : TEventKind::MouseUp;
+        if (e.Button == TMouseButton::Left) {
+            // The window keeps the mouse from a left press to its release. X11
+            // already holds the pointer for it while a button is down; a
+            // failure here (no focus) loses nothing.
+            SDL_CaptureMouse(e.Kind == TEventKind::MouseDown ? SDL_TRUE : SDL_FALSE);
+        }
         e.X = event.button.x;
         e.Y = event.button.y;
         // SDL counts the presses in quick succession; every second one is a
@@ -441,17 +445,20 @@ TEvent TSdlBackend::WaitEvent(std::optional<std::int64_t> deadlineUs)
     }
 }
 
-void TSdlBackend::RunLoop(ILoop& loop)
+void TSdlBackend::AttachLoop(ILoop& loop)
 {
-    while (!loop.Ended())
-        loop.Step(WaitEvent(loop.NextDeadlineUs()));
+    loop_ = &loop;
+    loop_->Step(TEvent{}, NowUs());
 }
 
-void TSdlBackend::SetMouseCapture(bool on)
+void TSdlBackend::RunLoop()
 {
-    // X11 already holds the pointer for the window while a button is down; a
-    // failure here (no focus) loses nothing.
-    SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+    if (!loop_)
+        throw EInvalidOperation("The loop is not attached");
+    while (!loop_->Ended()) {
+        const TEvent event = WaitEvent(loop_->NextDeadlineUs());
+        loop_->Step(event, NowUs());
+    }
 }
 
 void TSdlBackend::SetPointerTracking(bool on)

@@ -9,8 +9,8 @@
 // on X11, opacity below 255, the icon from an ICO resource), refusing SDL's
 // video drivers that show nothing as a failed start, presenting the client raster through SDL's software framebuffer
 // (no renderer, no OpenGL), sleeping in SDL until the next event or deadline,
-// left/right/middle presses and releases with the double-click flag, mouse
-// capture, key presses with the repeat flag (no text input), pointer motion
+// left/right/middle presses and releases with the double-click flag, the
+// mouse captured from a left press to its release, key presses with the repeat flag (no text input), pointer motion
 // while tracking is on (only the latest of those queued), the arrow and hand
 // pointers (SDL's system cursors), the window's close box and SIGTERM as
 // Close, exposure, the message boxes with the error or information icon
@@ -18,10 +18,13 @@
 // X11's Xft.dpi and the display's usable area, for the platform to choose its
 // factor; the icon at that factor.
 // Does not implement: key releases, resizing, a change of density while
-// running (X11 has one density per server), colour keying, more than one window.
+// running (X11 has one density per server: no DensityChanged, so Rescale is
+// never called), a screen reader's announcements or commands outside the
+// window (both dropped), colour keying, more than one window.
 #pragma once
 
 #include "platform/Backend.h"
+#include "platform/Placement.h"
 
 #include <cstdint>
 #include <vector>
@@ -43,16 +46,21 @@ public:
     void OpenWindow(const TWindowSpec& spec) override;
     void RevealWindow(const IClientFrame& client) override;
     void Present(const IClientFrame& client) override;
-    std::int64_t NowUs() override;
+    TLoopDriver LoopDriver() const override { return TLoopDriver::Backend; }
+    void AttachLoop(ILoop& loop) override;
     // Waits in SDL for each event or deadline and steps the loop, until it ends.
-    void RunLoop(ILoop& loop) override;
-    void SetMouseCapture(bool on) override;
+    void RunLoop() override;
+    void Rescale(const TWindowSpec&) override {}
+    void Announce(std::string_view, std::string_view) override {}
+    void CommandsLive(const std::vector<TCommandLive>&) override {}
     void SetPointerTracking(bool on) override;
     void SetPointerShape(TPointerShape shape) override;
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
     void DisposeWindow() override;
 
 private:
+    // Microseconds of a monotonic clock: the time of every step.
+    std::int64_t NowUs() const;
     // The next event, or TEventKind::None once the deadline (on the NowUs()
     // clock) has come; with no deadline it waits for an event only.
     TEvent WaitEvent(std::optional<std::int64_t> deadlineUs);
@@ -61,8 +69,8 @@ private:
     // Composes the damage of `client` into the window's framebuffer and sends it to the screen.
     void Blit(const IClientFrame& client);
     // Where the frame's top-left corner goes so that the window, with this
-    // frame, is centred on the desktop: left = max(0, (desktop - window) / 2), top likewise.
-    void CentredFrame(const TFrameExtents& frame, int& x, int& y) const;
+    // frame, is centred on the desktop.
+    TScreenPoint CentredFrame(const TFrameExtents& frame) const;
     // Places the window by the frame the window manager will draw, before it is mapped.
     void CentreBeforeMap();
     // Moves the mapped window once if its frame is not where it belongs.
@@ -70,6 +78,7 @@ private:
     void SetIcon();
 
 
+    ILoop* loop_ = nullptr;
     SDL_Window* window_ = nullptr;
     SDL_Cursor* cursors_[2] = {nullptr, nullptr}; // the arrow and the hand, made when first shown
     std::uint64_t clockStart_ = 0;

@@ -39,9 +39,6 @@ EM_JS(void, ZarnoPageReveal, (), {
 EM_JS(void, ZarnoPageSchedule, (double delayMs), {
     Module.zarnoPage.schedule(delayMs);
 });
-EM_JS(void, ZarnoPageCapture, (int on), {
-    Module.zarnoPage.capture(on !== 0);
-});
 EM_JS(void, ZarnoPageAnnounce, (const char* said, const char* state), {
     Module.zarnoPage.announce(UTF8ToString(said), UTF8ToString(state));
 });
@@ -86,6 +83,8 @@ EMSCRIPTEN_KEEPALIVE void zarno_input(int kind, int x, int y, int button, int do
     case 6: event.Kind = TEventKind::DensityChanged; break;
     default: return;
     }
+    if (event.Kind == TEventKind::DensityChanged)
+        event.Density = gBackend->Density(TWindowSpec{});
     event.X = x;
     event.Y = y;
     event.Button = button == 1 ? TMouseButton::Middle : button == 2 ? TMouseButton::Right : TMouseButton::Left;
@@ -186,11 +185,17 @@ std::int64_t TWebBackend::NowUs()
     return std::int64_t(std::floor(emscripten_get_now() * 1000.0));
 }
 
-void TWebBackend::RunLoop(ILoop& loop)
+void TWebBackend::AttachLoop(ILoop& loop)
 {
-    // The page owns the loop: it calls Input and Timeout, and this returns at once.
+    // The page owns the loop: from now on it calls Input and Timeout.
     loop_ = &loop;
+    loop_->Step(TEvent{}, NowUs());
     Schedule();
+}
+
+void TWebBackend::RunLoop()
+{
+    throw EInvalidOperation("The page drives the loop");
 }
 
 void TWebBackend::Input(const TEvent& event)
@@ -198,7 +203,7 @@ void TWebBackend::Input(const TEvent& event)
     if (!loop_ || loop_->Ended())
         return;
     // An Expose (the canvas lost its pixels) damages the whole frame, so the next present puts it all.
-    loop_->Step(event);
+    loop_->Step(event, NowUs());
     Schedule();
 }
 
@@ -213,7 +218,7 @@ void TWebBackend::Timeout()
         Schedule();
         return;
     }
-    loop_->Step(TEvent{});
+    loop_->Step(TEvent{}, NowUs());
     Schedule();
 }
 
@@ -237,11 +242,6 @@ void TWebBackend::CommandsLive(const std::vector<TCommandLive>& commands)
 void TWebBackend::Announce(std::string_view saidUtf8, std::string_view stateUtf8)
 {
     ZarnoPageAnnounce(std::string(saidUtf8).c_str(), std::string(stateUtf8).c_str());
-}
-
-void TWebBackend::SetMouseCapture(bool on)
-{
-    ZarnoPageCapture(on ? 1 : 0);
 }
 
 void TWebBackend::SetPointerTracking(bool on)

@@ -6,15 +6,18 @@
 // events and one timeout at the next deadline call ILoop::Step; nothing runs
 // in between), presses and releases of mouse, touch and pen in client
 // coordinates with the double-click flag and, for a finger or a pen, the
-// reach by which it may miss a zone, pointer capture, the mouse's and pen's
+// reach by which it may miss a zone, the pointer captured from a press to its
+// release (by the page), the mouse's and pen's
 // motion while asked for, the pointer's shape, the keys while the page has
 // the focus (Windows key codes, repeats and modifier keys marked), what the game announces in a
 // polite live region and the game's state as the canvas's description for
 // screen readers, the message boxes as a modal dialog of the page, and the
 // screen's density as the factor the page chose for the size the picture is
 // shown at (the canvas's backing store at that factor; a change of it while
-// running, once its pictures are in, is a DensityChanged event). The page's
-// side is platform/web/page.js.
+// running, once its pictures are in, is a DensityChanged event with that
+// density, then Rescale), the commands the page's bar offers and whether each
+// can act now. The page drives the loop (TLoopDriver::Host). The page's side
+// is platform/web/page.js.
 // Does not implement: the window's frame, border icons, opacity or position
 // (the page centres the picture itself), more than one window.
 #pragma once
@@ -37,11 +40,11 @@ public:
     void Rescale(const TWindowSpec& spec) override;
     void RevealWindow(const IClientFrame& client) override;
     void Present(const IClientFrame& client) override;
-    std::int64_t NowUs() override;
-    void RunLoop(ILoop& loop) override;
+    TLoopDriver LoopDriver() const override { return TLoopDriver::Host; }
+    void AttachLoop(ILoop& loop) override;
+    void RunLoop() override;
     void CommandsLive(const std::vector<TCommandLive>& commands) override;
     void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override;
-    void SetMouseCapture(bool on) override;
     void SetPointerTracking(bool on) override;
     void SetPointerShape(TPointerShape shape) override;
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
@@ -52,6 +55,8 @@ public:
     void Timeout();
 
 private:
+    // Milliseconds of the page's clock (performance.now()) in microseconds: the time of every step.
+    static std::int64_t NowUs();
     // Asks the page for one timeout at the loop's next deadline, or none.
     void Schedule();
     // The canvas's backing store at spec's client size, nothing shown on it yet.

@@ -98,6 +98,9 @@ Module.zarnoPage = (function () {
             Math.abs(x - lastPress.x) <= DOUBLE_CLICK_SLOP * scale && Math.abs(y - lastPress.y) <= DOUBLE_CLICK_SLOP * scale;
         lastPress = { time: event.timeStamp, x: x, y: y, button: event.button, doubleClick: doubleClick };
         pointer = event.pointerId;
+        // The press keeps the pointer's events coming to the canvas until its release.
+        if (event.button === 0)
+            hold(true);
         input(PRESS, x, y, event.button, doubleClick, reachOf(event));
     });
     canvas.addEventListener("pointerup", (event) => {
@@ -106,8 +109,20 @@ Module.zarnoPage = (function () {
         event.preventDefault();
         const [x, y] = clientPoint(event);
         input(RELEASE, x, y, event.button, false, reachOf(event));
+        if (event.button === 0)
+            hold(false);
         pointer = null;
     });
+    function hold(on) {
+        try {
+            if (on)
+                canvas.setPointerCapture(pointer);
+            else if (canvas.hasPointerCapture(pointer))
+                canvas.releasePointerCapture(pointer);
+        } catch (e) {
+            // The pointer is already gone: there is nothing to hold.
+        }
+    }
     // A press the browser took back (a cancelled touch, the capture lost
     // without a release) ends over no zone, so the next press counts.
     function abandon(event) {
@@ -440,18 +455,6 @@ Module.zarnoPage = (function () {
                 timer = null;
                 due();
             }, Math.floor(delayMs));
-        },
-        capture(on) {
-            if (pointer === null)
-                return;
-            try {
-                if (on)
-                    canvas.setPointerCapture(pointer);
-                else if (canvas.hasPointerCapture(pointer))
-                    canvas.releasePointerCapture(pointer);
-            } catch (e) {
-                // The pointer is already gone: there is nothing to hold.
-            }
         },
         track(on) {
             tracking = on;

@@ -5,8 +5,8 @@
 // the desktop once when first shown, a layered window for AlphaBlend, the icon
 // from the module's resources); the client raster presented unscaled at the
 // client origin on WM_PAINT; mouse presses and releases of all three buttons,
-// with the second press of a double click flagged (CS_DBLCLKS); mouse capture
-// between press and release; key presses (WM_KEYDOWN, virtual-key codes, the
+// with the second press of a double click flagged (CS_DBLCLKS); the mouse
+// captured from a left press to its release; key presses (WM_KEYDOWN, virtual-key codes, the
 // repeat bit, the modifier keys); pointer motion while tracking is on; the
 // arrow and hand pointers (WM_SETCURSOR); a wait for the next message or the deadline that
 // never spins and never ends early, finished to a fraction of a millisecond,
@@ -19,8 +19,9 @@
 // DPI, its work area and the frame at that DPI) for the platform to choose its
 // factor, and WM_DPICHANGED reported as a change of density, the window
 // following it at the suggested position, the icons reloaded at the sizes of
-// the new density.
-// Does not implement: key releases, text input, resizing the raster with the window.
+// the new density (DensityChanged with the new density, then Rescale).
+// Does not implement: key releases, text input, resizing the raster with the
+// window, a screen reader's announcements or commands outside the window (both dropped).
 // The manifest declares the program per-monitor DPI-aware (v2), so Windows
 // shows the raster one to one.
 #include "platform/Backend.h"
@@ -83,12 +84,16 @@ public:
     void Present(const IClientFrame& client) override;
     // Composes the damage of `client` into the raster, invalidating it when asked.
     void Take(const IClientFrame& client, bool invalidate);
-    std::int64_t NowUs() override;
+    // Microseconds of the performance counter: the time of every step.
+    std::int64_t NowUs() const;
     TScreenDensity Density(const TWindowSpec& spec) override;
     void Rescale(const TWindowSpec& spec) override;
+    TLoopDriver LoopDriver() const override { return TLoopDriver::Backend; }
+    void AttachLoop(ILoop& loop) override;
     // Waits for each message or deadline and steps the loop, until it ends.
-    void RunLoop(ILoop& loop) override;
-    void SetMouseCapture(bool on) override;
+    void RunLoop() override;
+    void Announce(std::string_view, std::string_view) override {}
+    void CommandsLive(const std::vector<TCommandLive>&) override {}
     void SetPointerTracking(bool on) override { tracking_ = on; }
     void SetPointerShape(TPointerShape shape) override;
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
@@ -120,7 +125,12 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
     // The outer size of the window whose client area is the one its settings give, at the given density (0: the system's).
-    SIZE FrameSize(UINT dpi) const;
+    SIZE FrameSize(UINT dpi) const { return OuterSize(spec_, style_, exStyle_, dpi); }
+    // The same for any settings and styles.
+    static SIZE OuterSize(const TWindowSpec& spec, DWORD style, DWORD exStyle, UINT dpi);
+    // The window's styles for its settings.
+    static DWORD StyleFor(const TWindowSpec& spec);
+    static DWORD ExStyleFor(const TWindowSpec& spec) { return spec.AlphaBlend ? WS_EX_LAYERED : 0; }
     // The DPI of the window's monitor, or before there is a window of the primary one.
     UINT CurrentDpi() const;
     // Loads the icons at the sizes the system asks for at `dpi` and gives them to the window.
@@ -149,7 +159,7 @@ private:
     std::deque<TEvent> events_;
     LARGE_INTEGER frequency_{};
     TDelayExecution delayExecution_ = nullptr;
-    ILoop* loop_ = nullptr; // while RunLoop runs
+    ILoop* loop_ = nullptr; // once attached
     bool stepping_ = false;
     int systemLoops_ = 0;   // the system's own message loops we are inside of
     HANDLE systemLoopTimer_ = nullptr;
@@ -191,16 +201,8 @@ void TWin32Backend::OpenWindow(const TWindowSpec& spec)
         throw EOutOfResources("Cannot register the window class (error " + std::to_string(GetLastError()) + ")");
     classRegistered_ = true;
 
-    style_ = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
-    if (spec.SystemMenu)
-        style_ |= WS_SYSMENU;
-    if (spec.MinimizeBox)
-        style_ |= WS_MINIMIZEBOX;
-    if (spec.MaximizeBox)
-        style_ |= WS_MAXIMIZEBOX;
-    if (spec.Sizeable)
-        style_ |= WS_THICKFRAME;
-    exStyle_ = spec.AlphaBlend ? WS_EX_LAYERED : 0;
+    style_ = StyleFor(spec);
+    exStyle_ = ExStyleFor(spec);
     // The frame at the density of the monitor it opens on.
     const SIZE frame = FrameSize(CurrentDpi());
 
@@ -274,25 +276,12 @@ TScreenDensity TWin32Backend::Density(const TWindowSpec& spec)
         density.WorkWidth = info.rcWork.right - info.rcWork.left;
         density.WorkHeight = info.rcWork.bottom - info.rcWork.top;
     }
-    // The frame of a window of these settings at that density.
-    const TWindowSpec kept = spec_;
-    const DWORD style = style_, exStyle = exStyle_;
-    auto* self = const_cast<TWin32Backend*>(this);
-    if (!hwnd_) {
-        self->spec_ = spec;
-        self->style_ = WS_OVERLAPPED | WS_CAPTION | (spec.SystemMenu ? WS_SYSMENU : 0) |
-                       (spec.MinimizeBox ? WS_MINIMIZEBOX : 0) | (spec.MaximizeBox ? WS_MAXIMIZEBOX : 0) |
-                       (spec.Sizeable ? WS_THICKFRAME : 0);
-        self->exStyle_ = spec.AlphaBlend ? WS_EX_LAYERED : 0;
-    }
-    const SIZE frame = FrameSize(dpi);
-    density.FrameWidth = frame.cx - spec_.ClientWidth;
-    density.FrameHeight = frame.cy - spec_.ClientHeight;
-    if (!hwnd_) {
-        self->spec_ = kept;
-        self->style_ = style;
-        self->exStyle_ = exStyle;
-    }
+    // The frame of a window of these settings at that density: the window's
+    // own once it exists, before that one of the settings asked about.
+    const TWindowSpec& framed = hwnd_ ? spec_ : spec;
+    const SIZE frame = hwnd_ ? FrameSize(dpi) : OuterSize(spec, StyleFor(spec), ExStyleFor(spec), dpi);
+    density.FrameWidth = frame.cx - framed.ClientWidth;
+    density.FrameHeight = frame.cy - framed.ClientHeight;
     return density;
 }
 
@@ -359,17 +348,31 @@ void TWin32Backend::LoadIcons(UINT dpi)
     smallIcon_ = small;
 }
 
-SIZE TWin32Backend::FrameSize(UINT dpi) const
+DWORD TWin32Backend::StyleFor(const TWindowSpec& spec)
 {
-    RECT frame{0, 0, spec_.ClientWidth, spec_.ClientHeight};
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
+    if (spec.SystemMenu)
+        style |= WS_SYSMENU;
+    if (spec.MinimizeBox)
+        style |= WS_MINIMIZEBOX;
+    if (spec.MaximizeBox)
+        style |= WS_MAXIMIZEBOX;
+    if (spec.Sizeable)
+        style |= WS_THICKFRAME;
+    return style;
+}
+
+SIZE TWin32Backend::OuterSize(const TWindowSpec& spec, DWORD style, DWORD exStyle, UINT dpi)
+{
+    RECT frame{0, 0, spec.ClientWidth, spec.ClientHeight};
     // The frame at another density needs Windows 10; older systems have one density for all screens.
     using TAdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
     static const auto adjustForDpi = reinterpret_cast<TAdjustForDpi>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
     if (dpi && adjustForDpi)
-        adjustForDpi(&frame, style_, FALSE, exStyle_, dpi);
+        adjustForDpi(&frame, style, FALSE, exStyle, dpi);
     else
-        AdjustWindowRectEx(&frame, style_, FALSE, exStyle_);
+        AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     return SIZE{frame.right - frame.left, frame.bottom - frame.top};
 }
 
@@ -423,7 +426,7 @@ void TWin32Backend::Present(const IClientFrame& client)
     UpdateWindow(hwnd_);
 }
 
-std::int64_t TWin32Backend::NowUs()
+std::int64_t TWin32Backend::NowUs() const
 {
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
@@ -519,21 +522,24 @@ void TWin32Backend::StepLoop(const TEvent& event)
         bool& flag;
         ~TDone() { flag = false; }
     } done{stepping_};
-    loop_->Step(event);
+    loop_->Step(event, NowUs());
 }
 
-void TWin32Backend::RunLoop(ILoop& loop)
+void TWin32Backend::AttachLoop(ILoop& loop)
 {
     loop_ = &loop;
+    StepLoop(TEvent{});
+}
+
+void TWin32Backend::RunLoop()
+{
+    if (!loop_)
+        throw EInvalidOperation("The loop is not attached");
     struct TDone {
         TWin32Backend& self;
-        ~TDone()
-        {
-            self.loop_ = nullptr;
-            self.HoldFinePeriod(false);
-        }
+        ~TDone() { self.HoldFinePeriod(false); }
     } done{*this};
-    while (!loop.Ended())
+    while (!loop_->Ended())
         StepLoop(WaitEvent());
 }
 
@@ -592,16 +598,6 @@ void TWin32Backend::ServeSystemLoop()
             SleepPrecisely(rest);
         StepLoop(TEvent{});
     }
-}
-
-void TWin32Backend::SetMouseCapture(bool on)
-{
-    if (!hwnd_)
-        return;
-    if (on)
-        SetCapture(hwnd_);
-    else if (GetCapture() == hwnd_)
-        ReleaseCapture();
 }
 
 void TWin32Backend::SetPointerShape(TPointerShape shape)
@@ -749,7 +745,9 @@ LRESULT TWin32Backend::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, frame.cx, frame.cy,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         suggested_ = POINT{suggested->left, suggested->top};
-        events_.push_back({TEventKind::DensityChanged});
+        TEvent changed{TEventKind::DensityChanged};
+        changed.Density = Density(spec_);
+        events_.push_back(changed);
         return 0;
     }
     case WM_CLOSE:
@@ -793,6 +791,11 @@ void TWin32Backend::Paint()
 
 void TWin32Backend::Mouse(TEventKind kind, TMouseButton button, LPARAM lParam, bool doubleClick)
 {
+    // The window keeps the mouse from a left press to its release.
+    if (button == TMouseButton::Left && kind == TEventKind::MouseDown)
+        SetCapture(hwnd_);
+    else if (button == TMouseButton::Left && kind == TEventKind::MouseUp && GetCapture() == hwnd_)
+        ReleaseCapture();
     // Signed: while the mouse is captured it may lie left of or above the client area.
     events_.push_back({kind, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), button, doubleClick});
 }

@@ -23,7 +23,7 @@ protected:
     TTimer& Timer() { return *form_->Timer; }
     TNotifyEvent Counter(std::vector<std::int64_t>& at)
     {
-        return TNotifyEvent{[&at](TObject*) { at.push_back(Application->NowMs()); }, &at, {}};
+        return TNotifyEvent{[&at](TObject*) { at.push_back(Application->StepTimeMs()); }, &at, {}};
     }
 
     std::unique_ptr<TApplication> application_;
@@ -45,7 +45,7 @@ protected:
     void Tick() override
     {
         ++Ticks;
-        Calls.push_back("Tick@" + std::to_string(Application->NowMs()));
+        Calls.push_back("Tick@" + std::to_string(Application->StepTimeMs()));
     }
     void Finish() override { Calls.push_back("Finish"); }
 };
@@ -95,13 +95,13 @@ TEST_F(TimerTest, NoEventComesBeforeItsWholeIntervalOnAClockThatStepsByFractions
 {
     std::vector<std::int64_t> startedUs, firedUs;
     Timer().SetInterval(50);
-    Timer().SetOnTimer(TNotifyEvent{[&firedUs](TObject*) { firedUs.push_back(Application->NowUs()); }, &firedUs, {}});
+    Timer().SetOnTimer(TNotifyEvent{[&firedUs](TObject*) { firedUs.push_back(*Application->StepTimeUs()); }, &firedUs, {}});
     for (int round = 0; round < 40; ++round) {
         // Switched on at an odd fraction of a millisecond, then the clock creeps on in 0.3 ms steps.
         Headless().AdvanceUs(137 + round * 71);
         Timer().SetEnabled(false);
         Timer().SetEnabled(true);
-        startedUs.push_back(Application->NowUs());
+        startedUs.push_back(Headless().NowUs());
         const std::size_t before = firedUs.size();
         while (firedUs.size() == before)
             Headless().AdvanceUs(300);
@@ -116,14 +116,18 @@ TEST_F(TimerTest, AHostThatOwnsTheLoopStepsItAtTheDeadlineItIsGiven)
     std::vector<std::int64_t> at;
     Timer().SetInterval(40);
     Timer().SetOnTimer(Counter(at));
-    const auto deadline = Application->NextDeadlineUs();
-    ASSERT_TRUE(deadline.has_value());
-    EXPECT_EQ(*deadline, Application->NowUs() + 40000);
     ILoop& loop = *Application;
-    loop.Step(TEvent{}); // too early: nothing fires
+    // Started between steps: the host is asked for a step at once, which starts the interval.
+    ASSERT_TRUE(loop.NextDeadlineUs().has_value());
+    EXPECT_LE(*loop.NextDeadlineUs(), Headless().NowUs());
+    loop.Step(TEvent{}, Headless().NowUs());
+    const auto deadline = loop.NextDeadlineUs();
+    ASSERT_TRUE(deadline.has_value());
+    EXPECT_EQ(*deadline, Headless().NowUs() + 40000);
+    loop.Step(TEvent{}, Headless().NowUs()); // too early: nothing fires
     EXPECT_TRUE(at.empty());
-    Headless().AdvanceUs(*deadline - Application->NowUs() - 1);
-    loop.Step(TEvent{});
+    Headless().AdvanceUs(*deadline - Headless().NowUs() - 1);
+    loop.Step(TEvent{}, Headless().NowUs());
     EXPECT_TRUE(at.empty()) << "one microsecond early";
     Headless().AdvanceUs(1);
     EXPECT_EQ(at, (std::vector<std::int64_t>{40}));

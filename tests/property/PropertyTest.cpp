@@ -335,7 +335,7 @@ protected:
                 moves.push_back({m, c, which});
                 ++done;
             }
-            m.Apply(c, which, Application->NowMs());
+            m.Apply(c, which, Headless().NowUs() / 1000);
         };
         std::ostringstream log;
         for (int i = 0; i < events; ++i) {
@@ -391,13 +391,13 @@ protected:
                 } else if (!key.Undo && !m.Crossing && !m.Over && done < moves.size()) {
                     ++Redos;
                     const Move& again = moves[done++];
-                    m.Apply(again.Cmd, again.Which, Application->NowMs());
+                    m.Apply(again.Cmd, again.Which, Headless().NowUs() / 1000);
                 }
             } else {
                 const int ms = pick(0, 9) == 0 ? 0 : pick(0, 3) == 0 ? 50 * pick(1, 40) : pick(1, 700);
                 what = "advance " + std::to_string(ms);
                 Screen().Advance(ms);
-                m.RunUntil(Application->NowMs());
+                m.RunUntil(Headless().NowUs() / 1000);
             }
             log << i << ": " << what << "\n";
             if (wasCrossing && !m.Crossing && m.Dock != Nowhere) {

@@ -1,0 +1,40 @@
+// The error report: handlers run under a guard, and what escapes them, or a
+// picture found unusable, is shown in the error box while the game goes on.
+#include "platform/Forms.h"
+
+#include "platform/Text.h"
+
+#include <cstdio>
+
+void TApplication::RunGuarded(void (*call)(void*), void* handler)
+{
+    try {
+        call(handler);
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException(Exception("Unknown error"));
+    }
+}
+
+void TApplication::ReportPictureFaults()
+{
+    for (const std::string& fault : TakePictureFaults())
+        ShowException(EInvalidGraphic(fault));
+}
+
+void TApplication::ShowMessageBox(TMessageKind kind, const std::string& text)
+{
+    if (backend_)
+        backend_->ShowMessageBox(kind, Cp1250ToUtf8(Title), Cp1250ToUtf8(text));
+    else
+        std::fprintf(stderr, "%s: %s\n", Title.c_str(), text.c_str());
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    std::string text = error.what();
+    if (text.empty() || text.back() != '.')
+        text += '.';
+    ShowMessageBox(TMessageKind::Error, text);
+}
