@@ -19,24 +19,32 @@ constexpr int kTicks = 30;
 struct TProbeForm : public TForm {
     explicit TProbeForm(TComponent* Owner) : TForm(Owner), Timer(new TTimer(this)) {}
 
+    // Shown before the loop runs: a first tick of 1 ms starts the measured
+    // intervals from inside a step, whose time is the loop's clock.
     void Start()
     {
         Timer->SetEnabled(false);
-        Timer->SetInterval(50);
+        Timer->SetInterval(1);
         Timer->SetOnTimer(MakeNotifyEvent(this, &TProbeForm::Tick));
         Timer->SetEnabled(true);
-        startedUs = Application->NowUs();
     }
 
     void Tick(TObject*)
     {
-        waitedUs.push_back(Application->NowUs() - startedUs);
+        if (Timer->Interval() == 1) {
+            Timer->SetEnabled(false);
+            Timer->SetInterval(50);
+            startedUs = *Application->StepTimeUs();
+            Timer->SetEnabled(true);
+            return;
+        }
+        waitedUs.push_back(*Application->StepTimeUs() - startedUs);
         Timer->SetEnabled(false);
         if (waitedUs.size() == kTicks) {
             Application->Terminate();
             return;
         }
-        startedUs = Application->NowUs();
+        startedUs = *Application->StepTimeUs();
         Timer->SetEnabled(true);
     }
 

@@ -1,6 +1,7 @@
 // A build tool of the page: the game's first picture at a factor, composed by
 // the game itself on the headless backend, written as a binary PPM for the
-// build to make the page's poster of (platform/web/png.py). Run on node.
+// build to make the page's poster of (platform/web/png.py). Run on node;
+// built by platform/web/CMakeLists.txt.
 //
 // Usage: zarno_poster FACTOR OUT.ppm
 #include "platform/Forms.h"
