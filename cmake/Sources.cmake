@@ -2,40 +2,14 @@
 # for the fuzz build, which compiles them again with its own instrumentation.
 # ZARNO_ROOT is the source tree's root.
 set(ZARNO_PLATFORM_SOURCES
-    ${ZARNO_ROOT}/platform/System.cpp
-    ${ZARNO_ROOT}/platform/Pixels.cpp
-    ${ZARNO_ROOT}/platform/PixelKernels.cpp
-    ${ZARNO_ROOT}/platform/Resources.cpp
-    ${ZARNO_ROOT}/platform/Bmp.cpp
-    ${ZARNO_ROOT}/platform/Png.cpp
-    ${ZARNO_ROOT}/platform/Text.cpp
-    ${ZARNO_ROOT}/platform/Font.cpp
-    ${ZARNO_ROOT}/platform/Graphics.cpp
-    ${ZARNO_ROOT}/platform/Controls.cpp
-    ${ZARNO_ROOT}/platform/FormDefinition.cpp
-    ${ZARNO_ROOT}/platform/DefinitionReader.cpp
-    ${ZARNO_ROOT}/platform/Forms.cpp
-    ${ZARNO_ROOT}/platform/Application.cpp
-    ${ZARNO_ROOT}/platform/ApplicationErrors.cpp
-    ${ZARNO_ROOT}/platform/ApplicationTimers.cpp
-    ${ZARNO_ROOT}/platform/DensityFactor.cpp)
+    System Pixels PixelKernels Resources Bmp Png Text Font Graphics Controls FormDefinition DefinitionReader
+    Forms Application ApplicationErrors ApplicationTimers DensityFactor)
+list(TRANSFORM ZARNO_PLATFORM_SOURCES REPLACE "^(.+)$" "${ZARNO_ROOT}/platform/\\1.cpp")
 set(ZARNO_GAME_SOURCES
-    ${ZARNO_ROOT}/scene/Platno.cpp
-    ${ZARNO_ROOT}/model/Naklad.cpp
-    ${ZARNO_ROOT}/model/Breh.cpp
-    ${ZARNO_ROOT}/model/ZarnoBreh.cpp
-    ${ZARNO_ROOT}/model/Lodka.cpp
-    ${ZARNO_ROOT}/model/ZarnoLodka.cpp
-    ${ZARNO_ROOT}/scene/Casovac.cpp
-    ${ZARNO_ROOT}/scene/ZarnoCasovac.cpp
-    ${ZARNO_ROOT}/scene/Zarno.cpp
-    ${ZARNO_ROOT}/window/Unit1.cpp
-    ${ZARNO_ROOT}/window/Commands.cpp
-    ${ZARNO_ROOT}/window/Game.cpp
-    ${ZARNO_ROOT}/window/Help.cpp
-    ${ZARNO_ROOT}/window/History.cpp
-    ${ZARNO_ROOT}/window/Words.cpp
-    ${ZARNO_ROOT}/window/Program.cpp)
+    scene/Platno model/Naklad model/Breh model/ZarnoBreh model/Lodka model/ZarnoLodka scene/Casovac
+    scene/ZarnoCasovac scene/Zarno window/Unit1 window/Commands window/Game window/Help window/History
+    window/Words window/Program)
+list(TRANSFORM ZARNO_GAME_SOURCES REPLACE "^(.+)$" "${ZARNO_ROOT}/\\1.cpp")
 # The resources of the game, as NAME TYPE FILE triples; ZARNO_FONT_FILE is the typeface.
 set(ZARNO_RES ${ZARNO_ROOT}/resources)
 # The window shows the 91 x 90 boat of zarno.ico; a backend's folder may name

@@ -4,23 +4,16 @@
 #include "platform/Resources.h"
 #include "platform/System.h"
 #include "platform/Text.h"
+#include "platform/ThirdParty.h"
 
 #include <cmath>
 #include <map>
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
+ZARNO_THIRD_PARTY_BEGIN
 #include <stb_truetype.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+ZARNO_THIRD_PARTY_END
 
 struct TFontFace::TImpl {
     stbtt_fontinfo Info{};

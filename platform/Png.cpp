@@ -3,6 +3,7 @@
 
 #include "platform/Bmp.h"
 #include "platform/System.h"
+#include "platform/ThirdParty.h"
 
 #include <algorithm>
 #include <memory>
@@ -19,18 +20,9 @@
 // thread-local state, which WebAssembly without threads cannot have.
 #define STBI_NO_THREAD_LOCALS
 #define STB_IMAGE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#endif
+ZARNO_THIRD_PARTY_BEGIN
 #include <stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+ZARNO_THIRD_PARTY_END
 
 namespace {
 

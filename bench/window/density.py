@@ -12,7 +12,6 @@ Usage: bench/window/density.py [--build DIR] [--runs N]
 
 import json
 import os
-import select
 import statistics
 import subprocess
 import sys
@@ -23,9 +22,8 @@ ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, HERE)
 from compose import Composer, State  # noqa: E402
-from figures import BOAT, DOCK, LAVY_CHOD, PRAVY_CHOD, command_line, patch, peak_after_eating, present  # noqa: E402
+from figures import command_line, peak_after_eating, present, timed_crossings  # noqa: E402
 from xdriver import App, XServer, _end_process, proc_status_kib  # noqa: E402
-from Xlib.ext import damage  # noqa: E402
 
 SCREEN = "2560x1600x24"
 
@@ -67,49 +65,14 @@ def bare(bare_exe, server, scale, presents=200):
 
 
 def tick_spans(zarno, dpi, scale, count):
-    """Seconds from the first frame a crossing moves the boat in to the docked frame (ticks 1 to 30: 29 intervals).
-
-    The X server reports every drawing into the window (DAMAGE extension); the
-    first report after the click is the first moved frame, and at each report
-    the dock is looked at until it shows the docked boat."""
+    """Seconds from the first frame a crossing moves the boat in to the docked frame (ticks 1 to 30: 29 intervals)."""
     composer = Composer(os.path.join(ROOT, "resources"), scale)
-    spans = []
     server = server_at(dpi)
     try:
         with App(server, [zarno], "ZARNO", composer.size) as app:
-            conn = server.conn
-            conn.damage_query_version()
-            app.window.damage_create(damage.DamageReportRawRectangles)
-            conn.sync()
-            state = State()
-            app.wait_picture(lambda p: (p == composer.client(state)).all(), 10)
-            for _ in range(count):
-                time.sleep(0.7)
-                while conn.pending_events():
-                    conn.next_event()
-                to = "left" if state.boat == "right" else "right"
-                point = PRAVY_CHOD if state.boat == "right" else LAVY_CHOD
-                state = state.copy(boat=to)
-                corner = composer.at(DOCK[to])
-                size = composer.at(BOAT)
-                docked = patch(composer.client(state), corner, size)
-                app.click(*composer.at(point))
-                first = None
-                while True:
-                    if not select.select([conn.fileno()], [], [], 5.0)[0] and not conn.pending_events():
-                        raise RuntimeError("the boat did not dock")
-                    event = conn.next_event()
-                    if event.type != conn.extension_event.DamageNotify:
-                        continue
-                    now = time.monotonic()
-                    if first is None:
-                        first = now
-                    if (app.screenshot(*corner, *size) == docked).all():
-                        spans.append(now - first)
-                        break
+            return [docked - first for first, docked in timed_crossings(server, app, composer, count)]
     finally:
         server.close()
-    return spans
 
 
 FACTORS = ((96, 1), (192, 2), (288, 3))

@@ -85,43 +85,56 @@ def first_frame(zarno, composer, runs):
     return times, peaks
 
 
-def crossings(zarno, composer, count):
-    """Seconds from the click on the ferryman to the frame with the boat docked on the other bank.
+def timed_crossings(server, app, composer, count, check_docked=False):
+    """For each of `count` crossings back and forth from the first picture: seconds from the click
+    on the ferryman to the first frame drawn after it, and to the frame with the boat docked on the
+    other bank (`composer` at the window's factor).
 
     The X server reports every drawing into the window (DAMAGE extension); at
-    each report over the dock the dock is looked at, so the end is seen within
-    a fraction of a millisecond of the frame arriving, without polling.
+    each report the dock is looked at, so the end is seen within a fraction of
+    a millisecond of the frame arriving, without polling. With `check_docked`
+    the whole docked frame is compared with the expected picture too.
     """
-    results = []
+    conn = server.conn
+    conn.damage_query_version()
+    app.window.damage_create(damage.DamageReportRawRectangles)
+    conn.sync()
+    state = State()
+    app.wait_picture(lambda p: (p == composer.client(state)).all(), 10)
+    timings = []
+    for _ in range(count):
+        time.sleep(0.7)
+        while conn.pending_events():
+            conn.next_event()
+        to = "left" if state.boat == "right" else "right"
+        point = PRAVY_CHOD if state.boat == "right" else LAVY_CHOD
+        state = state.copy(boat=to)
+        corner, size = composer.at(DOCK[to]), composer.at(BOAT)
+        docked = patch(composer.client(state), corner, size)
+        app.click(*composer.at(point))
+        start = time.monotonic()
+        first = None
+        while True:
+            if not select.select([conn.fileno()], [], [], 5.0)[0] and not conn.pending_events():
+                raise RuntimeError("the boat did not dock")
+            event = conn.next_event()
+            if event.type != conn.extension_event.DamageNotify:
+                continue
+            now = time.monotonic()
+            if first is None:
+                first = now
+            if (app.screenshot(*corner, *size) == docked).all():
+                timings.append((first - start, now - start))
+                break
+        if check_docked and not (app.screenshot() == composer.client(state)).all():
+            raise RuntimeError("the docked frame is not the expected picture")
+    return timings
+
+
+def crossings(zarno, composer, count):
+    """Seconds from the click on the ferryman to the frame with the boat docked on the other bank."""
     with XServer() as server, App(server, [zarno], "ZARNO", SIZE) as app:
-        conn = server.conn
-        conn.damage_query_version()
-        app.window.damage_create(damage.DamageReportRawRectangles)
-        conn.sync()
-        state = State()
-        app.wait_picture(lambda p: (p == composer.client(state)).all(), 5)
-        for i in range(count):
-            time.sleep(0.7)
-            while conn.pending_events():
-                conn.next_event()
-            to = "left" if state.boat == "right" else "right"
-            point = PRAVY_CHOD if state.boat == "right" else LAVY_CHOD
-            state = state.copy(boat=to)
-            docked = patch(composer.client(state), DOCK[to])
-            app.click(*point)
-            start = time.monotonic()
-            while True:
-                if not select.select([conn.fileno()], [], [], 5.0)[0] and not conn.pending_events():
-                    raise RuntimeError("the boat did not dock")
-                event = conn.next_event()
-                if event.type != conn.extension_event.DamageNotify:
-                    continue
-                if (app.screenshot(*DOCK[to], *BOAT) == docked).all():
-                    results.append(time.monotonic() - start)
-                    break
-            if not (app.screenshot() == composer.client(state)).all():
-                raise RuntimeError("the docked frame is not the expected picture")
-    return results
+        return [docked for _, docked in timed_crossings(server, app, composer, count, check_docked=True)]
 
 
 def idle(zarno, composer, seconds):

@@ -28,6 +28,7 @@ programs by their ids, Wine's by `wineserver -k` of that prefix.
 Prints one line per check and closes with "N passed, N failed".
 """
 
+import contextlib
 import hashlib
 import os
 import shutil
@@ -799,13 +800,26 @@ def check_error_box(server, wine, probe, exe, results):
             proc.wait()
 
 
+@contextlib.contextmanager
+def screen_at_dpi(wine, dpi, screen):
+    """A private X server of `screen` ("WxHxD") with the prefix set to `dpi` dots per inch
+    (LogPixels) while inside; afterwards Wine's processes are ended and the prefix set back."""
+    key = r"HKCU\Control Panel\Desktop"
+    wine.run(wine.loader, "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+    wine.run("wineserver", "-w", timeout=120)
+    server = XServer(screen=screen)
+    try:
+        yield server
+    finally:
+        wine.kill()
+        server.close()
+        wine.run(wine.loader, "reg", "delete", key, "/v", "LogPixels", "/f")
+        wine.run("wineserver", "-w", timeout=120)
+
+
 def run_dense_game(wine, probe_exe, exe, results):
     """The game in a prefix set to 192 dots per inch, on a screen with room for twice its size."""
-    key = r"HKCU\Control Panel\Desktop"
-    wine.run(wine.loader, "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "192", "/f")
-    wine.run("wineserver", "-w", timeout=120)
-    server = XServer(screen="2560x1600x24")
-    try:
+    with screen_at_dpi(wine, 192, "2560x1600x24") as server:
         probe = Probe(wine, probe_exe, server.name)
         game = Game(server, wine, probe, exe, results, scale=2)
         try:
@@ -823,20 +837,11 @@ def run_dense_game(wine, probe_exe, exe, results):
             results.check("at 192 dpi: closing the window ends the program with status 0", code == 0, f"status {code}")
         finally:
             game.stop()
-    finally:
-        wine.kill()
-        server.close()
-        wine.run(wine.loader, "reg", "delete", key, "/v", "LogPixels", "/f")
-        wine.run("wineserver", "-w", timeout=120)
 
 
 def run_absurd_dpi(wine, probe_exe, exe, results):
     """The game in a prefix set to 1920 dots per inch on a 1024 x 768 screen: no factor fits, so 1 is kept."""
-    key = r"HKCU\Control Panel\Desktop"
-    wine.run(wine.loader, "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "1920", "/f")
-    wine.run("wineserver", "-w", timeout=120)
-    server = XServer(screen=f"{SCREEN[0]}x{SCREEN[1]}x24")
-    try:
+    with screen_at_dpi(wine, 1920, f"{SCREEN[0]}x{SCREEN[1]}x24") as server:
         probe = Probe(wine, probe_exe, server.name)
         game = Game(server, wine, probe, exe, results, scale=1)
         try:
@@ -860,11 +865,6 @@ def run_absurd_dpi(wine, probe_exe, exe, results):
                           f"status {code}")
         finally:
             game.stop()
-    finally:
-        wine.kill()
-        server.close()
-        wine.run(wine.loader, "reg", "delete", key, "/v", "LogPixels", "/f")
-        wine.run("wineserver", "-w", timeout=120)
 
 
 def run_game(server, wine, probe, exe, results):
