@@ -3,6 +3,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -30,8 +31,8 @@ EM_JS(void, ZarnoPageDensity, (int* out), {
     HEAP32[(out >> 2) + 1] = d[1];
     HEAP32[(out >> 2) + 2] = d[2];
 });
-EM_JS(void, ZarnoPagePut, (const void* rgba, int width, int height, int left, int top, int right, int bottom), {
-    Module.zarnoPage.put(HEAPU8.buffer, rgba, width, height, left, top, right - left, bottom - top);
+EM_JS(void, ZarnoPagePut, (const void* rgba, int left, int top, int width, int height), {
+    Module.zarnoPage.put(HEAPU8.buffer, rgba, left, top, width, height);
 });
 EM_JS(void, ZarnoPageReveal, (), {
     Module.zarnoPage.reveal();
@@ -151,7 +152,6 @@ void TWebBackend::Size(const TWindowSpec& spec)
 {
     width_ = spec.ClientWidth;
     height_ = spec.ClientHeight;
-    rgba_.assign(std::size_t(width_) * std::size_t(height_), 0);
     ZarnoPageSize(width_, height_, spec.PixelScale);
 }
 
@@ -166,17 +166,19 @@ void TWebBackend::Present(const IClientFrame& client)
     if (client.Width() != width_ || client.Height() != height_ || width_ <= 0)
         return;
     // Only the damage is composed, converted in place and put on the canvas:
-    // during a crossing that is the boat's strip and the message, not the whole picture.
-    const std::size_t w = std::size_t(width_);
-    for (const TRect& r : client.Damage()) {
-        std::uint32_t* at = rgba_.data() + std::size_t(r.Top) * w + std::size_t(r.Left);
-        client.ComposeRect(r, at, std::ptrdiff_t(w));
-        for (int y = 0; y < r.Height(); ++y) {
-            std::uint32_t* row = at + std::size_t(y) * w;
-            for (int x = 0; x < r.Width(); ++x)
-                row[x] = ToRgba(row[x]);
+    // during a crossing that is the boat's strip and the message, not the
+    // whole picture. The canvas holds the picture; a large rectangle goes in
+    // bands, so that the module never holds a second whole copy of it.
+    for (const TRect& damaged : client.Damage()) {
+        for (int top = damaged.Top; top < damaged.Bottom; top += kBandRows) {
+            const TRect r{damaged.Left, top, damaged.Right, std::min(damaged.Bottom, top + kBandRows)};
+            const std::size_t w = std::size_t(r.Width());
+            band_.resize(w * std::size_t(r.Height()));
+            client.ComposeRect(r, band_.data(), std::ptrdiff_t(w));
+            for (std::uint32_t& pixel : band_)
+                pixel = ToRgba(pixel);
+            ZarnoPagePut(band_.data(), r.Left, r.Top, r.Width(), r.Height());
         }
-        ZarnoPagePut(rgba_.data(), width_, height_, r.Left, r.Top, r.Right, r.Bottom);
     }
 }
 

@@ -65,5 +65,8 @@ private:
     ILoop* loop_ = nullptr;
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint32_t> rgba_; // the client area as the canvas has it (R, G, B, A bytes)
+    // The rows of a damaged rectangle composed at a time, and their pixels
+    // (R, G, B, A bytes) on their way to the canvas.
+    static constexpr int kBandRows = 64;
+    std::vector<std::uint32_t> band_;
 };

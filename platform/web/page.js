@@ -423,10 +423,10 @@ Module.zarnoPage = (function () {
             HEAPU8.set(files.get(name), address);
             files.delete(name);
         },
-        put(buffer, address, frameWidth, frameHeight, left, top, rectWidth, rectHeight) {
-            // The whole frame as the module holds it, and only the damaged rectangle of it put.
-            const pixels = new Uint8ClampedArray(buffer, address, frameWidth * frameHeight * 4);
-            context.putImageData(new ImageData(pixels, frameWidth, frameHeight), 0, 0, left, top, rectWidth, rectHeight);
+        put(buffer, address, left, top, rectWidth, rectHeight) {
+            // A damaged rectangle (or a band of one), as the module composed it.
+            const pixels = new Uint8ClampedArray(buffer, address, rectWidth * rectHeight * 4);
+            context.putImageData(new ImageData(pixels, rectWidth, rectHeight), left, top);
         },
         reveal() {
             canvas.classList.remove("waiting");
