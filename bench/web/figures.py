@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Figures of the game's page in a headless Chromium: bytes, first frame, present, crossing.
+"""Figures of the game's page in a headless Chromium (and its crossings in Firefox ESR too).
 
     bench/web/figures.py [--site build/web/site] [--loads 9] [--crossings 5]
 
@@ -13,7 +13,9 @@ Builds nothing: run it after the web build (bench/web/run.sh builds and runs it)
   game's first frame at a ratio of 2;
 - present: the time of the page's putImageData of a changed frame, and of the
   whole timeout callback that repaints and presents it, during crossings;
-- crossing: from the release of the click on the ferryman to the docked frame.
+- crossing: from the release of the click on the ferryman to the docked frame,
+  in Chromium and, with the probe put in once the game shows, in Debian's
+  Firefox ESR (tests/web/firefox.py; --skip-firefox leaves it out).
 """
 
 import argparse
@@ -109,7 +111,24 @@ def first_frame(browser, server, path, scale=1):
 
 
 def crossings(browser, server, count):
-    page = open_page(browser, server, "/zarno/")
+    return crossings_on(open_page(browser, server, "/zarno/"), count)
+
+
+def firefox_crossings(server, count):
+    """The crossings in Debian's Firefox ESR (WebDriver BiDi): the probe is put in once the game shows."""
+    import firefox
+    with firefox.Browser() as browser:
+        page = browser.page(1024, 768)
+        page.navigate(server.url("/zarno/"))
+        if not page.wait_for("document.body && !document.body.classList.contains('starting')", 30):
+            raise RuntimeError("Firefox: the game did not start")
+        page.evaluate(PROBE)
+        return crossings_on(page, count)
+
+
+def crossings_on(page, count):
+    """Crossings back and forth: from the release of the click on the ferryman to the end of the
+    docked frame's putImageData, with every put's time and rows; and the ticks' whole callbacks."""
     box = page.canvas_box()
     # The ferryman of the right bank and of the left, from the window definition.
     zones = Zones()
@@ -192,6 +211,7 @@ def main():
     parser.add_argument("--named-site", help="the same site built with function names (--profiling-funcs), "
                         "for the sampled time of presenting")
     parser.add_argument("--json", help="also write the figures here")
+    parser.add_argument("--skip-firefox", action="store_true", help="time the crossings in Chromium only")
     args = parser.parse_args()
     bare = tempfile.mkdtemp(prefix="zarno-bare-")
     bare_site(bare)
@@ -214,6 +234,8 @@ def main():
         results, steps = crossings(browser, server, args.crossings)
         figures["crossings"] = results
         figures["steps_ms"] = steps
+        if not args.skip_firefox:
+            figures["firefox_crossings"], _ = firefox_crossings(server, args.crossings)
         if args.named_site:
             figures["profile"] = present_profile(browser, server, args.crossings)
     print("Bytes transferred (gzip, as the server sent them):")
@@ -246,6 +268,11 @@ def main():
     cross = [r["crossing_ms"] for r in results]
     print(f"Crossing, release to docked frame ({len(cross)}): {', '.join(f'{c:.1f}' for c in cross)} ms; "
           f"median {statistics.median(cross):.1f} ms, frames {[r['frames'] for r in results]}")
+    if "firefox_crossings" in figures:
+        cross = [r["crossing_ms"] for r in figures["firefox_crossings"]]
+        print(f"Crossing in Firefox ESR, release to docked frame ({len(cross)}): "
+              f"{', '.join(f'{c:.1f}' for c in cross)} ms; median {statistics.median(cross):.1f} ms, "
+              f"frames {[r['frames'] for r in figures['firefox_crossings']]}")
     if args.json:
         with open(args.json, "w") as f:
             json.dump(figures, f, indent=1)

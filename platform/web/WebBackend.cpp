@@ -167,11 +167,13 @@ void TWebBackend::Present(const IClientFrame& client)
         return;
     // Only the damage is composed, converted in place and put on the canvas:
     // during a crossing that is the boat's strip and the message, not the
-    // whole picture. The canvas holds the picture; a large rectangle goes in
-    // bands, so that the module never holds a second whole copy of it.
+    // whole picture, one put each. The canvas holds the picture; a large
+    // rectangle goes in bands, so that the module never holds a second whole
+    // copy of it.
     for (const TRect& damaged : client.Damage()) {
-        for (int top = damaged.Top; top < damaged.Bottom; top += kBandRows) {
-            const TRect r{damaged.Left, top, damaged.Right, std::min(damaged.Bottom, top + kBandRows)};
+        const int bandRows = std::max(1, kBandPixels / std::max(1, damaged.Width()));
+        for (int top = damaged.Top; top < damaged.Bottom; top += bandRows) {
+            const TRect r{damaged.Left, top, damaged.Right, std::min(damaged.Bottom, top + bandRows)};
             const std::size_t w = std::size_t(r.Width());
             band_.resize(w * std::size_t(r.Height()));
             client.ComposeRect(r, band_.data(), std::ptrdiff_t(w));

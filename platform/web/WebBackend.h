@@ -65,8 +65,9 @@ private:
     ILoop* loop_ = nullptr;
     int width_ = 0;
     int height_ = 0;
-    // The rows of a damaged rectangle composed at a time, and their pixels
-    // (R, G, B, A bytes) on their way to the canvas.
-    static constexpr int kBandRows = 64;
+    // The pixels of a damaged rectangle composed at a time (512 KiB: a
+    // crossing's rectangles whole at every factor, a whole repaint in a few
+    // bands), and those pixels (R, G, B, A bytes) on their way to the canvas.
+    static constexpr int kBandPixels = 1 << 17;
     std::vector<std::uint32_t> band_;
 };
