@@ -258,13 +258,21 @@ void TSdlBackend::SetIcon()
     }
     SDL_SetWindowIcon(window_, surface);
     SDL_FreeSurface(surface);
+    icon_ = std::move(icon);
+}
 
+void TSdlBackend::SetIconSizes()
+{
     // On X11 the window manager picks among all the sizes painted for the
     // icon, as Windows does among an icon resource's: the picture above
     // first, then each N x N one with its alpha that the build embedded as
-    // <icon>_<N> (the hicolor theme's, from 16 to 256).
+    // <icon>_<N> (the hicolor theme's, from 16 to 256). Decoding them is
+    // half the game's own work at the start, so it comes after the first frame.
+    if (icon_.Width() == 0)
+        return;
     std::vector<TPixels> images;
-    images.push_back(std::move(icon));
+    images.push_back(std::move(icon_));
+    icon_ = TPixels();
     for (int side = 16; side <= 256; ++side) {
         const std::string name = spec_.IconResource + "_" + std::to_string(side);
         const auto data = FindResourceData(name, TResourceType::RCData);
@@ -331,6 +339,7 @@ void TSdlBackend::RevealWindow(const IClientFrame& client)
         CentreAfterMap();
     shown_ = true;
     SDL_UpdateWindowSurface(window_);
+    SetIconSizes();
 }
 
 void TSdlBackend::Present(const IClientFrame& client)

@@ -75,7 +75,10 @@ private:
     void CentreBeforeMap();
     // Moves the mapped window once if its frame is not where it belongs.
     void CentreAfterMap();
+    // The icon resource's picture at the factor, at once; the sizes painted
+    // for the icon beside it once the first frame is shown.
     void SetIcon();
+    void SetIconSizes();
 
 
     ILoop* loop_ = nullptr;
@@ -83,6 +86,7 @@ private:
     SDL_Cursor* cursors_[2] = {nullptr, nullptr}; // the arrow and the hand, made when first shown
     std::uint64_t clockStart_ = 0;
     TWindowSpec spec_;
+    TPixels icon_; // the icon's picture until the painted sizes join it
     bool shown_ = false;
     // The keys held down when a message box closed: the window never saw them
     // pressed, so their presses until they are released are the keyboard's repeats.

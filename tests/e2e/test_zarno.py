@@ -84,10 +84,19 @@ def child_command(pid, name, timeout=5.0):
     return None
 
 
-def icon_images(window, server):
-    """The pictures of the window's _NET_WM_ICON in their order, each an array of 0xAARRGGBB rows."""
-    icon = window.get_full_property(server.atom("_NET_WM_ICON"), X.AnyPropertyType)
-    assert icon is not None, "no _NET_WM_ICON"
+def icon_images(window, server, timeout=2.0):
+    """The pictures of the window's _NET_WM_ICON in their order, each an array of 0xAARRGGBB rows.
+
+    The window has its icon's picture from the start and the sizes painted for
+    it just after its first frame: the property is read until it holds more
+    than the one picture, or the time is up."""
+    deadline = time.monotonic() + timeout
+    while True:
+        icon = window.get_full_property(server.atom("_NET_WM_ICON"), X.AnyPropertyType)
+        assert icon is not None, "no _NET_WM_ICON"
+        if time.monotonic() > deadline or len(icon.value) > 2 + int(icon.value[0]) * int(icon.value[1]):
+            break
+        time.sleep(0.02)
     values = np.array(icon.value, dtype=np.uint64)
     images, at = [], 0
     while at < len(values):
