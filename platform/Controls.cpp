@@ -1,7 +1,6 @@
 // Component ownership, image controls and the timer component.
 #include "platform/Controls.h"
 
-#include "platform/Bmp.h"
 #include "platform/DefinitionReader.h"
 #include "platform/Forms.h"
 #include "platform/PixelKernels.h"
@@ -150,7 +149,7 @@ void TImage::PaintRect(const TRect& part, TColor* out, std::ptrdiff_t stride, in
         return;
     }
     for (int y = r.Top; y < r.Bottom; ++y, dst += stride)
-        picture_.CopyRowAt(scale, y - top, r.Left - left, r.Right - left, dst, true);
+        picture_.CopyRowAt(scale, y - top, r.Left - left, r.Right - left, dst);
 }
 
 TImage::TLook TImage::Look(int scale) const

@@ -204,7 +204,6 @@ public:
     void RunGuarded(void (*call)(void*), void* handler);
 
     IBackend& Backend();
-    bool HasBackend() const { return static_cast<bool>(backend_); }
     // The time of the step being handled (or of the last one), on the
     // backend's clock as its steps tell it: microseconds, and whole
     // milliseconds rounded down; none before the first step.

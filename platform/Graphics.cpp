@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -37,14 +36,6 @@ void TPictureData::Decode() const
 }
 
 TPictureData::~TPictureData() = default;
-
-void TPictureData::CopyRow(int y, int x0, int x1, TColor* dst, bool transparent) const
-{
-    if (transparent)
-        CopyOpaque(y, x0, x1, dst);
-    else
-        std::memcpy(dst, Pixels().Row(y) + x0, std::size_t(x1 - x0) * sizeof(TColor));
-}
 
 namespace {
 
@@ -248,16 +239,13 @@ void TBitmap::SetPixelScale(int scale)
     ++version_;
 }
 
-void TBitmap::CopyRow(int y, int x0, int x1, TColor* dst, bool transparent) const
+void TBitmap::CopyRow(int y, int x0, int x1, TColor* dst) const
 {
-    const TColor* src = Pixels().Row(y);
-    if (!transparent) {
-        std::memcpy(dst, src + x0, std::size_t(x1 - x0) * sizeof(TColor));
-    } else if (shared_) {
+    if (shared_) {
         shared_->CopyOpaque(y, x0, x1, dst);
     } else {
         // A picture drawn on through its own canvas: no precomputed runs.
-        CopyRowKeyed(src, x0, x1, dst, TransparentColor());
+        CopyRowKeyed(Pixels().Row(y), x0, x1, dst, TransparentColor());
     }
 }
 
@@ -275,18 +263,15 @@ const TPixels& TBitmap::PixelsAt(int scale) const
     return EmptyPixels();
 }
 
-void TBitmap::CopyRowAt(int scale, int y, int x0, int x1, TColor* dst, bool transparent) const
+void TBitmap::CopyRowAt(int scale, int y, int x0, int x1, TColor* dst) const
 {
     if (own_ && scale == scale_) {
-        CopyRow(y, x0, x1, dst, transparent);
+        CopyRow(y, x0, x1, dst);
     } else if (own_) {
         const TPixels& pixels = PixelsAt(scale);
-        if (transparent)
-            CopyRowKeyed(pixels.Row(y), x0, x1, dst, TransparentColorOf(pixels));
-        else
-            std::memcpy(dst, pixels.Row(y) + x0, std::size_t(x1 - x0) * sizeof(TColor));
+        CopyRowKeyed(pixels.Row(y), x0, x1, dst, TransparentColorOf(pixels));
     } else if (shared_) {
-        shared_->AtScale(scale).CopyRow(y, x0, x1, dst, transparent);
+        shared_->AtScale(scale).CopyOpaque(y, x0, x1, dst);
     }
 }
 
@@ -533,14 +518,6 @@ void TCanvas::Draw(int x, int y, TBitmap& bitmap)
     // The picture at the canvas's scale is made (and decoded) now, so that a
     // picture that cannot be had fails the drawing rather than a later read.
     (void)drawing.Picture->AtScale(scale_).Pixels();
-    if (!bitmap.Transparent && !texts_.empty()) {
-        // An opaque picture over the whole of a line's cell wipes the line out.
-        const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-        const int x1 = std::min(x + bitmap.Width(), Width()), y1 = std::min(y + bitmap.Height(), Height());
-        std::erase_if(texts_, [&](const TShownText& t) {
-            return t.Left >= x0 && t.Top >= y0 && t.Right <= x1 && t.Bottom <= y1;
-        });
-    }
     Keep(std::move(drawing), x, y, x + bitmap.Width(), y + bitmap.Height());
     Changed();
 }
@@ -582,11 +559,6 @@ int TCanvas::TextHeight(std::string_view) const
 
 void TCanvas::TextOut(int x, int y, std::string_view textCp1250)
 {
-    const int w = TextWidth(textCp1250);
-    const int h = TextHeight(textCp1250);
-    TShownText line{std::string(textCp1250), x, y, x + w, y + h};
-    std::erase(texts_, line);
-    texts_.push_back(std::move(line));
     // A line written again as the raster shows it reaches where it reached.
     const auto shown = std::find_if(painted_.begin(), painted_.end(), [&](const TDrawing& d) {
         return !d.Picture && d.X == x && d.Y == y && d.Text == textCp1250 && d.Font == Font && d.Brush == Brush;

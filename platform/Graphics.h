@@ -66,9 +66,6 @@ public:
             runs_ = std::make_unique<const TOpaqueRuns>(Pixels(), TransparentColor());
         runs_->CopyRow(y, x0, x1, dst);
     }
-    // Copies columns x0..x1 of row y to `dst`, which receives column x0: all of
-    // them, or with `transparent` only those that differ from the lower-left pixel.
-    void CopyRow(int y, int x0, int x1, TColor* dst, bool transparent) const;
 
 private:
     void Decode() const;
@@ -137,12 +134,12 @@ public:
     // The picture as the bitmap is drawn now, for a canvas or a log of drawings.
     std::shared_ptr<const TPictureData> Picture() const;
 
-    // Copies columns x0..x1 of row y to `dst`, which receives column x0: all of
-    // them, or with `transparent` only those that differ from the lower-left pixel.
-    void CopyRow(int y, int x0, int x1, TColor* dst, bool transparent) const;
+    // Copies those of columns x0..x1 of row y that differ from the lower-left
+    // pixel (the transparent colour) to `dst`, which receives column x0.
+    void CopyRow(int y, int x0, int x1, TColor* dst) const;
     // The same at `scale` screen pixels per canvas pixel (rows and columns at that scale), `dst` receiving column x0.
     const TPixels& PixelsAt(int scale) const;
-    void CopyRowAt(int scale, int y, int x0, int x1, TColor* dst, bool transparent) const;
+    void CopyRowAt(int scale, int y, int x0, int x1, TColor* dst) const;
 
     // Called after every change made through the canvas.
     std::function<void()> OnChange;
@@ -208,16 +205,6 @@ public:
     int TextWidth(std::string_view textCp1250) const;
     int TextHeight(std::string_view textCp1250) const;
 
-    // A line of text the canvas shows, and the cell it was written in.
-    struct TShownText {
-        std::string TextCp1250;
-        int Left, Top, Right, Bottom;
-        bool operator==(const TShownText&) const = default;
-    };
-    // The lines of text on the canvas now, in the order written: a line stays
-    // until an opaque picture is drawn over the whole of its cell.
-    const std::vector<TShownText>& Texts() const { return texts_; }
-
     // The colour of canvas pixel (x, y) (its raster's top-left pixel of it).
     TColor Pixel(int x, int y) const;
     // The size in canvas pixels.
@@ -271,7 +258,6 @@ private:
 
     TPixels* target_;
     std::function<void()> onChange_;
-    std::vector<TShownText> texts_;
     int scale_;
     std::vector<TDrawing> kept_;
     // What the kept drawings cover, in canvas pixels; empty when x0 >= x1.

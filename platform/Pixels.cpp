@@ -93,11 +93,3 @@ bool TRegion::Contains(int x, int y) const
 {
     return std::any_of(rects_.begin(), rects_.end(), [&](const TRect& r) { return r.Contains(x, y); });
 }
-
-std::int64_t TRegion::Area() const
-{
-    std::int64_t area = 0;
-    for (const TRect& r : rects_)
-        area += std::int64_t(r.Width()) * r.Height();
-    return area;
-}

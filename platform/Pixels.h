@@ -92,8 +92,6 @@ public:
     bool Empty() const { return rects_.empty(); }
     const std::vector<TRect>& Rects() const { return rects_; }
     bool Contains(int x, int y) const;
-    // How many pixels the rectangles hold.
-    std::int64_t Area() const;
 
 private:
     std::vector<TRect> rects_;

@@ -40,6 +40,11 @@ std::uint32_t BigEndian32(const std::uint8_t* p)
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
 }
 
+bool IsPng(std::span<const std::uint8_t> data)
+{
+    return data.size() >= sizeof kSignature && std::equal(kSignature, kSignature + sizeof kSignature, data.begin());
+}
+
 // What is wrong with the file's chunks, before stb_image reads them: empty
 // when they are sound. The size is taken from the header here, so that a
 // picture of the wrong size is refused before anything is decoded, and an
@@ -47,7 +52,7 @@ std::uint32_t BigEndian32(const std::uint8_t* p)
 // null buffer.
 std::string ChunkFault(std::span<const std::uint8_t> data, int& width, int& height)
 {
-    if (data.size() < sizeof kSignature || !std::equal(kSignature, kSignature + sizeof kSignature, data.begin()))
+    if (!IsPng(data))
         return "it is not a PNG file";
     std::size_t at = 8;
     bool first = true, imageData = false;
@@ -86,11 +91,6 @@ std::string ChunkFault(std::span<const std::uint8_t> data, int& width, int& heig
         }
         at += 8 + std::size_t(length) + 4;
     }
-}
-
-bool IsPng(std::span<const std::uint8_t> data)
-{
-    return data.size() >= sizeof kSignature && std::equal(kSignature, kSignature + sizeof kSignature, data.begin());
 }
 
 [[noreturn]] void Fail(std::string_view what, const std::string& why)

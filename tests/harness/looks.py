@@ -45,10 +45,6 @@ class Looks:
         self.composer = composer
         self.band = composer.band_mask()
 
-    def wrong(self, picture, state):
-        """What is wrong with `picture` for `state`, or '' when it is right (the letters of a message aside)."""
-        return differences(picture, self.composer.client(state), state.message, self.band)
-
     def wait(self, state, timeout, interval=0.03):
         """Takes pictures until one shows `state` or `timeout` seconds have passed: the last one and what is
         wrong with it ('' when it is right)."""

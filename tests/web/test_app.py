@@ -26,7 +26,7 @@ sys.path.insert(0, HERE)
 import test_web  # noqa: E402
 from chromium import StaticServer  # noqa: E402
 from compose import CLIENT_H, CLIENT_W, Composer  # noqa: E402
-from test_web import BAR, HELP, SUBPATH, PageCase, PhoneCase, START, START_SAID, DenseScreenTest  # noqa: E402
+from test_web import HELP, SUBPATH, PageCase, PhoneCase, START, START_SAID, DenseScreenTest  # noqa: E402
 
 ARGS = test_web.ARGS
 SERVE = os.path.join(HERE, "..", "..", "platform", "web", "serve.py")

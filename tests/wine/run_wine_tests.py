@@ -65,7 +65,7 @@ CLICK_GAP = 0.6         # so that two clicks near one point are never taken for 
 
 # Client points of the zones the game is played with, clear of the other zones.
 RESTART = ZONES.point("ZnovuImage")
-RIGHT_GOAT, RIGHT_WOLF, RIGHT_CABBAGE = (ZONES.point(z) for z in ("PravyKozaImg", "PravyVlkImg", "PravyKapImg"))
+RIGHT_GOAT, RIGHT_WOLF = (ZONES.point(z) for z in ("PravyKozaImg", "PravyVlkImg"))
 LEFT_GOAT = ZONES.point("LavyKozaImg")
 RIGHT_FERRYMAN, LEFT_FERRYMAN = ZONES.point("PravyChodImg"), ZONES.point("LavyChodImg")
 RIGHT_CARGO = ZONES.point("Image2")
