@@ -21,7 +21,7 @@ import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-from compose import CLIENT_H, CLIENT_W, Composer, State  # noqa: E402
+from compose import BOAT_AT, CLIENT_H, CLIENT_W, Composer, State  # noqa: E402
 from games import eating  # noqa: E402
 from xdriver import App, XServer, proc_status_kib, wakeups  # noqa: E402
 from zones import Zones  # noqa: E402
@@ -32,8 +32,9 @@ ZONES = Zones()
 PRAVY_CHOD = ZONES.point("PravyChodImg")
 LAVY_CHOD = ZONES.point("LavyChodImg")
 EATING = [zone for _, zone, _, _ in eating("the goat eats the cabbage", State())]  # the zones clicked
-DOCK = {"left": (139, 194), "right": (359, 224)}  # client corner of the docked boat
-BOAT = (91, 90)
+# The client corner of the docked boat on each bank (the canvas lies at client (-1, -1)), and its size.
+DOCK = {bank: (x - 1, y - 1) for bank, (x, y) in BOAT_AT.items()}
+BOAT = Composer(os.path.join(ROOT, "resources")).picture("lodka").shape[1::-1]
 
 
 def build(build_dir):

@@ -88,8 +88,9 @@ const Zone* ZoneAt(int x, int y)
 }
 
 const char* const kFiles[] = {"vlk.bmp", "koza.bmp", "kapusta.bmp"};
-const int kBankX[] = {360, 140};
-const int kBankY[] = {225, 195};
+// Where the boat lies at each bank (Right, Left), as the tests' layout says.
+const int kBankX[] = {TestLayout().Right.Boat.X, TestLayout().Left.Boat.X};
+const int kBankY[] = {TestLayout().Right.Boat.Y, TestLayout().Left.Boat.Y};
 
 // The game's rules, written out plainly.
 struct Model {
@@ -105,7 +106,7 @@ struct Model {
     std::int64_t Started = 0;
     int Ticks = 0;
     int Outcome = 0;
-    double X = 360, Y = 225, DX = 0, DY = 0;
+    double X = kBankX[Right], Y = kBankY[Right], DX = 0, DY = 0;
 
     void Start(Side from, Side to, std::int64_t now)
     {

@@ -34,10 +34,12 @@ TRegion RegionOf(const std::vector<TRect>& rects)
 // boat's drawing position on the canvas, which lies at (-1, -1) in the client area.
 TRect BoatArea(int x, int y, int scale)
 {
-    constexpr int kLodkaWidth = 90, kLodkaHeight = 90; // lodka.bmp
-    constexpr int kCargoWidth = 81, kCargoHeight = 79; // the largest piece, drawn at (x - 8, y - 12)
-    const TRect canvas{std::min(x, x - 8), std::min(y, y - 12), std::max(x + kLodkaWidth, x - 8 + kCargoWidth),
-                       std::max(y + kLodkaHeight, y - 12 + kCargoHeight)};
+    static const TPixels lodka = ResourcePicture("lodka.bmp");
+    static const TPixels koza = ResourcePicture("koza.bmp"); // the largest piece
+    const TTestLayout::TAt cargo = TestLayout().Cargo;
+    const TRect canvas{std::min(x, x + cargo.X), std::min(y, y + cargo.Y),
+                       std::max(x + lodka.Width(), x + cargo.X + koza.Width()),
+                       std::max(y + lodka.Height(), y + cargo.Y + koza.Height())};
     return canvas.Scaled(scale, -1, -1);
 }
 
@@ -58,7 +60,8 @@ TRect Grown(const TRect& r, int by)
 // rounding of a line's reach to whole canvas pixels.
 constexpr int kMargin = 4;
 
-// The message line's cell as the animator writes it (40, height - 36; 24 high), in client pixels at `scale`.
+// The message line's cell as the animator writes it (the layout's message
+// left, height - 36; 24 high), in client pixels at `scale`.
 TRect MessageCell(int scale, const char* text)
 {
     TCanvas* canvas = CurrentScene->GetCanvas();
@@ -68,7 +71,8 @@ TRect MessageCell(int scale, const char* text)
     const int h = canvas->TextHeight(text);
     canvas->Font = font;
     const int top = CurrentScene->GetHeight() - 36;
-    return TRect{40, top, 40 + w, top + h}.Scaled(scale, -1, -1);
+    const int left = TestLayout().MessageLeft;
+    return TRect{left, top, left + w, top + h}.Scaled(scale, -1, -1);
 }
 
 } // namespace
@@ -91,7 +95,9 @@ protected:
     {
         TPixels before = Composed();
         ASSERT_EQ(FirstDifference(Screen().Screen(), before), "") << "the first picture";
-        EXPECT_EQ(Screen().LastDamage(), (std::vector<TRect>{{0, 0, 633 * scale, 478 * scale}}))
+        const TTestLayout& layout = TestLayout();
+        EXPECT_EQ(Screen().LastDamage(),
+                  (std::vector<TRect>{{0, 0, layout.ClientWidth * scale, layout.ClientHeight * scale}}))
             << "the first picture is damaged whole";
         for (const TStep& step : steps) {
             const std::vector<TRect> bound = step.Bound ? step.Bound() : std::vector<TRect>{};
@@ -151,9 +157,13 @@ protected:
                 [scale, message, n] {
                     std::vector<TRect> bound = BoatStep(scale);
                     // The eating rule on the second tick: the cabbage the goat ate
-                    // goes from the right bank (drawn at 390, 145), and the message comes.
+                    // goes from the right bank, and the message comes.
                     if (message && n == 2) {
-                        bound.push_back(TRect{390, 145, 390 + 81, 145 + 79}.Scaled(scale, -1, -1));
+                        const TSprite cabbage = BankSprites({false, false, true}, TestLayout().Right).at(0);
+                        const TPixels picture = ResourcePicture(cabbage.File);
+                        bound.push_back(TRect{cabbage.X, cabbage.Y, cabbage.X + picture.Width(),
+                                              cabbage.Y + picture.Height()}
+                                            .Scaled(scale, -1, -1));
                         bound.push_back(MessageCell(scale, message));
                     }
                     return bound;
