@@ -76,7 +76,7 @@ void TZarnoCasovac::Finish()
         if (Outcome < 0) {
             DrawOutcome();
             scene->SetGameOver(true);
-            message = Outcome == -1 ? kKozaZozralaKapustu : kVlkZozralKozu;
+            message = OutcomeMessage();
         }
     } catch (...) {
         // An arrival that fails ends the crossing all the same.
@@ -96,12 +96,15 @@ void TZarnoCasovac::Abandon()
     delete this;
 }
 
+const char* TZarnoCasovac::OutcomeMessage() const
+{
+    return Outcome == -1 ? kKozaZozralaKapustu : Outcome == -2 ? kVlkZozralKozu : nullptr;
+}
+
 void TZarnoCasovac::DrawOutcome()
 {
-    if (Outcome == -1)
-        DrawMessage(kKozaZozralaKapustu);
-    else if (Outcome == -2)
-        DrawMessage(kVlkZozralKozu);
+    if (const char* text = OutcomeMessage())
+        DrawMessage(text);
 }
 
 void TZarnoCasovac::DrawMessage(const char* Text)

@@ -39,6 +39,8 @@ protected:
 private:
     void DrawMessage(const char* Text);
     void DrawOutcome();
+    // The message of the outcome: what was eaten, or none.
+    const char* OutcomeMessage() const;
 
     TPlatno* Surface = nullptr;
     int TickCount = 0;

@@ -73,8 +73,8 @@ void ShowHelp()
 
 constexpr TAction kNewGame{Always, Always, NewGame};
 constexpr TAction kHelp{Always, Always, ShowHelp};
-constexpr TAction kUndo{CanUndo, Always, Undo};
-constexpr TAction kRedo{CanRedo, Always, Redo};
+constexpr TAction kUndo{CanUndo, Always, Undo, false, "\x8D" "ah sp\xE4\x9D. "};
+constexpr TAction kRedo{CanRedo, Always, Redo, false, "\x8D" "ah znova. "};
 
 // The keys, each with the words of the help that name them.
 constexpr TKeys kVlkKeys{{{'1'}, {Vk::Numpad0 + 1}}, "1 vlk"};
@@ -181,12 +181,11 @@ void Run(const TCommand& command)
     // what it did is said now (a crossing has only started; its arrival is
     // said by the scene). A move taken back or made again is said with the
     // state it leads to.
-    const std::string_view name = command.Name;
-    const std::string said = name == "undo"   ? "\x8D" "ah sp\xE4\x9D. " + Words::State()
-                             : name == "redo" ? "\x8D" "ah znova. " + Words::State()
-                                              : Words::Done(before);
-    if (!said.empty())
-        Application->Announce(said, Words::State());
+    const std::string done = action.Said ? std::string() : Words::Done(before);
+    if (action.Said || !done.empty()) {
+        const std::string state = Words::State();
+        Application->Announce(action.Said ? action.Said + state : done, state);
+    }
     TellCommandsLive();
 }
 

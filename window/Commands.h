@@ -38,12 +38,15 @@ enum class TAt { Anywhere, Lavy, Pravy };
 // change the game or show something, which with the guard makes the command
 // live (a zone of it shows the hand, a button of it is enabled); a change it
 // makes is a move when `Move` says so, and the player can take a move back
-// and make it again.
+// and make it again. What a command did is said in the words of the game
+// (Words::Done), unless it has words of its own (`Said`, Windows-1250), which
+// come before the state it leads to.
 struct TAction {
     bool (*Guard)();
     bool (*Changes)();
     void (*Act)();
     bool Move = false;
+    const char* Said = nullptr;
 };
 
 // One command of the window: its name, the handler and the keys that run it, what it does.

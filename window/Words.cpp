@@ -93,7 +93,8 @@ std::string Done(const TBefore& before)
 // Said when a crossing arrives: the end's message, or where everything is now.
 void Arrived(const char* messageCp1250)
 {
-    Application->Announce(messageCp1250 ? std::string(messageCp1250) : State(), State());
+    const std::string state = State();
+    Application->Announce(messageCp1250 ? std::string(messageCp1250) : state, state);
 }
 
 } // namespace Words
