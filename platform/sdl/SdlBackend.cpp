@@ -248,14 +248,11 @@ void TSdlBackend::SetIcon()
     for (int y = 0; y < icon.Height(); ++y)
         for (int x = 0; x < icon.Width(); ++x)
             icon.Set(x, y, (icon.At(x, y) & 0x00FFFFFFu) | (mask.At(x, y) ? 0u : 0xFF000000u));
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, icon.Width(), icon.Height(), 32, SDL_PIXELFORMAT_ARGB8888);
+    // The surface lends the icon's own pixels, which SDL copies for the window.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.Row(0), icon.Width(), icon.Height(), 32,
+                                                              icon.Stride() * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface)
         Fail("Cannot make the window's icon");
-    for (int y = 0; y < icon.Height(); ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + std::ptrdiff_t(y) * surface->pitch);
-        for (int x = 0; x < icon.Width(); ++x)
-            row[x] = icon.At(x, y);
-    }
     SDL_SetWindowIcon(window_, surface);
     SDL_FreeSurface(surface);
     icon_ = std::move(icon);
@@ -300,7 +297,7 @@ void TSdlBackend::Blit(const IClientFrame& client)
     // The framebuffer holds the last frame: only the damage is composed into
     // it and sent. A crossing moves the boat over a small part of the
     // picture, so most of the client area is never composed or sent again.
-    std::vector<SDL_Rect> sent;
+    sent_.clear();
     TPixels converted;
     for (const TRect& damaged : client.Damage()) {
         const TRect r = damaged.Clipped(area);
@@ -317,10 +314,10 @@ void TSdlBackend::Blit(const IClientFrame& client)
             SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_RGB888, converted.Row(0), converted.Stride() * 4,
                               format, at, surface->pitch);
         }
-        sent.push_back({r.Left, r.Top, r.Width(), r.Height()});
+        sent_.push_back({r.Left, r.Top, r.Width(), r.Height()});
     }
-    if (!sent.empty())
-        SDL_UpdateWindowSurfaceRects(window_, sent.data(), int(sent.size()));
+    if (!sent_.empty())
+        SDL_UpdateWindowSurfaceRects(window_, sent_.data(), int(sent_.size()));
 }
 
 void TSdlBackend::RevealWindow(const IClientFrame& client)

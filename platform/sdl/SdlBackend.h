@@ -30,6 +30,7 @@
 #include <vector>
 
 struct SDL_Window;
+struct SDL_Rect;
 struct SDL_Cursor;
 union SDL_Event;
 struct TFrameExtents;
@@ -87,6 +88,7 @@ private:
     std::uint64_t clockStart_ = 0;
     TWindowSpec spec_;
     TPixels icon_; // the icon's picture until the painted sizes join it
+    std::vector<SDL_Rect> sent_; // the rectangles of the present being sent, kept for the next one
     bool shown_ = false;
     // The keys held down when a message box closed: the window never saw them
     // pressed, so their presses until they are released are the keyboard's repeats.

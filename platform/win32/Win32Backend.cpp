@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -125,9 +126,9 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
     // The outer size of the window whose client area is the one its settings give, at the given density (0: the system's).
-    SIZE FrameSize(UINT dpi) const { return OuterSize(spec_, style_, exStyle_, dpi); }
+    SIZE FrameSize(UINT dpi) const { return OuterSize(spec_, dpi); }
     // The same for any settings and styles.
-    static SIZE OuterSize(const TWindowSpec& spec, DWORD style, DWORD exStyle, UINT dpi);
+    static SIZE OuterSize(const TWindowSpec& spec, UINT dpi);
     // The window's styles for its settings.
     static DWORD StyleFor(const TWindowSpec& spec);
     static DWORD ExStyleFor(const TWindowSpec& spec) { return spec.AlphaBlend ? WS_EX_LAYERED : 0; }
@@ -152,8 +153,6 @@ private:
     std::optional<POINT> suggested_;
     bool tracking_ = false;
     HCURSOR cursor_ = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    DWORD style_ = 0;
-    DWORD exStyle_ = 0;
     TWindowSpec spec_;
     TPixels raster_;
     std::deque<TEvent> events_;
@@ -201,13 +200,11 @@ void TWin32Backend::OpenWindow(const TWindowSpec& spec)
         throw EOutOfResources("Cannot register the window class (error " + std::to_string(GetLastError()) + ")");
     classRegistered_ = true;
 
-    style_ = StyleFor(spec);
-    exStyle_ = ExStyleFor(spec);
     // The frame at the density of the monitor it opens on.
     const SIZE frame = FrameSize(CurrentDpi());
 
     const std::wstring caption = Widen(spec.CaptionUtf8);
-    hwnd_ = CreateWindowExW(exStyle_, kClassName, caption.c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT, frame.cx,
+    hwnd_ = CreateWindowExW(ExStyleFor(spec), kClassName, caption.c_str(), StyleFor(spec), CW_USEDEFAULT, CW_USEDEFAULT, frame.cx,
                             frame.cy, nullptr, nullptr, instance_, this);
     if (!hwnd_)
         throw EOutOfResources("Cannot create the window (error " + std::to_string(GetLastError()) + ")");
@@ -279,7 +276,7 @@ TScreenDensity TWin32Backend::Density(const TWindowSpec& spec)
     // The frame of a window of these settings at that density: the window's
     // own once it exists, before that one of the settings asked about.
     const TWindowSpec& framed = hwnd_ ? spec_ : spec;
-    const SIZE frame = hwnd_ ? FrameSize(dpi) : OuterSize(spec, StyleFor(spec), ExStyleFor(spec), dpi);
+    const SIZE frame = OuterSize(framed, dpi);
     density.FrameWidth = frame.cx - framed.ClientWidth;
     density.FrameHeight = frame.cy - framed.ClientHeight;
     return density;
@@ -362,8 +359,9 @@ DWORD TWin32Backend::StyleFor(const TWindowSpec& spec)
     return style;
 }
 
-SIZE TWin32Backend::OuterSize(const TWindowSpec& spec, DWORD style, DWORD exStyle, UINT dpi)
+SIZE TWin32Backend::OuterSize(const TWindowSpec& spec, UINT dpi)
 {
+    const DWORD style = StyleFor(spec), exStyle = ExStyleFor(spec);
     RECT frame{0, 0, spec.ClientWidth, spec.ClientHeight};
     // The frame at another density needs Windows 10; older systems have one density for all screens.
     using TAdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
@@ -381,10 +379,11 @@ void TWin32Backend::Take(const IClientFrame& client, bool invalidate)
     // The raster is what WM_PAINT copies to the window: the damage is composed
     // into it and only the damage is painted. A new size holds no old pixel,
     // so all of it is composed.
-    std::vector<TRect> damage = client.Damage();
+    const TRect whole{0, 0, client.Width(), client.Height()};
+    std::span<const TRect> damage = client.Damage();
     if (raster_.Width() != client.Width() || raster_.Height() != client.Height()) {
         raster_ = TPixels(client.Width(), client.Height());
-        damage.assign(1, TRect{0, 0, client.Width(), client.Height()});
+        damage = std::span(&whole, 1);
     }
     for (const TRect& r : damage) {
         client.ComposeRect(r, raster_.Row(r.Top) + r.Left, raster_.Stride());
