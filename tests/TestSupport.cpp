@@ -267,3 +267,8 @@ std::string ExpectedHelpText()
 {
     return TestData("texts.json").at("help");
 }
+
+const TPixels& GameCanvas()
+{
+    return Form1->Image1->Picture().Pixels();
+}

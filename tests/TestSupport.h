@@ -14,6 +14,11 @@
 #include <string>
 #include <vector>
 
+// Milliseconds of a whole crossing: thirty ticks of 50 ms, and some.
+constexpr int kCrossingMs = 1600;
+// The game's canvas as the window's image holds it.
+const TPixels& GameCanvas();
+
 // The program's entry as window/Main.cpp runs it, on the headless backend;
 // the loop returns as soon as nothing is left to do.
 class ProgramTest : public ::testing::Test {
@@ -31,8 +36,8 @@ protected:
         const TClientPoint p = ZonePoint(zone);
         ClickAt(p.X, p.Y);
     }
-    // Lets a whole crossing run: thirty ticks of 50 ms.
-    void WaitCrossing() { Screen().Advance(1600); }
+    // Lets a whole crossing run.
+    void WaitCrossing() { Screen().Advance(kCrossingMs); }
 
     std::unique_ptr<TApplication> application_;
     int exitCode_ = -1;

@@ -10,12 +10,6 @@
 
 namespace {
 
-const TPixels& Canvas()
-{
-    return Form1->Image1->Picture().Pixels();
-}
-
-constexpr int kCrossing = 1600; // thirty ticks of 50 ms, and some
 
 // A command run by its name and by its key, and how long the game then runs on.
 struct Step {
@@ -34,12 +28,12 @@ TEST_F(Commands, EachNameDoesWhatItsKeyDoes)
     // A game with every command: loading, crossing, unloading, taking back,
     // making again, a new game, and names that reach nothing at the moment.
     const std::vector<Step> steps = {
-        {"goat", '2'},          {"cross", Vk::Space, 0, kCrossing},
+        {"goat", '2'},          {"cross", Vk::Space, 0, kCrossingMs},
         {"unload", '0'},        {"undo", 'Z', ssCtrl},
-        {"undo", 'U'},          {"redo", 'Y', ssCtrl, kCrossing},
+        {"undo", 'U'},          {"redo", 'Y', ssCtrl, kCrossingMs},
         {"redo", 'R'},          {"wolf", '1'}, // the wolf is not on the left bank
-        {"cross", Vk::Return},  {"cabbage", '3', 0, kCrossing}, // docked nowhere during the crossing
-        {"cabbage", '3'},       {"cross", Vk::Space, 0, kCrossing},
+        {"cross", Vk::Return},  {"cabbage", '3', 0, kCrossingMs}, // docked nowhere during the crossing
+        {"cabbage", '3'},       {"cross", Vk::Space, 0, kCrossingMs},
         {"new", 'N'},           {"wolf", Vk::Numpad0 + 1},
     };
     std::vector<TPixels> byName;
@@ -47,16 +41,16 @@ TEST_F(Commands, EachNameDoesWhatItsKeyDoes)
         RunCommand(s.Name);
         if (s.ThenMs)
             Screen().Advance(s.ThenMs);
-        byName.push_back(Canvas());
+        byName.push_back(GameCanvas());
     }
     Screen().Key('N');
-    Screen().Advance(kCrossing);
+    Screen().Advance(kCrossingMs);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const Step& s = steps[i];
         Screen().Chord(s.Key, s.Shift);
         if (s.ThenMs)
             Screen().Advance(s.ThenMs);
-        EXPECT_EQ(FirstDifference(Canvas(), byName[i]), "") << "step " << i << ": " << s.Name;
+        EXPECT_EQ(FirstDifference(GameCanvas(), byName[i]), "") << "step " << i << ": " << s.Name;
     }
     EXPECT_TRUE(Screen().MessageBoxes().empty());
 }
@@ -88,7 +82,7 @@ TEST_F(Commands, UndoAndRedoAreLiveExactlyWhenTheyWouldAct)
     Screen().Key(Vk::Space);
     Screen().Advance(500);
     expect({"during a crossing", false, false});
-    Screen().Advance(kCrossing);
+    Screen().Advance(kCrossingMs);
     Screen().Key('U');
     expect({"after taking a move back", true, true});
     Screen().Key('U');
@@ -126,7 +120,7 @@ TEST_F(Commands, ANameAtABankIsLiveAsTheZoneOfTheDockedBankShowsTheHand)
     Screen().Advance(500);
     for (const Zone& z : zones)
         EXPECT_FALSE(CommandLive(z.Name)) << z.Name << " during a crossing";
-    Screen().Advance(kCrossing);
+    Screen().Advance(kCrossingMs);
     expect(false, "docked at the left bank");
     Screen().Key('0');
     expect(false, "the goat unloaded on the left bank");

@@ -103,7 +103,7 @@ TEST_F(DenseGame, AtTwoThePicturesForOneAreNeverDecodedAtOneTheyAre)
         Start(Dpi(96 * factor));
         ClickAt(In("PravyKozaImg"), factor);
         ClickAt(In("PravyChodImg"), factor);
-        Screen().Advance(1600);
+        WaitCrossing();
         ExpectScreen({{true, false, true}, {false, true, false}, TDock::Left, 0, 0, ""}, factor,
                      "the goat across at " + std::to_string(factor));
         for (const char* name : names)
@@ -121,7 +121,7 @@ TEST_F(DenseGame, AtTwoAWinningGameClickedAtDoubledPointsEndsWithTheMessage)
     const Point clicks[] = {koza, chod, lavyChod, vlk, chod, lavyKoza, lavyChod, kap, chod, lavyChod, koza, chod};
     for (Point p : clicks) {
         ClickAt(p, 2);
-        Screen().Advance(1600);
+        WaitCrossing();
     }
     ASSERT_TRUE(Lavy()->AllPresent());
     ASSERT_TRUE(CurrentScene->IsGameOver());
@@ -192,7 +192,7 @@ TEST_F(DenseGame, AtTwoEveryZoneOverlapHatCornerAndDoubleClickBehavesAsAtOne)
     ClickAt(unload, 2);
     // A double click on the ferryman crosses once.
     Screen().DoubleClick(2 * chod.X, 2 * chod.Y);
-    Screen().Advance(1600);
+    WaitCrossing();
     ExpectScreen({{true, true, true}, {}, TDock::Left, 0, 0, ""}, 2, "one crossing");
     Screen().Advance(3000);
     ExpectScreen({{true, true, true}, {}, TDock::Left, 0, 0, ""}, 2, "and no second one");
@@ -223,7 +223,7 @@ TEST_F(DenseGame, ADensityChangeRedrawsTheSameGameAtTheNewFactor)
     const Point clicks[] = {koza, chod, lavyChod, vlk, chod, lavyKoza, lavyChod, kap, chod, lavyChod, koza};
     for (Point p : clicks) {
         ClickAt(p, 1);
-        Screen().Advance(1600);
+        WaitCrossing();
     }
     const TSceneState before{{false, false, false}, {true, false, true}, TDock::Right, 0, 0, "koza.bmp"};
     ExpectScreen(before, 1, "before the move");
@@ -235,7 +235,7 @@ TEST_F(DenseGame, ADensityChangeRedrawsTheSameGameAtTheNewFactor)
     ExpectScreen(before, 2, "after the move to 192 dpi");
     // The game goes on where it was, clicked at the new factor, and is won.
     ClickAt(chod, 2);
-    Screen().Advance(1600);
+    WaitCrossing();
     ASSERT_TRUE(CurrentScene->IsGameOver());
     const TPixels moved = Screen().Screen();
     Screen().ChangeDensity(Dpi(96));
@@ -248,20 +248,20 @@ TEST_F(DenseGame, ADensityChangeRedrawsTheSameGameAtTheNewFactor)
     Start(Dpi(192));
     for (Point p : clicks) {
         ClickAt(p, 2);
-        Screen().Advance(1600);
+        WaitCrossing();
     }
     ClickAt(chod, 2);
-    Screen().Advance(1600);
+    WaitCrossing();
     EXPECT_EQ(FirstDifference(moved, Screen().Screen()), "") << "moved to 192 dpi against started there";
     TearDown();
 
     Start(Dpi(96));
     for (Point p : clicks) {
         ClickAt(p, 1);
-        Screen().Advance(1600);
+        WaitCrossing();
     }
     ClickAt(chod, 1);
-    Screen().Advance(1600);
+    WaitCrossing();
     EXPECT_EQ(FirstDifference(atOne, Screen().Screen()), "") << "moved back to 96 dpi against never moved";
 }
 
@@ -292,7 +292,7 @@ TEST_F(DenseGame, AChangeTheWindowCannotFollowKeepsTheOldFactorAndTheGameGoesOn)
     EXPECT_EQ(Form1->Image1->Picture().PixelScale(), 1);
     ExpectScreen(goat, 1, "after the failed change");
     ClickAt(In("PravyChodImg"), 1);
-    Screen().Advance(1600);
+    WaitCrossing();
     ExpectScreen({{true, false, true}, {false, true, false}, TDock::Left, 0, 0, ""}, 1, "a crossing at 1");
     // The next change that the window can follow goes to 2.
     Screen().ChangeDensity(Dpi(192));
@@ -310,7 +310,7 @@ TEST_F(DenseGame, AnErrorWhilePresentingIsReportedAndTheGameGoesOn)
     EXPECT_EQ(Screen().MessageBoxes()[0].Text, "Cannot draw the window.");
     // The next change is shown, the one the failed present missed with it.
     ClickAt(In("PravyChodImg"), 2);
-    Screen().Advance(1600);
+    WaitCrossing();
     ExpectScreen({{true, false, true}, {false, true, false}, TDock::Left, 0, 0, ""}, 2, "after the crossing");
     EXPECT_EQ(Screen().MessageBoxes().size(), 1u);
 }

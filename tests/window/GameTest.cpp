@@ -11,11 +11,6 @@ namespace {
 
 using Point = TClientPoint;
 
-const TPixels& Canvas()
-{
-    return Form1->Image1->Picture().Pixels();
-}
-
 TZarnoBreh* Lavy()
 {
     return checked_cast<TZarnoBreh>(CurrentScene->GetLavyBreh());
@@ -43,14 +38,14 @@ protected:
     // holds red text exactly when a message is due.
     void ExpectPicture(const TSceneState& state, bool message, const std::string& step)
     {
-        EXPECT_EQ(FirstDifference(Canvas(), ComposeScene(state), kMessageTop, kMessageBottom), "") << step;
-        const int red = RedPixels(Canvas(), kMessageTop, kMessageBottom);
+        EXPECT_EQ(FirstDifference(GameCanvas(), ComposeScene(state), kMessageTop, kMessageBottom), "") << step;
+        const int red = RedPixels(GameCanvas(), kMessageTop, kMessageBottom);
         if (message)
             EXPECT_GT(red, 100) << step;
         else
-            EXPECT_EQ(FirstDifference(Canvas(), ComposeScene(state)), "") << step;
+            EXPECT_EQ(FirstDifference(GameCanvas(), ComposeScene(state)), "") << step;
         // What the window shows is the canvas at (-1, -1) with the restart picture above it.
-        EXPECT_EQ(FirstDifference(Screen().Screen(), ClientFor(Canvas())), "") << step;
+        EXPECT_EQ(FirstDifference(Screen().Screen(), ClientFor(GameCanvas())), "") << step;
     }
 };
 
@@ -74,7 +69,7 @@ TEST_F(Game, AWholeWinningGameInSevenCrossings)
     while (steps.back().Still)
         steps.pop_back();
     for (const TGameStep& s : steps) {
-        Click(ZonePoint(s.Click));
+        ClickZone(s.Click);
         if (s.BoatMoves)
             WaitCrossing();
         const bool last = &s == &steps.back();
@@ -82,12 +77,12 @@ TEST_F(Game, AWholeWinningGameInSevenCrossings)
         EXPECT_EQ(CurrentScene->IsGameOver(), last) << s.What;
     }
     // The game is over: no command changes anything now.
-    const TPixels won = Canvas();
+    const TPixels won = GameCanvas();
     for (Point p : {kLavyVlk, kLavyKoza, kLavyKap, kLavyChod, kLavyVon, kPravyChod, kImage2}) {
         Click(p);
         WaitCrossing();
     }
-    EXPECT_TRUE(won.SameContent(Canvas()));
+    EXPECT_TRUE(won.SameContent(GameCanvas()));
     EXPECT_TRUE(Lavy()->AllPresent());
 }
 
@@ -130,7 +125,7 @@ TEST_F(Game, LeavingTwoPiecesAloneEndsTheGameWithTheirMessage)
         Click(kImage2);
         ExpectPicture(second, false, "repainted by the unload command");
         Screen().Advance(50);
-        EXPECT_GT(RedPixels(Canvas(), kMessageTop, kMessageBottom), 100);
+        EXPECT_GT(RedPixels(GameCanvas(), kMessageTop, kMessageBottom), 100);
         WaitCrossing();
         ExpectPicture(c.AtTheEnd, true, "arrived");
         EXPECT_TRUE(CurrentScene->IsGameOver()) << c.Outcome;
@@ -181,7 +176,7 @@ TEST_F(Game, EachMoveIsAnnouncedWithTheStateAfterIt)
     for (const char* eating : {"the goat eats the cabbage", "the wolf eats the goat"}) {
         Click(kZnovu);
         for (const TGameStep& s : GameSteps(eating)) {
-            Click(ZonePoint(s.Click));
+            ClickZone(s.Click);
             if (s.BoatMoves)
                 WaitCrossing();
         }
@@ -191,7 +186,7 @@ TEST_F(Game, EachMoveIsAnnouncedWithTheStateAfterIt)
     Click(kZnovu);
     for (const TGameStep& s : GameSteps("winning game by clicks"))
         if (!s.Still) {
-            Click(ZonePoint(s.Click));
+            ClickZone(s.Click);
             WaitCrossing();
         }
     EXPECT_EQ(Screen().Said().back(), GameSaid("winning game by clicks"));

@@ -27,18 +27,12 @@ Point Shared(const TControl* a, const TControl* b)
     return {(left + right - 1) / 2, (top + bottom - 1) / 2};
 }
 
-const TPixels& Canvas()
-{
-    return Form1->Image1->Picture().Pixels();
-}
-
 // One key press (or its repeat), and how long the game then runs on.
 struct Press {
     int Key;
     bool Repeat = false;
     int ThenMs = 0;
 };
-constexpr int kCrossing = 1600; // thirty ticks of 50 ms, and some
 
 constexpr int kNumpad1 = Vk::Numpad0 + 1, kNumpad2 = Vk::Numpad0 + 2, kNumpad3 = Vk::Numpad0 + 3;
 
@@ -60,12 +54,12 @@ protected:
     void Click(Point p) { ClickAt(p.X, p.Y); }
     void ExpectPicture(const TSceneState& state, bool message, const std::string& what)
     {
-        EXPECT_EQ(FirstDifference(Canvas(), ComposeScene(state), kMessageTop, kMessageBottom), "") << what;
+        EXPECT_EQ(FirstDifference(GameCanvas(), ComposeScene(state), kMessageTop, kMessageBottom), "") << what;
         if (message)
-            EXPECT_GT(RedPixels(Canvas(), kMessageTop, kMessageBottom), 100) << what;
+            EXPECT_GT(RedPixels(GameCanvas(), kMessageTop, kMessageBottom), 100) << what;
         else
-            EXPECT_EQ(FirstDifference(Canvas(), ComposeScene(state)), "") << what;
-        EXPECT_EQ(FirstDifference(Screen().Screen(), ClientFor(Canvas())), "") << what;
+            EXPECT_EQ(FirstDifference(GameCanvas(), ComposeScene(state)), "") << what;
+        EXPECT_EQ(FirstDifference(Screen().Screen(), ClientFor(GameCanvas())), "") << what;
     }
 };
 
@@ -90,20 +84,20 @@ TEST_F(Keys, EachKeyDoesWhatItsClickDoesAtTheBankWhereTheBoatIsDocked)
         {"3 loads the cabbage", {}, {{'3'}, {kNumpad3}}, TSceneState{{true, true, false}, kNone, TDock::Right, 0, 0, "kapusta.bmp"}},
         {"0, keypad 0 and Backspace unload", {{'2'}}, {{'0'}, {Vk::Numpad0}, {Vk::Back}}, start},
         {"a second piece for a full boat", {{'2'}}, {{'1'}, {'3'}}, std::nullopt, false, false, true},
-        {"Space and Enter cross", {{'2'}}, {{Vk::Space, false, kCrossing}, {Vk::Return, false, kCrossing}},
+        {"Space and Enter cross", {{'2'}}, {{Vk::Space, false, kCrossingMs}, {Vk::Return, false, kCrossingMs}},
          TSceneState{{true, false, true}, {false, true, false}, TDock::Left, 0, 0, ""}},
-        {"at the left bank: 2 loads the goat there", {{'2'}, {Vk::Space, false, kCrossing}}, {{'2'}, {kNumpad2}},
+        {"at the left bank: 2 loads the goat there", {{'2'}, {Vk::Space, false, kCrossingMs}}, {{'2'}, {kNumpad2}},
          TSceneState{{true, false, true}, kNone, TDock::Left, 0, 0, "koza.bmp"}},
-        {"at the left bank: 0 unloads there", {{'2'}, {Vk::Space, false, kCrossing}, {'2'}}, {{'0'}, {Vk::Back}},
+        {"at the left bank: 0 unloads there", {{'2'}, {Vk::Space, false, kCrossingMs}, {'2'}}, {{'0'}, {Vk::Back}},
          TSceneState{{true, false, true}, {false, true, false}, TDock::Left, 0, 0, ""}},
-        {"at the left bank: Enter crosses back", {{'2'}, {Vk::Space, false, kCrossing}},
-         {{Vk::Return, false, kCrossing}, {Vk::Space, false, kCrossing}},
+        {"at the left bank: Enter crosses back", {{'2'}, {Vk::Space, false, kCrossingMs}},
+         {{Vk::Return, false, kCrossingMs}, {Vk::Space, false, kCrossingMs}},
          TSceneState{{true, false, true}, {false, true, false}, TDock::Right, 0, 0, ""}},
-        {"a piece not on the docked bank", {{'2'}, {Vk::Space, false, kCrossing}}, {{'1'}, {'3'}, {'0'}}, std::nullopt,
+        {"a piece not on the docked bank", {{'2'}, {Vk::Space, false, kCrossingMs}}, {{'1'}, {'3'}, {'0'}}, std::nullopt,
          false, false, true},
-        {"the goat eats the cabbage", {{'1'}}, {{Vk::Space, false, kCrossing}},
+        {"the goat eats the cabbage", {{'1'}}, {{Vk::Space, false, kCrossingMs}},
          TSceneState{{false, true, false}, {true, false, false}, TDock::Left, 0, 0, ""}, true, true},
-        {"the wolf eats the goat", {{'3'}}, {{Vk::Return, false, kCrossing}},
+        {"the wolf eats the goat", {{'3'}}, {{Vk::Return, false, kCrossingMs}},
          TSceneState{{true, false, false}, {false, false, true}, TDock::Left, 0, 0, ""}, true, true},
         {"an automatic repeat does nothing", {},
          {{'1', true}, {'2', true}, {kNumpad3, true}, {Vk::Space, true}, {Vk::F2, true}, {'N', true}}, std::nullopt},
@@ -112,17 +106,17 @@ TEST_F(Keys, EachKeyDoesWhatItsClickDoesAtTheBankWhereTheBoatIsDocked)
         {"during a crossing only F2 and N act", {{'2'}, {Vk::Space, false, 400}},
          {{'1'}, {'2'}, {'3'}, {'0'}, {Vk::Numpad0}, {Vk::Back}, {Vk::Space}, {Vk::Return}}, std::nullopt},
         {"F2 and N during a crossing: a new game", {{'2'}, {Vk::Space, false, 400}}, {{Vk::F2}, {'N'}}, start},
-        {"after the game is over only F2 and N act", {{'1'}, {Vk::Space, false, kCrossing}},
-         {{'1'}, {'2'}, {'3'}, {'0'}, {Vk::Back}, {Vk::Space, false, kCrossing}, {Vk::Return, false, kCrossing}},
+        {"after the game is over only F2 and N act", {{'1'}, {Vk::Space, false, kCrossingMs}},
+         {{'1'}, {'2'}, {'3'}, {'0'}, {Vk::Back}, {Vk::Space, false, kCrossingMs}, {Vk::Return, false, kCrossingMs}},
          std::nullopt},
-        {"F2 and N after the game is over: a new game", {{'1'}, {Vk::Space, false, kCrossing}}, {{Vk::F2}, {'N'}}, start},
+        {"F2 and N after the game is over: a new game", {{'1'}, {Vk::Space, false, kCrossingMs}}, {{Vk::F2}, {'N'}}, start},
     };
     for (const Case& c : cases) {
         for (const Press& key : c.Keys) {
             NewGame();
             Play(c.Before);
             const std::string what = std::string(c.What) + ", key " + std::to_string(key.Key);
-            const TPixels before = Canvas();
+            const TPixels before = GameCanvas();
             const int presents = Screen().PresentCount();
             const bool wasOver = CurrentScene->IsGameOver();
             Play({key});
@@ -130,7 +124,7 @@ TEST_F(Keys, EachKeyDoesWhatItsClickDoesAtTheBankWhereTheBoatIsDocked)
                 ExpectPicture(*c.After, c.Message, what);
                 EXPECT_EQ(CurrentScene->IsGameOver(), c.Over) << what;
             } else {
-                EXPECT_TRUE(before.SameContent(Canvas())) << what;
+                EXPECT_TRUE(before.SameContent(GameCanvas())) << what;
                 if (!key.ThenMs && !c.Repaints) {
                     EXPECT_EQ(Screen().PresentCount(), presents) << what << ": repainted";
                 }
@@ -146,11 +140,11 @@ TEST_F(Keys, AWholeWinningGameWithKeysOnlyEndsAsWithClicks)
     // The same game with clicks first, for the picture it ends with.
     for (const TGameStep& s : GameSteps("winning game by clicks"))
         if (!s.Still) {
-            ClickAt(ZonePoint(s.Click).X, ZonePoint(s.Click).Y);
-            Screen().Advance(kCrossing);
+            ClickZone(s.Click);
+            Screen().Advance(kCrossingMs);
         }
     ASSERT_TRUE(CurrentScene->IsGameOver());
-    const TPixels wonWithClicks = Canvas();
+    const TPixels wonWithClicks = GameCanvas();
 
     Screen().Key('N');
     ExpectPicture(TSceneState{}, false, "a new game");
@@ -159,12 +153,12 @@ TEST_F(Keys, AWholeWinningGameWithKeysOnlyEndsAsWithClicks)
     for (const TGameStep& s : GameSteps("winning game by keys")) {
         Screen().Chord(s.Key, s.Shift, s.Repeat);
         if (s.BoatMoves || s.Still)
-            Screen().Advance(kCrossing);
+            Screen().Advance(kCrossingMs);
         ExpectPicture(s.After, s.Message, s.What);
         EXPECT_EQ(CurrentScene->IsGameOver(), s.Message) << s.What;
         if (s.Message && !won) {
             won = true;
-            EXPECT_EQ(FirstDifference(Canvas(), wonWithClicks), "") << "the same success message as with clicks";
+            EXPECT_EQ(FirstDifference(GameCanvas(), wonWithClicks), "") << "the same success message as with clicks";
         }
     }
     EXPECT_TRUE(won);
@@ -186,7 +180,7 @@ TEST_F(Keys, F1ShowsTheHelpInTheInformationBoxAndTheGameGoesOn)
     Screen().Key(Vk::F1, true);
     EXPECT_EQ(Screen().MessageBoxes().size(), 1u) << "a repeat of F1 shows no second box";
     // The crossing goes on after OK, and so does the game.
-    Screen().Advance(kCrossing);
+    Screen().Advance(kCrossingMs);
     Screen().Key('2');
     ExpectPicture({{true, false, true}, kNone, TDock::Left, 0, 0, "koza.bmp"}, false, "after the help");
 }
@@ -223,15 +217,15 @@ TEST_F(Keys, ThePointerIsTheHandOverAZoneWhoseClickWouldChangeTheGame)
         {"the start", {}, "HHHH....H.H....H"},
         {"the goat in the boat", {{'2'}}, "...HH...H.H.HH.."},
         {"a crossing", {{'2'}, {Vk::Space, false, 500}}, "..........H....."},
-        {"the goat across", {{'2'}, {Vk::Space, false, kCrossing}}, "...H..H.H.H...H."},
-        {"the goat in the boat on the left", {{'2'}, {Vk::Space, false, kCrossing}, {'2'}}, "...H....HHH....."},
+        {"the goat across", {{'2'}, {Vk::Space, false, kCrossingMs}}, "...H..H.H.H...H."},
+        {"the goat in the boat on the left", {{'2'}, {Vk::Space, false, kCrossingMs}, {'2'}}, "...H....HHH....."},
         {"the wolf and the goat across",
-         {{'2'}, {Vk::Space, false, kCrossing}, {Vk::Space, false, kCrossing}, {'1'}, {Vk::Space, false, kCrossing}},
+         {{'2'}, {Vk::Space, false, kCrossingMs}, {Vk::Space, false, kCrossingMs}, {'1'}, {Vk::Space, false, kCrossingMs}},
          "...H.HH.H.H...H."},
         {"the cabbage and the goat across",
-         {{'2'}, {Vk::Space, false, kCrossing}, {Vk::Space, false, kCrossing}, {'3'}, {Vk::Space, false, kCrossing}},
+         {{'2'}, {Vk::Space, false, kCrossingMs}, {Vk::Space, false, kCrossingMs}, {'3'}, {Vk::Space, false, kCrossingMs}},
          "...H..HHH.H...H."},
-        {"the game is over", {{'1'}, {Vk::Space, false, kCrossing}}, "..........H....."},
+        {"the game is over", {{'1'}, {Vk::Space, false, kCrossingMs}}, "..........H....."},
     };
     for (const State& s : states) {
         NewGame();

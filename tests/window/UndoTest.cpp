@@ -7,11 +7,6 @@
 
 namespace {
 
-const TPixels& Canvas()
-{
-    return Form1->Image1->Picture().Pixels();
-}
-
 // One key press (with its modifier keys, or its repeat), and how long the game then runs on.
 struct Press {
     int Key;
@@ -20,12 +15,11 @@ struct Press {
     int ThenMs = 0;
 };
 using Presses = std::vector<Press>;
-constexpr int kCrossing = 1600; // thirty ticks of 50 ms, and some
 
-const Press kCross{Vk::Space, 0, false, kCrossing};
+const Press kCross{Vk::Space, 0, false, kCrossingMs};
 const Press kUndoU{'U'}, kUndoCtrl{'Z', ssCtrl};
-const Press kRedoR{'R', 0, false, kCrossing}, kRedoCtrlY{'Y', ssCtrl, false, kCrossing},
-    kRedoCtrlShiftZ{'Z', ssCtrl | ssShift, false, kCrossing};
+const Press kRedoR{'R', 0, false, kCrossingMs}, kRedoCtrlY{'Y', ssCtrl, false, kCrossingMs},
+    kRedoCtrlShiftZ{'Z', ssCtrl | ssShift, false, kCrossingMs};
 
 // The winning game, straight.
 const Presses kWin = {{'2'}, kCross, kCross, {'1'}, kCross, {'2'}, kCross, {'3'}, kCross, kCross, {'2'}, kCross};
@@ -60,15 +54,15 @@ protected:
     {
         NewGame();
         Play(keys);
-        return {Canvas(), CurrentScene->IsGameOver()};
+        return {GameCanvas(), CurrentScene->IsGameOver()};
     }
 
     // The canvas (and the window showing it) is the straight game's, pixel for pixel.
     void ExpectAsStraight(const std::pair<TPixels, bool>& straight, const std::string& what)
     {
-        EXPECT_EQ(FirstDifference(Canvas(), straight.first), "") << what;
+        EXPECT_EQ(FirstDifference(GameCanvas(), straight.first), "") << what;
         EXPECT_EQ(CurrentScene->IsGameOver(), straight.second) << what;
-        EXPECT_EQ(FirstDifference(Screen().Screen(), ClientFor(Canvas())), "") << what;
+        EXPECT_EQ(FirstDifference(Screen().Screen(), ClientFor(GameCanvas())), "") << what;
     }
 };
 
@@ -153,7 +147,7 @@ TEST_F(Undo, EveryStepShowsWhatAGamePlayedStraightToTheSamePlaceShows)
          }},
         {"keys with Ctrl or Alt are not the game's but its shortcuts",
          {
-             {{kLoadGoat, {'1', ssCtrl}, {'0', ssCtrl}, {Vk::Space, ssCtrl, false, kCrossing}}, {kLoadGoat}},
+             {{kLoadGoat, {'1', ssCtrl}, {'0', ssCtrl}, {Vk::Space, ssCtrl, false, kCrossingMs}}, {kLoadGoat}},
              {{{'U', ssCtrl}, {'Z', ssAlt}, {'Z', ssCtrl | ssAlt}, {'N', ssCtrl}}, {kLoadGoat}},
              {{{'Z', ssCtrl | ssShift}, {'Y', ssCtrl}}, {kLoadGoat}}, // nothing to make again
              {{{'Z'}, {'Y'}}, {kLoadGoat}}, // plain Z and Y are no shortcuts
@@ -183,12 +177,12 @@ TEST_F(Undo, ThePlayerWhoLeftTheGoatWithTheCabbageSeesThemAndTheBoatAsBeforeThat
     ClickZone("PravyChodImg");
     WaitCrossing();
     ASSERT_TRUE(CurrentScene->IsGameOver());
-    ASSERT_GT(RedPixels(Canvas(), kMessageTop, kMessageBottom), 100) << "the goat ate the cabbage";
+    ASSERT_GT(RedPixels(GameCanvas(), kMessageTop, kMessageBottom), 100) << "the goat ate the cabbage";
     const int presents = Screen().PresentCount();
     Screen().Chord('Z', ssCtrl);
     const TSceneState before{{false, true, true}, {}, TDock::Right, 0, 0, "vlk.bmp"};
-    EXPECT_EQ(FirstDifference(Canvas(), ComposeScene(before)), "") << "no message, the cabbage back on its bank";
-    EXPECT_EQ(FirstDifference(Screen().Screen(), ClientFor(Canvas())), "");
+    EXPECT_EQ(FirstDifference(GameCanvas(), ComposeScene(before)), "") << "no message, the cabbage back on its bank";
+    EXPECT_EQ(FirstDifference(Screen().Screen(), ClientFor(GameCanvas())), "");
     EXPECT_EQ(Screen().PresentCount(), presents + 1) << "shown at once, in one present";
     EXPECT_FALSE(CurrentScene->IsGameOver());
     // The game goes on from there, by clicks too: the wolf ashore, the goat across.
@@ -196,7 +190,7 @@ TEST_F(Undo, ThePlayerWhoLeftTheGoatWithTheCabbageSeesThemAndTheBoatAsBeforeThat
     ClickZone("PravyKozaImg");
     ClickZone("PravyChodImg");
     WaitCrossing();
-    EXPECT_EQ(FirstDifference(Canvas(), ComposeScene({{true, false, true}, {false, true, false}, TDock::Left, 0, 0, ""})), "");
+    EXPECT_EQ(FirstDifference(GameCanvas(), ComposeScene({{true, false, true}, {false, true, false}, TDock::Left, 0, 0, ""})), "");
     EXPECT_FALSE(CurrentScene->IsGameOver());
     // The pointer follows the game taken back: the goat's place on the left is live, then not.
     const TClientPoint goat = ZonePoint("LavyKozaImg");
@@ -204,7 +198,7 @@ TEST_F(Undo, ThePlayerWhoLeftTheGoatWithTheCabbageSeesThemAndTheBoatAsBeforeThat
     EXPECT_EQ(Screen().PointerShape(), TPointerShape::Hand);
     Screen().Key('U');
     EXPECT_EQ(Screen().PointerShape(), TPointerShape::Arrow);
-    EXPECT_EQ(FirstDifference(Canvas(), ComposeScene({{true, false, true}, {}, TDock::Right, 0, 0, "koza.bmp"})), "");
+    EXPECT_EQ(FirstDifference(GameCanvas(), ComposeScene({{true, false, true}, {}, TDock::Right, 0, 0, "koza.bmp"})), "");
 }
 
 TEST_F(Undo, AClickThatChangesNothingDuringACrossingIsNoMove)
@@ -216,10 +210,10 @@ TEST_F(Undo, AClickThatChangesNothingDuringACrossingIsNoMove)
     ClickZone("LavyVonImg");
     Screen().Advance(1200);
     Screen().Key('U');
-    EXPECT_EQ(FirstDifference(Canvas(), ComposeScene({{true, false, true}, {}, TDock::Right, 0, 0, "koza.bmp"})), "")
+    EXPECT_EQ(FirstDifference(GameCanvas(), ComposeScene({{true, false, true}, {}, TDock::Right, 0, 0, "koza.bmp"})), "")
         << "the crossing taken back, not a click";
     Screen().Key('U');
-    EXPECT_EQ(FirstDifference(Canvas(), ComposeScene({})), "");
+    EXPECT_EQ(FirstDifference(GameCanvas(), ComposeScene({})), "");
 }
 
 TEST_F(Undo, AMoveTakenBackOrMadeAgainIsSaidWithTheStateItLeadsTo)
@@ -254,7 +248,7 @@ TEST_F(Undo, AHostIsToldWhetherAMoveCanBeTakenBackOrMadeAgain)
     EXPECT_EQ(Screen().CommandsLiveShown(), live(true, false));
     Screen().Key(Vk::Space);
     EXPECT_EQ(Screen().CommandsLiveShown(), live(false, false)) << "nothing while the boat crosses";
-    Screen().Advance(kCrossing);
+    Screen().Advance(kCrossingMs);
     EXPECT_EQ(Screen().CommandsLiveShown(), live(true, false)) << "the crossing arrived";
     Screen().Key('U');
     EXPECT_EQ(Screen().CommandsLiveShown(), live(true, true));
