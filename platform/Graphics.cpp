@@ -51,12 +51,13 @@ std::vector<std::string>& PictureFaults()
     return faults;
 }
 
-// The picture resource painted for `scale`, decoded; none when the program has
-// none, or has one that cannot be used: that one is drawn as if it were
-// missing, and what is wrong with it is kept for the error report.
-std::unique_ptr<const TPictureData> PaintedFor(const TPictureData& picture, int scale)
+// The picture resource `name` painted for `scale`, decoded; none when the
+// program has none, or has one that cannot be used (`refused`): that one is
+// drawn as if it were missing, and what is wrong with it is kept for the
+// error report.
+std::unique_ptr<const TPictureData> PaintedFor(const TPictureData& picture, const std::string& name, int scale,
+                                               bool& refused)
 {
-    const std::string name = PaintedName(picture.Name(), scale);
     const auto bytes = FindResourceData(name, TResourceType::RCData);
     if (!bytes)
         return nullptr;
@@ -68,6 +69,7 @@ std::unique_ptr<const TPictureData> PaintedFor(const TPictureData& picture, int 
         return std::make_unique<const TPictureData>(std::move(pixels), std::string(), scale);
     } catch (const EInvalidGraphic& error) {
         PictureFaults().push_back(std::string(error.what()) + "; a smaller picture is shown enlarged instead");
+        refused = true;
         return nullptr;
     }
 }
@@ -88,18 +90,19 @@ const TPictureData& TPictureData::AtScale(int scale) const
         for (int f = scale; f >= 2 && !made; --f) {
             if (scale % f != 0)
                 continue;
+            const std::string painted = PaintedName(name_, f);
             if (f == scale) {
                 // A painted picture that was refused is not read (nor reported) again.
-                if (!refused_.contains(f)) {
-                    made = PaintedFor(*this, f);
-                    if (!made && FindResourceData(PaintedName(name_, f), TResourceType::RCData))
-                        refused_.insert(f);
-                }
-            } else if (FindResourceData(PaintedName(name_, f), TResourceType::RCData)) {
+                bool refused = false;
+                if (!refused_.contains(f))
+                    made = PaintedFor(*this, painted, f, refused);
+                if (refused)
+                    refused_.insert(f);
+            } else if (FindResourceData(painted, TResourceType::RCData)) {
                 made = std::make_unique<const TPictureData>(Rescaled(AtScale(f).Pixels(), f, scale), std::string(),
                                                             scale);
             }
-            pending = pending || (!made && ResourcePending(PaintedName(name_, f)));
+            pending = pending || (!made && ResourcePending(painted));
         }
     }
     if (!made && pending) {
