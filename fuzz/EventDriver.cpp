@@ -428,8 +428,7 @@ void TEventPlayer::MoveTo(int x, int y)
     if (!last_->SamePlay(before))
         Violation("the pointer's motion changed the game", before, *last_);
     // The shape follows the game under the pointer: the hand only over a zone whose click acts now.
-    const TControl* control = Form1->ControlAtPos(x, y);
-    const bool acts = control && control->Cursor == TCursor::crHandPoint && Form1->ControlActs(*control);
+    const bool acts = Form1->PointerShapeAt(x, y) == TPointerShape::Hand;
     if (Headless().PointerTracking() && (Headless().PointerShape() == TPointerShape::Hand) != acts)
         Violation(acts ? "the arrow over a zone that acts" : "the hand where no click acts", before, *last_);
 }

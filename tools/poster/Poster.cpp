@@ -38,13 +38,13 @@ int main(int argc, char** argv)
         return 1;
     }
     std::fprintf(out, "P6\n%d %d\n255\n", picture.Width(), picture.Height());
+    std::string rgb(std::size_t(picture.Width()) * 3, '\0');
     for (int y = 0; y < picture.Height(); ++y) {
         const TColor* row = picture.Row(y);
-        std::string rgb(std::size_t(picture.Width()) * 3, '\0');
         for (int x = 0; x < picture.Width(); ++x) {
-            rgb[std::size_t(x) * 3] = char((row[x] >> 16) & 0xFF);
-            rgb[std::size_t(x) * 3 + 1] = char((row[x] >> 8) & 0xFF);
-            rgb[std::size_t(x) * 3 + 2] = char(row[x] & 0xFF);
+            rgb[std::size_t(x) * 3] = char(RedOf(row[x]));
+            rgb[std::size_t(x) * 3 + 1] = char(GreenOf(row[x]));
+            rgb[std::size_t(x) * 3 + 2] = char(BlueOf(row[x]));
         }
         std::fwrite(rgb.data(), 1, rgb.size(), out);
     }
