@@ -126,3 +126,30 @@ std::string GameSaid(const std::string& game);
 int KeyCode(const std::string& name);
 // The help that F1 shows.
 std::string ExpectedHelpText();
+
+// The game started, by each test, on a screen of the density it names; the
+// density is set back to 96 dots per inch afterwards.
+class DenseProgramTest : public ProgramTest {
+protected:
+    void Start(TScreenDensity density)
+    {
+        SetHeadlessDensity(density);
+        ProgramTest::SetUp();
+        ASSERT_EQ(ExitCode(), 0);
+    }
+    void SetUp() override {}
+    void TearDown() override
+    {
+        SetHeadlessDensity({});
+        ProgramTest::TearDown();
+    }
+    // A click at a client point as the player makes it at `scale`: on the last
+    // screen pixel of that client pixel, so that a division that rounds wrong
+    // shows.
+    void ClickAt(TClientPoint p, int scale) { Screen().Click(p.X * scale + scale - 1, p.Y * scale + scale - 1); }
+    // The window shows exactly the scene in `state` composed at `scale`.
+    void ExpectScreen(const TSceneState& state, int scale, const std::string& what)
+    {
+        EXPECT_EQ(FirstDifference(Screen().Screen(), ClientFor(ComposeScene(state, scale), scale)), "") << what;
+    }
+};

@@ -21,7 +21,7 @@ TScreenDensity Dpi(int dpi)
     return {dpi, 0, 0, 0, 0};
 }
 
-class BrokenDensePicture : public ProgramTest {
+class BrokenDensePicture : public DenseProgramTest {
 protected:
     void SetUp() override
     {
@@ -31,21 +31,10 @@ protected:
     }
     void TearDown() override
     {
-        SetHeadlessDensity({});
-        ProgramTest::TearDown();
+        DenseProgramTest::TearDown();
         UnpaintedPictures().clear();
     }
-    void Start(int dpi)
-    {
-        SetHeadlessDensity(Dpi(dpi));
-        ProgramTest::SetUp();
-        ASSERT_EQ(ExitCode(), 0);
-    }
-    void ClickAt(TClientPoint p, int scale) { Screen().Click(p.X * scale + scale - 1, p.Y * scale + scale - 1); }
-    void ExpectScreen(const TSceneState& state, int scale, const std::string& what)
-    {
-        EXPECT_EQ(FirstDifference(Screen().Screen(), ClientFor(ComposeScene(state, scale), scale)), "") << what;
-    }
+    void Start(int dpi) { DenseProgramTest::Start(Dpi(dpi)); }
     void ExpectOneReport(const std::string& when)
     {
         ASSERT_EQ(Screen().MessageBoxes().size(), 1u) << when;

@@ -82,7 +82,7 @@ TRect MessageCell(int scale, const char* text)
 // composes only the damage) shows exactly the whole composition, and a step
 // that moves only the boat damages no more than the boat's old and new places
 // and the message's cell, with kMargin around them.
-class Damage : public ProgramTest {
+class Damage : public DenseProgramTest {
 protected:
     struct TStep {
         std::string Name;
@@ -170,14 +170,7 @@ protected:
                 }};
     }
 
-    void Start(int dpi)
-    {
-        SetHeadlessDensity({dpi, 0, 0, 0, 0});
-        ProgramTest::SetUp();
-        SetHeadlessDensity({});
-        ASSERT_EQ(ExitCode(), 0);
-    }
-    void SetUp() override {}
+    void Start(int dpi) { DenseProgramTest::Start({dpi, 0, 0, 0, 0}); }
 };
 
 TEST_F(Damage, EveryStepOfAGameAtOneAndTwo)

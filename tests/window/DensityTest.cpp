@@ -50,28 +50,12 @@ TEST(DensityFactor, TheNearestWholeNumberHalfDownThatFits)
 }
 
 // The game started on a screen of the density the test names.
-class DenseGame : public ProgramTest {
+class DenseGame : public DenseProgramTest {
 protected:
     void Start(TScreenDensity density)
     {
-        SetHeadlessDensity(density);
-        ProgramTest::SetUp();
-        ASSERT_EQ(ExitCode(), 0);
+        DenseProgramTest::Start(density);
         ASSERT_TRUE(Screen().MessageBoxes().empty()) << Screen().MessageBoxes()[0].Text;
-    }
-    void SetUp() override {}
-    void TearDown() override
-    {
-        SetHeadlessDensity({});
-        ProgramTest::TearDown();
-    }
-    // A click at a client point as the player makes it at `scale`: on the last
-    // screen pixel of that client pixel, so that a division that rounds wrong
-    // shows.
-    void ClickAt(Point p, int scale) { Screen().Click(p.X * scale + scale - 1, p.Y * scale + scale - 1); }
-    void ExpectScreen(const TSceneState& state, int scale, const std::string& what)
-    {
-        EXPECT_EQ(FirstDifference(Screen().Screen(), ClientFor(ComposeScene(state, scale), scale)), "") << what;
     }
     TZarnoLodka* Boat() { return checked_cast<TZarnoLodka>(CurrentScene->GetLodka()); }
     TZarnoBreh* Lavy() { return checked_cast<TZarnoBreh>(CurrentScene->GetLavyBreh()); }
