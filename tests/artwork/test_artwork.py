@@ -24,7 +24,7 @@ ROOT = os.environ.get("ZARNO_SOURCE_DIR") or os.path.dirname(
     os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 RES = os.path.join(ROOT, "resources")
 sys.path.insert(0, os.path.join(ROOT, "tests"))
-from harness.oracle import LAYOUT  # noqa: E402
+from harness.oracle import BANK_PIECES, LAYOUT, RESTART_ON_CANVAS  # noqa: E402
 
 WHITE = (255, 255, 255)
 CREAM = (255, 255, 224)
@@ -512,9 +512,7 @@ class LandscapeTest(DensityCase):
         self.each_density(check)
 
     # Where the pieces stand on each bank, as the game's layout puts them.
-    PIECES = {bank: [(name, b["boat"][0] + b["pieces"][0] + px, b["boat"][1] + b["pieces"][1] + py)
-                     for name, (px, py) in LAYOUT["pieces"].items()]
-              for bank, b in LAYOUT["banks"].items()}
+    PIECES = {bank: [(name, x, y) for name, (x, y) in pieces.items()] for bank, pieces in BANK_PIECES.items()}
 
     def test_pieces_stand_on_grass(self):
         def check(s):
@@ -569,7 +567,7 @@ class LandscapeTest(DensityCase):
 
     def test_restart_corners_lie_on_water(self):
         # the restart picture (a pixel further on the canvas than in the client area) shows the river in its corners
-        x0, y0 = (v + 1 for v in LAYOUT["restart"])
+        x0, y0 = RESTART_ON_CANVAS
         w, h = PICTURES["znovu"]
 
         def check(s):

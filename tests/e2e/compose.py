@@ -21,7 +21,7 @@ import numpy as np
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness.oracle import LAYOUT  # noqa: E402
+from harness.oracle import BANK_PIECES, LAYOUT  # noqa: E402
 
 CLIENT_W, CLIENT_H = LAYOUT["client"]["width"], LAYOUT["client"]["height"]
 CANVAS_W, CANVAS_H = LAYOUT["canvas"]["width"], LAYOUT["canvas"]["height"]
@@ -37,9 +37,6 @@ RED = np.array([255, 0, 0], dtype=np.uint8)
 PIECES = tuple(LAYOUT["pieces"])
 # Canvas positions of the pieces standing on each bank, and of the boat docked there.
 BOAT_AT = {bank: tuple(b["boat"]) for bank, b in LAYOUT["banks"].items()}
-BANK_PIECES = {bank: {piece: (bx + b["pieces"][0] + px, by + b["pieces"][1] + py)
-                      for piece, (px, py) in LAYOUT["pieces"].items()}
-               for bank, b in LAYOUT["banks"].items() for bx, by in [b["boat"]]}
 CARGO_OFFSET = tuple(LAYOUT["cargo"])
 
 _DEFAULT_RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")

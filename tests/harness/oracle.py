@@ -22,6 +22,14 @@ LAYOUT = _load("layout.json")
 GAMES = _load("games.json")
 HELP = _load("texts.json")["help"]
 
+# Canvas positions of the pieces standing on each bank, {bank: {piece: (x, y)}}
+# in the layout's order of pieces: the boat's place, the bank's offset, the piece's.
+BANK_PIECES = {bank: {piece: (b["boat"][0] + b["pieces"][0] + px, b["boat"][1] + b["pieces"][1] + py)
+                      for piece, (px, py) in LAYOUT["pieces"].items()}
+               for bank, b in LAYOUT["banks"].items()}
+# The restart picture's place on the canvas, a pixel further than in the client area.
+RESTART_ON_CANVAS = tuple(v + 1 for v in LAYOUT["restart"])
+
 
 @dataclass(frozen=True)
 class Key:

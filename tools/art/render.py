@@ -51,7 +51,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 ART = os.path.join(ROOT, "resources", "art")
 OUT = os.path.join(ROOT, "resources")
 sys.path.insert(0, os.path.join(ROOT, "tests"))
-from harness.oracle import LAYOUT, said  # noqa: E402  (where the game draws its pictures, what it says)
+from harness.oracle import BANK_PIECES, LAYOUT, RESTART_ON_CANVAS, said  # noqa: E402  (where the game draws its pictures, what it says)
 BOLD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 
 WHITE = (255, 255, 255)
@@ -321,9 +321,7 @@ def blit(canvas, sprite, x, y):
 
 def standing(bank, names):
     """The pieces of `names` standing on a bank where the layout puts them."""
-    b = LAYOUT["banks"][bank]
-    x, y = b["boat"][0] + b["pieces"][0], b["boat"][1] + b["pieces"][1]
-    return [(name, x + px, y + py) for name, (px, py) in LAYOUT["pieces"].items() if name in names]
+    return [(name, x, y) for name, (x, y) in BANK_PIECES[bank].items() if name in names]
 
 
 # the standard layout, a crossing half way, and a won game (1x positions, as
@@ -336,8 +334,6 @@ SCENES = {
                  ("koza", HALF_WAY[0] + LAYOUT["cargo"][0], HALF_WAY[1] + LAYOUT["cargo"][1])],
     "won": [("lodka", *LEFT), *standing("left", LAYOUT["pieces"])],
 }
-# the restart picture's place on the canvas, a pixel further than in the client area
-RESTART = tuple(v + 1 for v in LAYOUT["restart"])
 
 
 def compose(pics, scene, s):
@@ -347,7 +343,7 @@ def compose(pics, scene, s):
     canvas = pics["pozadie"].copy()
     for name, x, y in SCENES[scene]:
         blit(canvas, pics[name], s * x, s * y)
-    blit(canvas, pics["znovu"], s * RESTART[0], s * RESTART[1])
+    blit(canvas, pics["znovu"], s * RESTART_ON_CANVAS[0], s * RESTART_ON_CANVAS[1])
     im = Image.fromarray(canvas)
     if scene == "won":
         font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 20 * s)
