@@ -511,12 +511,7 @@ class KeyTest(GameCase):
     def keys(self, app, steps):
         """Presses each step's key and checks the picture of each step's state."""
         for what, key, state, still in steps:
-            *held, key = key.split("+")
-            for modifier in held:
-                self.server.key_down(modifier)
-            self.server.key(key)
-            for modifier in reversed(held):
-                self.server.key_up(modifier)
+            self.server.press_chord(key)
             if still:
                 self.expect_still(app, state, what)
             else:
@@ -546,12 +541,7 @@ class KeyTest(GameCase):
         box = self.server.wait_window("Zarno", timeout=10, alive=app.proc)
         time.sleep(0.5)
         for key in ("u", "Control_L+z"):
-            *held, key = key.split("+")
-            for modifier in held:
-                self.server.key_down(modifier)
-            self.server.key(key)
-            for modifier in held:
-                self.server.key_up(modifier)
+            self.server.press_chord(key)
         self.server.focus(box)
         self.server.key("Return")
         self.server.wait_gone("Zarno", timeout=5)

@@ -12,6 +12,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -21,6 +22,9 @@ import ctypes.util
 import numpy as np
 from Xlib import X, XK, Xatom, display as xdisplay, error as xerror, protocol
 from Xlib.ext import xtest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness.oracle import chord  # noqa: E402
 
 
 class DriverError(AssertionError):
@@ -316,6 +320,16 @@ class XServer:
     def key_up(self, keysym_name):
         xtest.fake_input(self.conn, X.KeyRelease, self.keycode(keysym_name))
         self.conn.sync()
+
+    def press_chord(self, name):
+        """The key of that X name with the modifier keys its name joins to it ("Control_L+z") held,
+        let go in the reverse order."""
+        held, key = chord(name)
+        for modifier in held:
+            self.key_down(modifier)
+        self.key(key)
+        for modifier in reversed(held):
+            self.key_up(modifier)
 
     # --------------------------------------------------------------- pointer
 

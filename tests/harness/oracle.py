@@ -51,10 +51,11 @@ class Step:
     still: bool         # the picture stays as it was
     repeat: bool        # the key's automatic repeat
 
-    def chord(self):
-        """The modifier keys held and the key, by their X names."""
-        *held, key = self.key.split("+")
-        return held, key
+
+def chord(name):
+    """The modifier keys held and the key of a key's name with its modifier keys ("Control_L+z"), by their X names."""
+    *held, key = name.split("+")
+    return held, key
 
 
 _CHANGES = ("right", "left", "boat", "cargo", "message")

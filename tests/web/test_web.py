@@ -30,7 +30,7 @@ from compose import CLIENT_H, CLIENT_W, Composer, State, red_pixels  # noqa: E40
 from games import HELP, eating, said, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
 from zones import Zones  # noqa: E402
 from harness.looks import Looks, PictureCase  # noqa: E402
-from harness.oracle import KEYS  # noqa: E402
+from harness.oracle import KEYS, chord  # noqa: E402
 
 ARGS = argparse.Namespace(site=None, site_novlk=None, resources=None)
 SUBPATH = "/hry/zarno/"      # the page works from any subpath of any static server
@@ -141,7 +141,7 @@ class PageCase(PictureCase, unittest.TestCase):
 
     def press_key(self, name, repeat=False):
         """The key of that X name, with the modifier keys its name joins to it ("Control_L+z")."""
-        *held, name = name.split("+")
+        held, name = chord(name)
         key, code, key_code, text = KEYS[name].key, KEYS[name].code, KEYS[name].vk, KEYS[name].text
         modifiers = sum(MODIFIERS[m] for m in held)
         if modifiers & (MODIFIERS["Control_L"] | MODIFIERS["Alt_L"]):

@@ -640,16 +640,7 @@ def play_undo_with_keys(game):
     """A short game with an eating taken back and made again, typed on the X server's keyboard, so that Wine
     reports the Ctrl and Shift keys held with a key as Windows does; then F2 for a new game."""
     game.server.focus(game.app.window)
-
-    def chord(name):
-        *held, key = name.split("+")
-        for modifier in held:
-            game.server.key_down(modifier)
-        game.server.key(key)
-        for modifier in reversed(held):
-            game.server.key_up(modifier)
-
-    if not game.play(undo_game_by_keys(START), chord, "moves taken back: "):
+    if not game.play(undo_game_by_keys(START), game.server.press_chord, "moves taken back: "):
         return
     press_key(game, "F2")
     game.expect("moves taken back: F2 starts a new game", START, timeout=5)
