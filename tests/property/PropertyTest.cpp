@@ -121,68 +121,51 @@ struct Model {
         Dock = Nowhere;
     }
 
-    void Apply(Command c, Piece which, std::int64_t now)
+    // Applies the command; true when it changed the game: a move, which can
+    // be taken back (a restart is none: it starts with no moves).
+    bool Apply(Command c, Piece which, std::int64_t now)
     {
         if (c == Restart) {
             *this = Model();
-            return;
+            return false;
         }
         if (Over || c == Nothing)
-            return;
+            return false;
         switch (c) {
         case LoadLeft:
         case LoadRight: {
             const Side bank = c == LoadLeft ? Left : Right;
             if (Dock != bank)
-                return;
+                return false;
+            const bool moved = Cargo == None && Slot[bank][which];
             if (Cargo == None) {
                 if (Slot[bank][which])
                     Cargo = which;
                 Slot[bank][which] = false;
             }
             Message = false;
-            return;
+            return moved;
         }
         case UnloadLeft:
         case UnloadRight: {
             const Side bank = c == UnloadLeft ? Left : Right;
-            if (Dock == bank && Cargo != None) {
+            const bool moved = Dock == bank && Cargo != None;
+            if (moved) {
                 Slot[bank][Cargo] = true;
                 Cargo = None;
             }
             Message = false;
-            return;
+            return moved;
         }
         case CrossRightToLeft:
-            if (!Crossing)
+        case CrossLeftToRight:
+            if (Crossing)
+                return false;
+            if (c == CrossRightToLeft)
                 Start(Right, Left, now);
-            return;
-        case CrossLeftToRight:
-            if (!Crossing)
+            else
                 Start(Left, Right, now);
-            return;
-        default:
-            return;
-        }
-    }
-
-    // Whether the command changes the game now: a move, which can be taken back.
-    bool IsMove(Command c, Piece which) const
-    {
-        if (Over)
-            return false;
-        switch (c) {
-        case LoadLeft:
-        case LoadRight: {
-            const Side bank = c == LoadLeft ? Left : Right;
-            return Dock == bank && Cargo == None && Slot[bank][which];
-        }
-        case UnloadLeft:
-        case UnloadRight:
-            return Dock == (c == UnloadLeft ? Left : Right) && Cargo != None;
-        case CrossRightToLeft:
-        case CrossLeftToRight:
-            return !Crossing;
+            return true;
         default:
             return false;
         }
@@ -331,12 +314,13 @@ protected:
             if (c == Restart) {
                 moves.clear();
                 done = 0;
-            } else if (m.IsMove(c, which)) {
+            }
+            const Model before = m;
+            if (m.Apply(c, which, Headless().NowUs() / 1000)) {
                 moves.resize(done);
-                moves.push_back({m, c, which});
+                moves.push_back({before, c, which});
                 ++done;
             }
-            m.Apply(c, which, Headless().NowUs() / 1000);
         };
         std::ostringstream log;
         for (int i = 0; i < events; ++i) {
