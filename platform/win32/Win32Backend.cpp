@@ -19,15 +19,19 @@
 // DPI, its work area and the frame at that DPI) for the platform to choose its
 // factor, and WM_DPICHANGED reported as a change of density, the window
 // following it at the suggested position, the icons reloaded at the sizes of
-// the new density (DensityChanged with the new density, then Rescale).
+// the new density (DensityChanged with the new density, then Rescale); a
+// screen reader's announcements, through UI Automation where the system has
+// it (Win32Automation.cpp: the window's element describes the state, and what
+// was said goes out as a notification).
 // Does not implement: key releases, text input, resizing the raster with the
-// window, a screen reader's announcements or commands outside the window (both dropped).
+// window, commands outside the window (dropped).
 // The manifest declares the program per-monitor DPI-aware (v2), so Windows
 // shows the raster one to one.
 #include "platform/Backend.h"
 
 #include "platform/Placement.h"
 #include "platform/System.h"
+#include "platform/win32/Win32Automation.h"
 
 #include <windows.h>
 #include <windowsx.h>
@@ -93,7 +97,10 @@ public:
     void AttachLoop(ILoop& loop) override;
     // Waits for each message or deadline and steps the loop, until it ends.
     void RunLoop() override;
-    void Announce(std::string_view, std::string_view) override {}
+    void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override
+    {
+        automation_.Announce(Widen(saidUtf8), Widen(stateUtf8));
+    }
     void CommandsLive(const std::vector<TCommandLive>&) override {}
     void SetPointerTracking(bool on) override { tracking_ = on; }
     void SetPointerShape(TPointerShape shape) override;
@@ -163,6 +170,7 @@ private:
     int systemLoops_ = 0;   // the system's own message loops we are inside of
     HANDLE systemLoopTimer_ = nullptr;
     bool finePeriod_ = false;
+    TWindowAutomation automation_; // the window's element for a screen reader
 };
 
 TWin32Backend::TWin32Backend()
@@ -213,6 +221,7 @@ void TWin32Backend::OpenWindow(const TWindowSpec& spec)
     SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (spec.AlphaBlend)
         SetLayeredWindowAttributes(hwnd_, 0, spec.AlphaBlendValue, LWA_ALPHA);
+    automation_.Attach(hwnd_, caption);
 }
 
 namespace {
@@ -753,7 +762,12 @@ LRESULT TWin32Backend::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         // The application ends its loop and then destroys the window itself.
         events_.push_back({TEventKind::Close});
         return 0;
+    case WM_GETOBJECT:
+        if (const std::optional<LRESULT> element = automation_.Answer(wParam, lParam))
+            return *element;
+        break;
     case WM_DESTROY:
+        automation_.Detach();
         events_.push_back({TEventKind::Close});
         hwnd_ = nullptr;
         return 0;
