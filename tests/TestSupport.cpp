@@ -229,6 +229,8 @@ std::vector<TGameStep> GameSteps(const std::string& game)
             }
             step.Repeat = s.value("repeat", false);
             step.Still = s.value("still", false);
+            step.Said = s.value("said", std::vector<std::string>{});
+            step.Described = s.value("described", "");
             const TDock before = state.Dock;
             if (s.contains("right"))
                 state.Right = bank(s.at("right"));

@@ -117,6 +117,8 @@ struct TGameStep {
     bool BoatMoves = false; // the boat is at the other bank after it: a crossing ran (or a new game began)
     TSceneState After;
     bool Message = false;  // a message is written after it
+    std::vector<std::string> Said; // what a screen reader is told of it, a crossing's arrival too (where the game lists it)
+    std::string Described;         // the state it is described by afterwards (where the game lists it)
 };
 // The steps of the game of that name, from the first picture.
 std::vector<TGameStep> GameSteps(const std::string& game);

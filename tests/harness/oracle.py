@@ -50,6 +50,7 @@ class Step:
     state: object       # what the client area shows after it
     still: bool         # the picture stays as it was
     repeat: bool        # the key's automatic repeat
+    said: tuple = ()    # what a screen reader is told of it, a crossing's arrival too (where the game lists it)
 
 
 def chord(name):
@@ -68,10 +69,15 @@ def game(name, start):
         changes = {k: set(v) if isinstance(v, list) else v for k, v in s.items() if k in _CHANGES}
         state = state.copy(**changes)
         steps.append(Step(s["what"], s.get("click"), s.get("key"), state, s.get("still", False),
-                          s.get("repeat", False)))
+                          s.get("repeat", False), tuple(s.get("said", ()))))
     return steps
 
 
 def said(name):
     """What the game of that name says at its end, as the page's live region and the backend's texts have it."""
     return GAMES[name]["said"]
+
+
+def said_at_start(name):
+    """What a screen reader is told when the game of that name starts, before its first step."""
+    return tuple(GAMES[name]["said at the start"])

@@ -192,6 +192,22 @@ TEST_F(Game, EachMoveIsAnnouncedWithTheStateAfterIt)
     EXPECT_EQ(Screen().Said().back(), GameSaid("winning game by clicks"));
 }
 
+TEST_F(Game, TheShortGameAloudSaysTheWordsEveryBackendCarries)
+{
+    // The words of tests/data/games.json, which the backends' own tests expect their screen readers to get.
+    const std::string game = "a short game aloud";
+    const nlohmann::json& words = TestData("games.json").at(game);
+    EXPECT_EQ(Screen().Said(), words.at("said at the start").get<std::vector<std::string>>());
+    EXPECT_EQ(Screen().DescribedState(), words.at("described at the start").get<std::string>());
+    for (const TGameStep& s : GameSteps(game)) {
+        Screen().ClearSaid();
+        Screen().Chord(s.Key, s.Shift, s.Repeat);
+        WaitCrossing();
+        EXPECT_EQ(Screen().Said(), s.Said) << s.What;
+        EXPECT_EQ(Screen().DescribedState(), s.Described) << s.What;
+    }
+}
+
 TEST_F(Game, AFingerMayMissAZoneByItsReachTheMouseMayNot)
 {
     // The restart picture spans client columns 564..629, rows 442..474; the
