@@ -7,10 +7,13 @@
  *   probe key <caption> <virtual-key code> [repeat]
  *                            posts that window a key press (or its automatic repeat)
  *   probe cursor <caption>   the handle of the pointer's shape on the screen
+ *   probe element <caption>  asks that window for its UI Automation element (WM_GETOBJECT), as UI Automation does
+ *   probe uia <caption>      that window's name and help text as a UI Automation client reads them
  *
  * Prints one "key=value" line per fact; exits 2 when no such window exists.
  */
 #include <windows.h>
+#include <ole2.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -114,6 +117,68 @@ static int Key(HWND hwnd, const char* code, int repeat)
     return 0;
 }
 
+/* UI Automation's root object id (uiautomationcoreapi.h). */
+#define ROOT_OBJECT_ID (-25)
+
+static int Element(HWND hwnd)
+{
+    DWORD_PTR answer = 0;
+    const LRESULT sent = SendMessageTimeoutW(hwnd, WM_GETOBJECT, 0, (LPARAM)ROOT_OBJECT_ID, SMTO_ABORTIFHUNG, 5000,
+                                             &answer);
+    printf("answered=%d\n", sent != 0);
+    return 0;
+}
+
+/* The client calls of uiautomationcore.dll, looked up: mingw-w64 has no import library for it. */
+typedef HRESULT(WINAPI* NodeFromHandle)(HWND, void**);
+typedef HRESULT(WINAPI* GetPropertyValue)(void*, int, VARIANT*);
+typedef BOOL(WINAPI* NodeRelease)(void*);
+
+static void PrintProperty(GetPropertyValue get, void* node, const char* key, int id)
+{
+    VARIANT value;
+    VariantInit(&value);
+    const HRESULT result = get(node, id, &value);
+    if (FAILED(result))
+        printf("%s_error=0x%08lx\n", key, (unsigned long)result);
+    else if (value.vt == VT_BSTR)
+        PrintUtf8(key, value.bstrVal ? value.bstrVal : L"");
+    else
+        printf("%s_type=%d\n", key, (int)value.vt);
+    VariantClear(&value);
+}
+
+static int Uia(HWND hwnd)
+{
+    CoInitializeEx(NULL, COINIT_MULTITHREADED);
+    /* The system's, by its path: never a stand-in of the tests lying beside the probe. */
+    wchar_t path[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(path, MAX_PATH - 24);
+    HMODULE core = NULL;
+    if (length && length < MAX_PATH - 24) {
+        wcscat(path, L"\\uiautomationcore.dll");
+        core = LoadLibraryW(path);
+    }
+    /* Through a function pointer of no arguments, which any function pointer converts to and from. */
+    typedef void (*Any)(void);
+    NodeFromHandle fromHandle = core ? (NodeFromHandle)(Any)GetProcAddress(core, "UiaNodeFromHandle") : NULL;
+    GetPropertyValue get = core ? (GetPropertyValue)(Any)GetProcAddress(core, "UiaGetPropertyValue") : NULL;
+    NodeRelease release = core ? (NodeRelease)(Any)GetProcAddress(core, "UiaNodeRelease") : NULL;
+    printf("client=%d\n", fromHandle && get && release);
+    if (!fromHandle || !get || !release)
+        return 0;
+    void* node = NULL;
+    const HRESULT result = fromHandle(hwnd, &node);
+    printf("node=%d\n", SUCCEEDED(result) && node);
+    if (SUCCEEDED(result) && node) {
+        PrintProperty(get, node, "name", 30005);      /* UIA_NamePropertyId */
+        PrintProperty(get, node, "help_text", 30013); /* UIA_HelpTextPropertyId */
+        release(node);
+    }
+    CoUninitialize();
+    return 0;
+}
+
 static int Cursor(void)
 {
     /* The handle of the pointer's shape as Windows has it now. Wine keeps a
@@ -135,7 +200,7 @@ int main(int argc, char** argv)
 {
     const int isKey = argc >= 2 && strcmp(argv[1], "key") == 0;
     if (isKey ? argc != 4 && argc != 5 : argc != 3) {
-        fprintf(stderr, "usage: probe window|close|box|ok|cursor <caption>, probe key <caption> <code> [repeat]\n");
+        fprintf(stderr, "usage: probe window|close|box|ok|cursor|element|uia <caption>, probe key <caption> <code> [repeat]\n");
         return 1;
     }
     const char* what = argv[1];
@@ -158,6 +223,10 @@ int main(int argc, char** argv)
         return Key(hwnd, argv[3], argc == 5 && strcmp(argv[4], "repeat") == 0);
     if (strcmp(what, "cursor") == 0)
         return Cursor();
+    if (strcmp(what, "element") == 0)
+        return Element(hwnd);
+    if (strcmp(what, "uia") == 0)
+        return Uia(hwnd);
     if (strcmp(what, "ok") == 0) {
         PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(hwnd, IDOK));
         return 0;

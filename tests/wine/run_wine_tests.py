@@ -7,8 +7,12 @@ The same checks as the end-to-end tests of the Linux program: exact pictures of
 the client area at the start and after every step of a whole winning game, an
 eating, the restart, the click rules and the icon; and what only the Windows
 program has: its window's styles and place as Windows sees them (asked by a
-small probe run in the same Wine session), the error box of a program whose
-wolf picture is missing, and a clean end when the window is closed; the
+small probe run in the same Wine session), the help box taking the clicks and
+keys given meanwhile, the error box of a program whose wolf picture is
+missing, and a clean end when the window is closed; what a screen reader gets
+through UI Automation (the window's element read back by Wine's own client
+calls, and with the tests' stand-in uiautomationcore.dll every word said and
+the state described after each step of a short game); the
 crossing's frames as the X server receives them (its damage events carry the
 server's millisecond time), also while the system runs a message loop of its
 own (the title bar or the close box held down, the system menu open); the
@@ -49,7 +53,7 @@ from compose import PIECES, Composer, State, differences  # noqa: E402
 from xdriver import App, DriverError, XServer  # noqa: E402
 from games import HELP, eating, undo_game_by_keys, winning_game_by_clicks  # noqa: E402
 from harness.looks import Looks, keep_shot  # noqa: E402
-from harness.oracle import KEYS, game as game_steps  # noqa: E402
+from harness.oracle import GAMES, KEYS, game as game_steps, said_at_start  # noqa: E402
 from zones import Zones  # noqa: E402
 from Xlib import X  # noqa: E402
 from Xlib import display as xdisplay  # noqa: E402
@@ -69,6 +73,8 @@ RIGHT_GOAT, RIGHT_WOLF = (ZONES.point(z) for z in ("PravyKozaImg", "PravyVlkImg"
 LEFT_GOAT = ZONES.point("LavyKozaImg")
 RIGHT_FERRYMAN, LEFT_FERRYMAN = ZONES.point("PravyChodImg"), ZONES.point("LavyChodImg")
 RIGHT_CARGO = ZONES.point("Image2")
+# The game whose words a screen reader is told, with the state described after each step.
+ALOUD = "a short game aloud"
 
 
 class Failed(AssertionError):
@@ -647,8 +653,11 @@ def play_undo_with_keys(game):
 
 
 def check_help(game, results):
-    """F1: the help in a box with the information icon and OK; the game goes on after OK."""
+    """F1, the goat in the boat: the help in a box with the information icon and OK, which takes what is given
+    to the game's window meanwhile; the game goes on after OK."""
     server = game.server
+    press_key(game, "2")
+    game.expect("help box: the goat into the boat first", load(START, "koza"), timeout=5)
     press_key(game, "F1")
     try:
         box = server.wait_window(BOX_TITLE, timeout=30, alive=game.app.proc)
@@ -669,6 +678,22 @@ def check_help(game, results):
         blue = int(np.count_nonzero((b > 150) & (r < 100)))
     results.check("help box: the information icon (blue)", blue > 100 and blue > 4 * red,
                   f"{blue} blue and {red} red pixels, {facts}")
+    # While the box is up, a click on the game's window and a key typed on the keyboard are the box's, never
+    # the game's (Windows disables the window that owns the box): the restart picture, clear of the box, and 0
+    # (unload) leave the goat in the boat.
+    bx, by = server.position(box)
+    geometry = box.get_geometry()
+    restart = game.app.root_point(*RESTART)
+    if results.check("help box: the restart picture lies clear of it",
+                     not (bx <= restart[0] < bx + geometry.width and by <= restart[1] < by + geometry.height),
+                     f"the box at {(bx, by)}, {geometry.width} x {geometry.height}; the restart picture at {restart}"):
+        game._gap()
+        server.move_to(*restart)
+        server.button(True)
+        server.button(False)
+        game.last_click = time.monotonic()
+        server.key("0")
+        time.sleep(0.5)
     game.probe.ask("ok", BOX_TITLE)
     try:
         server.wait_gone(BOX_TITLE, timeout=10)
@@ -676,10 +701,14 @@ def check_help(game, results):
     except DriverError as error:
         results.check("help box: OK closes it", False, str(error))
         return
-    press_key(game, "2")
-    game.expect("help box: the game goes on after OK", load(START, "koza"), timeout=5)
+    game.stays("help box: the click and the key given while it was up do nothing after it closed",
+               load(START, "koza"))
     press_key(game, "BackSpace")
-    game.expect("help box: ... and unloads again", START, timeout=5)
+    game.expect("help box: the game goes on after OK", START, timeout=5)
+    press_key(game, "2")
+    game.expect("help box: ... and loads again", load(START, "koza"), timeout=5)
+    press_key(game, "BackSpace")
+    game.expect("help box: ... and unloads", START, timeout=5)
 
 
 def check_pointer(game, results):
@@ -719,6 +748,109 @@ def check_pointer(game, results):
     time.sleep(0.3)
     seen = shape()
     results.check("pointer: the hand again once the boat is back under the still pointer", seen == hand, seen[1])
+
+
+class StandIn:
+    """The tests' own uiautomationcore.dll in place of Wine's, in the prefix's system folder (where the game
+    looks for it) and chosen over Wine's by a DLL override, while inside; Wine's own is put back after.
+
+    What the game tells UI Automation, the stand-in writes down: `lines()` gives each line split at its tabs."""
+
+    def __init__(self, wine, dll):
+        self.wine, self.dll = wine, dll
+        self.system = os.path.join(wine.prefix, "drive_c", "windows", "system32", "uiautomationcore.dll")
+        self.saved = os.path.join(os.path.dirname(wine.prefix), "uiautomationcore.wine.dll")
+        self.log = os.path.join(os.path.dirname(wine.prefix), "uia.log")
+
+    def __enter__(self):
+        if not os.path.exists(self.saved):
+            shutil.copyfile(self.system, self.saved)
+        shutil.copyfile(self.dll, self.system)
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        self.env = dict(self.wine.env, ZARNO_UIA_LOG="Z:" + self.log.replace("/", "\\"))
+        self.env["WINEDLLOVERRIDES"] += ";uiautomationcore=n,b"
+        return self
+
+    def __exit__(self, *exc):
+        shutil.copyfile(self.saved, self.system)
+
+    def lines(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="utf-8") as f:
+            return [line.rstrip("\n").split("\t") for line in f]
+
+
+def check_screen_reader(server, wine, probe, exe, dll, results):
+    """What a screen reader gets: the window's UI Automation element, named and described by the state, and a
+    notification for each thing said, the words of the short game aloud in their order.
+
+    Wine's own uiautomationcore.dll has the element (read back here through its client calls) but not the
+    notification: with it the game plays as ever. The stand-in hears both."""
+    words = GAMES[ALOUD]
+    steps = game_steps(ALOUD, START)
+
+    game = Game(server, wine, probe, exe, results)
+    try:
+        game.expect("screen reader, Wine's UI Automation: the first picture", START, timeout=5)
+        seen = [probe.ask("uia", CAPTION)]
+        press_key(game, steps[0].key)
+        game.expect("screen reader, Wine's UI Automation: " + steps[0].what, steps[0].state, timeout=5)
+        seen.append(probe.ask("uia", CAPTION))
+        want = [{"name": CAPTION, "help_text": words["described at the start"]},
+                {"name": CAPTION, "help_text": words["steps"][0]["described"]}]
+        got = [{k: facts.get(k) for k in ("name", "help_text")} for facts in seen]
+        results.check("screen reader, Wine's UI Automation: a client reads the window's name and its help text, "
+                      "the state", got == want, f"read {seen}")
+        code = game.close()
+        results.check("screen reader, Wine's UI Automation: the program ends with status 0", code == 0,
+                      f"status {code}")
+    finally:
+        game.stop()
+
+    with StandIn(wine, dll) as standin:
+        game = Game(server, wine, probe, exe, results, env=standin.env)
+        try:
+            game.expect("screen reader, stand-in: the first picture", START, timeout=5)
+
+            def act(step):
+                press_key(game, step.key, step.repeat)
+
+            def asked(state, what, still=False):
+                ok = (game.stays if still else game.expect)("screen reader, stand-in: " + what, state)
+                # The element, as UI Automation asks for it: the stand-in writes down its name and help text.
+                probe.ask("element", CAPTION)
+                return ok
+
+            probe.ask("element", CAPTION)
+            Looks.play([(s.what, s, s.state, s.still) for s in steps], act, asked,
+                       lambda state, what: asked(state, what, still=True))
+            code = game.close()
+            results.check("screen reader, stand-in: the program ends with status 0", code == 0, f"status {code}")
+        finally:
+            game.stop()
+        lines = standin.lines()
+
+    said = [line for line in lines if line[0] == "said"]
+    elements = [line for line in lines if line[0] == "element"]
+    expected = list(said_at_start(ALOUD)) + [text for step in steps for text in step.said]
+    results.check("screen reader, stand-in: the short game's words are said, exactly and in order",
+                  [line[4] for line in said] == expected,
+                  "said " + repr([line[4:] for line in said]) + f", expected {expected}")
+    # NotificationKind_ActionCompleted, NotificationProcessing_MostRecent, one activity for every move.
+    results.check("screen reader, stand-in: each as a completed action, the most recent replacing the one before",
+                  bool(said) and {tuple(line[1:4]) for line in said} == {tuple(said[0][1:4])}
+                  and said[0][1:3] == ["2", "3"] and said[0][3] != "",
+                  str({tuple(line[1:4]) for line in said}))
+    want = [words["described at the start"]] + [s["described"] for s in words["steps"]]
+    results.check("screen reader, stand-in: the element, a server-side provider named for the window, is "
+                  "described by the state after each step",
+                  [line[1:] for line in elements] == [["2", CAPTION, text] for text in want],
+                  f"elements {[line[1:] for line in elements]}, expected help texts {want}")
+    results.check("screen reader, stand-in: when the window closes the element is given up, the provider "
+                  "disconnected and no reference but the game's own is left",
+                  lines[-2:] == [["gone"], ["disconnect", "1"]], f"the last lines {lines[-3:]}")
 
 
 def check_error_box(server, wine, probe, exe, results):
@@ -905,12 +1037,13 @@ def main(argv):
     exe = os.path.join(build, "zarno.exe")
     novlk = os.path.join(build, "tests", "wine", "zarno_novlk.exe")
     probe_exe = os.path.join(build, "tests", "wine", "probe.exe")
+    standin = os.path.join(build, "tests", "wine", "uia", "uiautomationcore.dll")
     timer_probe = os.path.join(build, "tests", "wine", "zarno_timer_probe.exe")
     work = os.path.join(build, "wine-tests")
     os.makedirs(work, exist_ok=True)
     results = Results(os.path.join(work, "failures"))
     shutil.rmtree(results.failures_dir, ignore_errors=True)
-    for path in (exe, novlk, probe_exe, timer_probe):
+    for path in (exe, novlk, probe_exe, timer_probe, standin):
         if not os.path.exists(path):
             print(f"{path} is missing: build the cross build first", file=sys.stderr)
             print("0 passed, 1 failed")
@@ -925,6 +1058,7 @@ def main(argv):
         server = XServer(screen=f"{SCREEN[0]}x{SCREEN[1]}x24")
         probe = Probe(wine, probe_exe, server.name)
         guarded(results, "the game", lambda: run_game(server, wine, probe, exe, results))
+        guarded(results, "the screen reader", lambda: check_screen_reader(server, wine, probe, exe, standin, results))
         guarded(results, "the error box", lambda: check_error_box(server, wine, probe, novlk, results))
         guarded(results, "the timer period", lambda: check_timer_period(server, wine, probe, exe, results))
         guarded(results, "the timer schedule", lambda: check_timer_schedule(server, wine, timer_probe, results))
