@@ -4,7 +4,12 @@
 // The window answers WM_GETOBJECT for the UI Automation root with a provider
 // whose name is the window's caption and whose help text is the state of the
 // game at this moment; what a move just did goes out as a UI Automation
-// notification, each new one replacing the one not yet spoken. Everything of
+// notification, each new one replacing the one not yet spoken. The state is
+// the help text, not the full description: every UI Automation screen reader
+// reads the help text as the element's description (NVDA where there is no
+// full description), on every Windows that has UI Automation, while the full
+// description came with Windows 10 1703, and NVDA before 2019 reads the two
+// one after the other, so that both would say the state twice. Everything of
 // UI Automation is looked up at run time in the system's
 // uiautomationcore.dll, the first time it is needed: where the library or
 // one of its calls is missing (the notification came with Windows 10 1709),
