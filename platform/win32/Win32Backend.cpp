@@ -14,7 +14,9 @@
 // stepped from a thread-pool timer while the system runs a message loop of its own
 // (moving the window by its title bar, the system menu, a held title-bar
 // button); the message boxes (MessageBoxW, error or information icon, OK),
-// owned by the main window once that is visible; a monotonic microsecond
+// owned by the main window once that is visible, which Windows disables while
+// the box is up, so that no click or key meant for the box reaches the game
+// (one still held when it closes comes as a repeat); a monotonic microsecond
 // clock from the performance counter; the screen's density (the monitor's
 // DPI, its work area and the frame at that DPI) for the platform to choose its
 // factor, and WM_DPICHANGED reported as a change of density, the window
