@@ -513,6 +513,12 @@ void TSdlBackend::ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, 
     SDL_EventState(SDL_KEYUP, heldThroughBox_.empty() ? SDL_IGNORE : SDL_ENABLE);
 }
 
+void TSdlBackend::Announce(std::string_view saidUtf8, std::string_view)
+{
+    if (!saidUtf8.empty())
+        speech_.Say(saidUtf8);
+}
+
 void TSdlBackend::DisposeWindow()
 {
     if (window_)

@@ -30,8 +30,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
 from xdriver import App, XServer, wakeups  # noqa: E402
-from games import HELP, eating, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
+from games import HELP, eating, said, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
 from zones import Zones  # noqa: E402
+from standins import SessionBus, SpeechService, StatusService  # noqa: E402
 from harness.looks import Looks, PictureCase  # noqa: E402
 
 ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, resources=None, wm=None, hide_zenity=False)
@@ -142,8 +143,8 @@ class GameCase(PictureCase, unittest.TestCase):
         self.band = self.composer.band_mask()
         self.last_click = 0.0
 
-    def start(self, exe=None, **kwargs):
-        app = App(self.server, [exe or ARGS.zarno], "ZARNO", SIZE, env=program_env(), **kwargs)
+    def start(self, exe=None, env=None, **kwargs):
+        app = App(self.server, [exe or ARGS.zarno], "ZARNO", SIZE, env=env or program_env(), **kwargs)
         self.addCleanup(app.close)
         return app
 
@@ -607,6 +608,82 @@ class KeyTest(GameCase):
         # The game goes on.
         self.keys(app, [("2 after the help", "2", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False)])
         self.assertEqual(app.stderr_text(), line)
+
+
+class SpeechTest(GameCase):
+    """What the game says goes to the screen reader's speech service while the desktop says that a screen
+    reader runs, and nowhere else."""
+
+    START_SAID = "Nová hra. Loďka je pri pravom brehu. Na ľavom brehu: nikto. Na pravom brehu: vlk, koza, kapusta."
+
+    def short_game(self, app):
+        """A load, a crossing with an eating, a restart, a load and a move taken back, each picture checked;
+        what the game says at each, in order."""
+        for what, key, state, still in eating("the goat eats the cabbage", START, by="key"):
+            self.server.press_chord(key)
+            self.expect(app, state, what)
+        texts = ["Vlk je v loďke.", "Loďka sa plaví na ľavý breh.", said("the goat eats the cabbage")]
+        goat = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        for what, key, state, text in [
+                ("F2: a new game", "F2", START, self.START_SAID),
+                ("2: the goat into the boat", "2", goat, "Koza je v loďke."),
+                ("U: the load taken back", "u", START,
+                 "Ťah späť. Loďka je pri pravom brehu. Na ľavom brehu: nikto. Na pravom brehu: vlk, koza, kapusta.")]:
+            self.server.press_chord(key)
+            self.expect(app, state, what)
+            texts.append(text)
+        return texts
+
+    def started(self, env):
+        app = self.start(env=env)
+        self.expect(app, START, "first picture")
+        self.server.focus(app.window)
+        return app
+
+    def speech(self, reader):
+        """A private session bus with the status service saying `reader` (None: no bus at all), and the speech
+        service; the game's environment to find them."""
+        speech = SpeechService()
+        self.addCleanup(speech.close)
+        env = dict(program_env(), SPEECHD_ADDRESS=speech.address)
+        if reader is None:
+            env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(speech.folder, "no-bus")
+            return speech, None, env
+        bus = SessionBus()
+        self.addCleanup(bus.close)
+        status = StatusService(bus.address, reader)
+        self.addCleanup(status.close)
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
+        return speech, status, env
+
+    def test_said_while_a_screen_reader_runs(self):
+        speech, status, env = self.speech(True)
+        app = self.started(env)
+        # The new game at the start is said as well.
+        expected = [self.START_SAID, *self.short_game(app)]
+        spoken = speech.wait_texts(len(expected))
+        time.sleep(0.5)
+        self.assertEqual([text for _, text in speech.texts()], expected)
+        # At the priority at which a new text replaces the one not yet spoken.
+        self.assertEqual({priority for priority, _ in spoken}, {"text"})
+        self.assertEqual(speech.connections, 1)
+        self.assertGreaterEqual(status.asked, len(expected))
+        self.assertEqual(app.stop(), 0)
+        self.assertEqual(app.stderr_text(), "")
+
+    def test_nothing_said_without_a_screen_reader(self):
+        for what, reader in [("the screen reader off", False), ("no session bus", None)]:
+            with self.subTest(what):
+                speech, status, env = self.speech(reader)
+                app = self.started(env)
+                self.short_game(app)
+                time.sleep(0.5)
+                self.assertEqual(speech.texts(), [])
+                self.assertEqual(speech.connections, 0, "the speech service was reached")
+                if status:
+                    self.assertGreater(status.asked, 0, "the status was never asked")
+                self.assertEqual(app.stop(), 0)
+                self.assertEqual(app.stderr_text(), "")
 
 
 class PointerTest(GameCase):
