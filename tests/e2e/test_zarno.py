@@ -594,13 +594,26 @@ class KeyTest(GameCase):
         self.keys(app, [("Return after the boxes", "Return", START.copy(boat="left"), False)])
 
     def test_help_text_without_fonts(self):
-        # Without core fonts SDL cannot draw the box the shown window owns: the text goes to standard error.
+        # Without core fonts SDL cannot draw its box: zenity, which needs none, shows the help where it is on
+        # the program's PATH; else the text goes to standard error.
         self.server.close()
         self.server = XServer(self.screen, ("-fp", "built-ins"), wm=ARGS.wm)
         self.addCleanup(self.server.close)
         app = self.started()
         self.server.key("F1")
         line = f"Zarno: {HELP}\n"
+        if shutil.which("zenity", path=program_env()["PATH"]):
+            box = self.server.wait_window("Zarno", timeout=10, alive=app.proc)
+            self.assertEqual(box.get_wm_class(), ("zenity", "Zenity"))
+            command = child_command(app.pid, "zenity")
+            self.assertIsNotNone(command, "no zenity started by the game")
+            self.assertEqual(command[command.index("--text") + 1], HELP, command)
+            self.server.focus(box)
+            self.server.key("Return")
+            self.server.wait_gone("Zarno", timeout=5)
+            time.sleep(0.3)
+            self.server.focus(app.window)
+            line = ""
         deadline = time.monotonic() + 5
         while app.stderr_text() != line and time.monotonic() < deadline:
             time.sleep(0.05)
@@ -608,6 +621,136 @@ class KeyTest(GameCase):
         # The game goes on.
         self.keys(app, [("2 after the help", "2", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False)])
         self.assertEqual(app.stderr_text(), line)
+
+
+def read_text(picture):
+    """The words that tesseract reads in a picture (an array of RGB rows), each with its height in the picture's
+    pixels, in reading order. The picture is made dark on light and enlarged three times for the reading; Slovak
+    where tesseract has it."""
+    grey = Image.fromarray(picture).convert("L")
+    if np.asarray(grey).mean() < 128:
+        grey = Image.eval(grey, lambda v: 255 - v)
+    grey = grey.resize((grey.width * 3, grey.height * 3), Image.LANCZOS)
+    langs = subprocess.run(["tesseract", "--list-langs"], capture_output=True, text=True, check=True).stdout.split()
+    with tempfile.TemporaryDirectory(prefix="zarno-ocr-") as folder:
+        path = os.path.join(folder, "box.png")
+        grey.save(path)
+        tsv = subprocess.run(["tesseract", path, "-", "-l", "slk" if "slk" in langs else "eng", "tsv"],
+                             capture_output=True, text=True, check=True).stdout
+    words = []
+    for row in tsv.splitlines()[1:]:
+        fields = row.split("\t")
+        if len(fields) == 12 and fields[0] == "5" and fields[11].strip():
+            words.append((fields[11].strip(" .,;:"), int(fields[9]) / 3))
+    return words
+
+
+class BoxTest(GameCase):
+    """The help box as a player sees it: whole on the screen, its text readable from its first word to its last,
+    its letters growing with the factor; the keys of its OK button; and what is given to the game's window while
+    it is up, which is dropped. --hide-zenity: SDL's box, where zenity is missing."""
+
+    # The help's first word, one of its middle and its last, as the box shows them.
+    WORDS = (HELP.split()[0], "Znovu", HELP.split()[-1].strip("."))
+
+    def help_box(self, screen, dpi, factor):
+        """The game at a density on a screen of that size with its help box up: the game, the box, and the box's
+        picture as it stands on the screen, frame included."""
+        self.server.close()
+        self.server = XServer(screen, wm=ARGS.wm)
+        self.addCleanup(self.server.close)
+        self.server.set_resources(f"Xft.dpi:\t{dpi}\n")
+        self.composer = Composer(ARGS.resources, factor)
+        self.band = self.composer.band_mask()
+        app = App(self.server, [ARGS.zarno], "ZARNO", self.composer.size, env=program_env())
+        self.addCleanup(app.close)
+        self.expect(app, START, "first picture")
+        self.server.focus(app.window)
+        self.server.key("F1")
+        box = self.server.wait_window("Zarno", timeout=10, alive=app.proc)
+        self.assertEqual(box.get_wm_class() == ("zenity", "Zenity"), not ARGS.hide_zenity)
+        width, height = (int(v) for v in screen.split("x")[:2])
+        # Drawn once it stands still: two pictures alike, a moment apart.
+        picture, before, deadline = None, None, time.monotonic() + 5
+        while time.monotonic() < deadline:
+            time.sleep(0.3)
+            x, y, w, h = self.server.outer_rect(box)
+            picture = self.server.grab(self.server.root, max(x, 0), max(y, 0), min(w, width - max(x, 0)),
+                                       min(h, height - max(y, 0)))
+            if before is not None and np.array_equal(before, picture):
+                break
+            before = picture
+        self.assertTrue(0 <= x and 0 <= y and x + w <= width and y + h <= height,
+                        f"the {w} x {h} box at {(x, y)} leaves the {width} x {height} screen")
+        self.keep(picture, f"help box {screen} at {dpi} dpi")
+        return app, box, picture
+
+    def close_box(self, box, key, focus=False):
+        """Answers the box with `key`: under a window manager, which gives the box the keyboard, as it comes up;
+        without one, or with `focus`, the box given the keyboard first. What the player does next comes a moment
+        after the box has gone."""
+        if focus or not ARGS.wm:
+            self.server.focus(box)
+        self.server.key(key)
+        self.server.wait_gone("Zarno", timeout=5)
+        time.sleep(0.3)
+
+    def test_help_box_whole_and_readable(self):
+        heights = {}
+        sizes = [("1024x768", 96, 1)] + ([] if ARGS.hide_zenity else [("2048x1536", 192, 2)])
+        for screen, dpi, factor in sizes:
+            with self.subTest(screen=screen, dpi=dpi):
+                app, box, picture = self.help_box(screen + "x24", dpi, factor)
+                words = read_text(picture)
+                read = [word for word, _ in words]
+                for word in self.WORDS:
+                    self.assertIn(word, read, f"{word!r} not read in the box ({' '.join(read)})")
+                first, last = read.index(self.WORDS[0]), len(read) - 1 - read[::-1].index(self.WORDS[2])
+                self.assertLess(first, read.index(self.WORDS[1]))
+                self.assertLess(read.index(self.WORDS[1]), last)
+                heights[factor] = float(np.median([h for _, h in words]))
+                self.close_box(box, "Return")
+                self.expect_still(app, START, "the help box answered with Enter", duration=0.5)
+        if 2 in heights:
+            # Twice as tall, within the pixel that a hinted face's sizes round to at each factor.
+            self.assertGreaterEqual(heights[2], 2 * heights[1] - 2, f"median word heights {heights}")
+
+    def test_box_keys_and_input_meant_for_it(self):
+        app, box, _ = self.help_box("2048x1536x24", 96, 1)
+        # SDL's box has no key for its button but Enter and Escape.
+        for key in ("Return", "Escape") if ARGS.hide_zenity else ("Return", "space", "Escape"):
+            with self.subTest(key=key):
+                if key != "Return":
+                    self.server.focus(app.window)
+                    self.server.key("F1")
+                    box = self.server.wait_window("Zarno", timeout=10, alive=app.proc)
+                    time.sleep(0.5)
+                self.close_box(box, key)
+                self.assertTrue(app.alive())
+        # A click on a piece, and a key, given to the game's window while the box is up change nothing once it
+        # has closed: they were meant for the box.
+        self.server.focus(app.window)
+        self.server.key("F1")
+        box = self.server.wait_window("Zarno", timeout=10, alive=app.proc)
+        time.sleep(0.5)
+        # The box stands over the pieces on a small screen: moved to a corner of a large one, off the game's window.
+        box.configure(x=0, y=0)
+        self.server.conn.sync()
+        time.sleep(0.5)
+        x, y, w, h = self.server.outer_rect(box)
+        outside = [point for point in (PRAVY_VLK, PRAVY_KOZA, PRAVY_KAP, PRAVY_CHOD)
+                   if not (x <= app.root_point(*point)[0] < x + w and y <= app.root_point(*point)[1] < y + h)]
+        self.assertTrue(outside, "the box covers every piece")
+        self.click(app, outside[0])
+        self.server.focus(app.window)
+        self.server.key("2")
+        time.sleep(0.5)
+        self.assertTrue(self.server.windows_named("Zarno"), "the click closed the box")
+        self.close_box(box, "Return", focus=True)
+        self.expect_still(app, START, "a click and a key given to the game while the box was up")
+        # The game takes a click again once the box has gone.
+        self.click(app, PRAVY_KOZA)
+        self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), "goat into the boat after the box")
 
 
 class SpeechTest(GameCase):
