@@ -416,10 +416,10 @@ class ErrorTest(GameCase):
         self.assertEqual(app.stderr_text(), "")
 
     def test_error_text_without_fonts(self):
-        # Without core fonts SDL cannot draw its own box. A box without a
-        # parent (the window is still hidden at the show event) SDL then shows
-        # through zenity, where zenity is on the program's PATH (most desktops
-        # have it); every other error text goes to standard error.
+        # Without core fonts SDL cannot draw its own box. zenity, which needs
+        # none, shows every error box where it is on the program's PATH (most
+        # desktops have it), the first one before the window shows (the
+        # first game cannot be drawn); else the text goes to standard error.
         self.server.close()
         self.server = XServer(self.screen, ("-fp", "built-ins"), wm=ARGS.wm)
         self.addCleanup(self.server.close)
@@ -434,26 +434,30 @@ class ErrorTest(GameCase):
                 time.sleep(0.05)
             self.assertEqual(app.stderr_text(), text)
 
-        if shutil.which("zenity", path=env["PATH"]):
-            box = self.server.wait_window("Zarno", timeout=15, alive=app.proc)
-            self.assertEqual(box.get_wm_class(), ("zenity", "Zenity"))
-            command = child_command(app.pid, "zenity")
-            self.assertIsNotNone(command, "no zenity started by the game")
-            self.assertEqual(command[command.index("--title") + 1], "Zarno", command)
-            self.assertEqual(command[command.index("--text") + 1], "Resource vlk not found.", command)
-            self.assertEqual(self.server.windows_named("ZARNO"), [], "the window showed before its first game")
-            self.server.focus(box)
-            self.server.key("Return")
-            self.server.wait_gone("Zarno", timeout=5)
-            shown = ""
-        else:
-            wait_stderr(line)
-            shown = line
-        app.find_window()
-        self.assertEqual(app.stderr_text(), shown)
-        time.sleep(0.3)
-        app.click(*PRAVY_KOZA)
-        wait_stderr(shown + line)
+        zenity = shutil.which("zenity", path=env["PATH"])
+        for what in ("the show event", "a click"):
+            with self.subTest(what):
+                if zenity:
+                    box = self.server.wait_window("Zarno", timeout=15, alive=app.proc)
+                    self.assertEqual(box.get_wm_class(), ("zenity", "Zenity"))
+                    command = child_command(app.pid, "zenity")
+                    self.assertIsNotNone(command, "no zenity started by the game")
+                    self.assertEqual(command[1], "--error", command)
+                    self.assertEqual(command[command.index("--title") + 1], "Zarno", command)
+                    self.assertEqual(command[command.index("--text") + 1], "Resource vlk not found.", command)
+                    if what == "the show event":
+                        self.assertEqual(self.server.windows_named("ZARNO"), [],
+                                         "the window showed before its first game")
+                    self.server.focus(box)
+                    self.server.key("Return")
+                    self.server.wait_gone("Zarno", timeout=5)
+                    wait_stderr("")
+                else:
+                    wait_stderr(line if what == "the show event" else 2 * line)
+                if what == "the show event":
+                    app.find_window()
+                    time.sleep(0.3)
+                    app.click(*PRAVY_KOZA)
         self.assertTrue(app.alive())
         self.assertEqual(app.stop(), 0)
 
