@@ -1,62 +1,48 @@
-// The screen reader's speech: libdbus for the accessibility status, libspeechd for the speech.
+// The screen reader's speech: sd-bus for the accessibility status, libspeechd for the speech.
 #include "platform/sdl/Speech.h"
 
-#include <dbus/dbus.h>
 #include <libspeechd.h>
+#include <systemd/sd-bus.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
 
 // How long the accessibility status may take to answer; a bus that answers
 // later counts as no screen reader.
-constexpr int kStatusAnswerMs = 500;
+constexpr std::uint64_t kStatusAnswerUs = 500000;
 
-// The session bus, or none; only what the bus's library reads from the
-// environment finds it.
-DBusConnection* OpenSessionBus()
+// The session bus, or none. sd-bus finds it where the desktop's session
+// puts it and, unlike libdbus and GDBus, never starts one of its own
+// (dbus-launch) where there is none.
+sd_bus* OpenSessionBus()
 {
-    DBusError error;
-    dbus_error_init(&error);
-    DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
-    dbus_error_free(&error);
-    if (bus)
-        dbus_connection_set_exit_on_disconnect(bus, FALSE);
+    sd_bus* bus = nullptr;
+    if (sd_bus_open_user(&bus) < 0)
+        return nullptr;
     return bus;
 }
 
 // Whether the desktop says a screen reader runs. The status service is only
 // asked, never started for the question.
-bool ScreenReaderEnabled(DBusConnection* bus)
+bool ScreenReaderEnabled(sd_bus* bus)
 {
-    DBusMessage* call = dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
-                                                     "org.freedesktop.DBus.Properties", "Get");
-    if (!call)
+    sd_bus_message* call = nullptr;
+    if (sd_bus_message_new_method_call(bus, &call, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties",
+                                       "Get") < 0)
         return false;
-    const char* interface = "org.a11y.Status";
-    const char* property = "ScreenReaderEnabled";
-    dbus_message_set_auto_start(call, FALSE);
     bool enabled = false;
-    if (dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
-                                 DBUS_TYPE_INVALID)) {
-        DBusError error;
-        dbus_error_init(&error);
-        DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, call, kStatusAnswerMs, &error);
-        dbus_error_free(&error);
-        if (reply) {
-            DBusMessageIter args, value;
-            if (dbus_message_iter_init(reply, &args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_VARIANT) {
-                dbus_message_iter_recurse(&args, &value);
-                if (dbus_message_iter_get_arg_type(&value) == DBUS_TYPE_BOOLEAN) {
-                    dbus_bool_t on = FALSE;
-                    dbus_message_iter_get_basic(&value, &on);
-                    enabled = on;
-                }
-            }
-            dbus_message_unref(reply);
-        }
-    }
-    dbus_message_unref(call);
+    sd_bus_message* reply = nullptr;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    int on = 0;
+    if (sd_bus_message_append(call, "ss", "org.a11y.Status", "ScreenReaderEnabled") >= 0 &&
+        sd_bus_message_set_auto_start(call, 0) >= 0 && sd_bus_call(bus, call, kStatusAnswerUs, &error, &reply) >= 0 &&
+        sd_bus_message_enter_container(reply, 'v', "b") > 0 && sd_bus_message_read(reply, "b", &on) > 0)
+        enabled = on != 0;
+    sd_bus_error_free(&error);
+    sd_bus_message_unref(reply);
+    sd_bus_message_unref(call);
     return enabled;
 }
 
@@ -97,7 +83,7 @@ void TSpeech::Say(std::string_view textUtf8)
 
 void TSpeech::Run()
 {
-    DBusConnection* bus = OpenSessionBus();
+    sd_bus* bus = OpenSessionBus();
     SPDConnection* speech = nullptr;
     for (;;) {
         std::string text;
@@ -122,8 +108,6 @@ void TSpeech::Run()
     }
     if (speech)
         spd_close(speech);
-    if (bus) {
-        dbus_connection_close(bus);
-        dbus_connection_unref(bus);
-    }
+    if (bus)
+        sd_bus_flush_close_unref(bus);
 }

@@ -7,7 +7,7 @@
 // one replaces the one not yet spoken. No screen reader, no session bus or
 // no speech service: nothing is said, no service is started, and the game
 // goes on as ever. The bus and the service are found where their own
-// libraries look for them (libdbus, libspeechd).
+// libraries look for them (sd-bus, libspeechd).
 //
 // The talking is done on a thread of its own, so that a slow bus or
 // service never holds up the game.
