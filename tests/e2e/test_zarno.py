@@ -686,7 +686,8 @@ class BoxTest(GameCase):
             before = picture
         self.assertTrue(0 <= x and 0 <= y and x + w <= width and y + h <= height,
                         f"the {w} x {h} box at {(x, y)} leaves the {width} x {height} screen")
-        self.keep(picture, f"help box {screen} at {dpi} dpi")
+        self.keep(picture, f"{'SDL' if ARGS.hide_zenity else 'zenity'} help box {screen} at {dpi} dpi"
+                           f"{' under ' + ARGS.wm if ARGS.wm else ''}")
         return app, box, picture
 
     def close_box(self, box, key, focus=False):
