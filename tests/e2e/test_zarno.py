@@ -830,6 +830,11 @@ class SpeechTest(GameCase):
                 self.assertEqual(speech.connections, 0, "the speech service was reached")
                 if status:
                     self.assertGreater(status.asked, 0, "the status was never asked")
+                    # A screen reader started during the game is followed from the next move on.
+                    status.enabled = True
+                    self.server.press_chord("F2")
+                    self.expect(app, START, "F2 with the screen reader started")
+                    self.assertEqual([text for _, text in speech.wait_texts(1)], [self.START_SAID])
                 self.assertEqual(app.stop(), 0)
                 self.assertEqual(app.stderr_text(), "")
 
