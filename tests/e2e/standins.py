@@ -16,7 +16,7 @@ import tempfile
 import threading
 import time
 
-from jeepney import DBusAddress, MessageType, new_error, new_method_return
+from jeepney import MessageType, new_error, new_method_return
 from jeepney.bus_messages import message_bus
 from jeepney.io.blocking import open_dbus_connection
 
@@ -24,7 +24,7 @@ from jeepney.io.blocking import open_dbus_connection
 class SessionBus:
     """A private session bus: its address in `address`."""
 
-    def __init__(self, timeout=10.0):
+    def __init__(self):
         self.proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.address = self.proc.stdout.readline().decode().strip()

@@ -767,7 +767,7 @@ class SpeechTest(GameCase):
     def short_game(self, app):
         """A load, a crossing with an eating, a restart, a load and a move taken back, each picture checked;
         what the game says at each, in order."""
-        for what, key, state, still in eating("the goat eats the cabbage", START, by="key"):
+        for what, key, state, _ in eating("the goat eats the cabbage", START, by="key"):
             self.server.press_chord(key)
             self.expect(app, state, what)
         texts = ["Vlk je v loďke.", "Loďka sa plaví na ľavý breh.", said("the goat eats the cabbage")]
