@@ -1,6 +1,7 @@
 // The SDL2 backend's window, framebuffer, event wait and error box.
 #include "platform/sdl/SdlBackend.h"
 
+#include "platform/sdl/Boxes.h"
 #include "platform/sdl/X11Hints.h"
 
 #include "platform/Bmp.h"
@@ -484,18 +485,38 @@ void TSdlBackend::SetPointerShape(TPointerShape shape)
 
 void TSdlBackend::ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8)
 {
-    const std::string title(titleUtf8);
-    const std::string text(textUtf8);
     // A hidden window is no parent: the box would be hidden with it.
     SDL_Window* parent = shown_ ? window_ : nullptr;
-    const Uint32 icon = kind == TMessageKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-    if (SDL_ShowSimpleMessageBox(icon, title.c_str(), text.c_str(), parent) != 0)
-        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
-    // The box closes on a key's release, or on its first repeat's: the key
-    // still held is no fresh press (Enter held on OK starts no crossing).
-    // Releases are followed only until those keys are up.
+    TBoxScreen screen;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        screen.UsableWidth = usable.w;
+        screen.UsableHeight = usable.h;
+    }
+    // The game's factor once its window exists; before (an error at the
+    // start), the one the screen's density gives.
+    if (window_) {
+        screen.Factor = std::max(spec_.PixelScale, 1);
+    } else {
+        TScreenDensity density;
+        if (const int dpi = XftDotsPerInch())
+            density.DotsPerInch = dpi;
+        screen.Factor = DensityFactor(density, 1, 1);
+    }
+    ShowBox(kind, std::string(titleUtf8), std::string(textUtf8), parent, screen);
+    // What reached the window while the box was up was meant for the box.
+    DropInputSentDuringBox();
+    // The box closes on a key's press or release, or on its first repeat's:
+    // the key still held is no fresh press (Enter held on OK starts no
+    // crossing). Releases are followed only until those keys are up.
     heldThroughBox_ = VirtualKeysHeldDown(window_);
     SDL_EventState(SDL_KEYUP, heldThroughBox_.empty() ? SDL_IGNORE : SDL_ENABLE);
+}
+
+void TSdlBackend::Announce(std::string_view saidUtf8, std::string_view)
+{
+    if (!saidUtf8.empty())
+        speech_.Say(saidUtf8);
 }
 
 void TSdlBackend::DisposeWindow()

@@ -14,17 +14,20 @@
 // while tracking is on (only the latest of those queued), the arrow and hand
 // pointers (SDL's system cursors), the window's close box and SIGTERM as
 // Close, exposure, the message boxes with the error or information icon
-// (standard error where SDL cannot show one), and the screen's density:
+// (zenity's, else SDL's, else standard error: Boxes.h), dropping the input
+// sent to the window while a box is up, what is said for a screen reader
+// (through speech-dispatcher while one runs: Speech.h), and the screen's density:
 // X11's Xft.dpi and the display's usable area, for the platform to choose its
 // factor; the icon at that factor.
 // Does not implement: key releases, resizing, a change of density while
 // running (X11 has one density per server: no DensityChanged, so Rescale is
-// never called), a screen reader's announcements or commands outside the
-// window (both dropped), colour keying, more than one window.
+// never called), the state for a screen reader (dropped), commands outside
+// the window (dropped), colour keying, more than one window.
 #pragma once
 
 #include "platform/Backend.h"
 #include "platform/Placement.h"
+#include "platform/sdl/Speech.h"
 
 #include <cstdint>
 #include <vector>
@@ -52,7 +55,10 @@ public:
     // Waits in SDL for each event or deadline and steps the loop, until it ends.
     void RunLoop() override;
     void Rescale(const TWindowSpec&) override {}
-    void Announce(std::string_view, std::string_view) override {}
+    // Says what happened through the screen reader's speech (Speech.h); the
+    // state, which the page shows as the picture's description, has no
+    // place to stand here.
+    void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override;
     void CommandsLive(const std::vector<TCommandLive>&) override {}
     void SetPointerTracking(bool on) override;
     void SetPointerShape(TPointerShape shape) override;
@@ -93,4 +99,5 @@ private:
     // The keys held down when a message box closed: the window never saw them
     // pressed, so their presses until they are released are the keyboard's repeats.
     std::vector<int> heldThroughBox_;
+    TSpeech speech_;
 };

@@ -1,9 +1,9 @@
 # What tools/deps, tools/test and tools/release do for the SDL backend (read
 # by them through tools/backends.sh).
 native=Linux
-deps_build="g++ pkg-config libsdl2-dev libx11-dev fonts-dejavu-core"
+deps_build="g++ pkg-config libsdl2-dev libx11-dev libsystemd-dev libspeechd-dev fonts-dejavu-core"
 deps_test="xvfb xdotool x11-utils xfonts-base openbox metacity zenity python3 python3-xlib python3-pil python3-numpy
-    appstream desktop-file-utils strace lintian"
+    tesseract-ocr tesseract-ocr-slk dbus-daemon python3-jeepney appstream desktop-file-utils strace lintian"
 
 backend_test() {
     stage "Linux, SDL window: build"

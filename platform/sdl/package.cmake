@@ -15,3 +15,7 @@ endif()
 # The package's folders are 0755 whatever the umask of the build.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The message boxes are zenity's where it is installed, and what the game
+# says reaches a screen reader through speech-dispatcher; the game runs
+# without either.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity, speech-dispatcher")

@@ -30,8 +30,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
 from xdriver import App, XServer, wakeups  # noqa: E402
-from games import HELP, eating, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
+from games import HELP, eating, said, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
 from zones import Zones  # noqa: E402
+from standins import SessionBus, SpeechService, StatusService  # noqa: E402
 from harness.looks import Looks, PictureCase  # noqa: E402
 
 ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, resources=None, wm=None, hide_zenity=False)
@@ -142,8 +143,8 @@ class GameCase(PictureCase, unittest.TestCase):
         self.band = self.composer.band_mask()
         self.last_click = 0.0
 
-    def start(self, exe=None, **kwargs):
-        app = App(self.server, [exe or ARGS.zarno], "ZARNO", SIZE, env=program_env(), **kwargs)
+    def start(self, exe=None, env=None, **kwargs):
+        app = App(self.server, [exe or ARGS.zarno], "ZARNO", SIZE, env=env or program_env(), **kwargs)
         self.addCleanup(app.close)
         return app
 
@@ -415,10 +416,10 @@ class ErrorTest(GameCase):
         self.assertEqual(app.stderr_text(), "")
 
     def test_error_text_without_fonts(self):
-        # Without core fonts SDL cannot draw its own box. A box without a
-        # parent (the window is still hidden at the show event) SDL then shows
-        # through zenity, where zenity is on the program's PATH (most desktops
-        # have it); every other error text goes to standard error.
+        # Without core fonts SDL cannot draw its own box. zenity, which needs
+        # none, shows every error box where it is on the program's PATH (most
+        # desktops have it), the first one before the window shows (the
+        # first game cannot be drawn); else the text goes to standard error.
         self.server.close()
         self.server = XServer(self.screen, ("-fp", "built-ins"), wm=ARGS.wm)
         self.addCleanup(self.server.close)
@@ -433,26 +434,30 @@ class ErrorTest(GameCase):
                 time.sleep(0.05)
             self.assertEqual(app.stderr_text(), text)
 
-        if shutil.which("zenity", path=env["PATH"]):
-            box = self.server.wait_window("Zarno", timeout=15, alive=app.proc)
-            self.assertEqual(box.get_wm_class(), ("zenity", "Zenity"))
-            command = child_command(app.pid, "zenity")
-            self.assertIsNotNone(command, "no zenity started by the game")
-            self.assertEqual(command[command.index("--title") + 1], "Zarno", command)
-            self.assertEqual(command[command.index("--text") + 1], "Resource vlk not found.", command)
-            self.assertEqual(self.server.windows_named("ZARNO"), [], "the window showed before its first game")
-            self.server.focus(box)
-            self.server.key("Return")
-            self.server.wait_gone("Zarno", timeout=5)
-            shown = ""
-        else:
-            wait_stderr(line)
-            shown = line
-        app.find_window()
-        self.assertEqual(app.stderr_text(), shown)
-        time.sleep(0.3)
-        app.click(*PRAVY_KOZA)
-        wait_stderr(shown + line)
+        zenity = shutil.which("zenity", path=env["PATH"])
+        for what in ("the show event", "a click"):
+            with self.subTest(what):
+                if zenity:
+                    box = self.server.wait_window("Zarno", timeout=15, alive=app.proc)
+                    self.assertEqual(box.get_wm_class(), ("zenity", "Zenity"))
+                    command = child_command(app.pid, "zenity")
+                    self.assertIsNotNone(command, "no zenity started by the game")
+                    self.assertEqual(command[1], "--error", command)
+                    self.assertEqual(command[command.index("--title") + 1], "Zarno", command)
+                    self.assertEqual(command[command.index("--text") + 1], "Resource vlk not found.", command)
+                    if what == "the show event":
+                        self.assertEqual(self.server.windows_named("ZARNO"), [],
+                                         "the window showed before its first game")
+                    self.server.focus(box)
+                    self.server.key("Return")
+                    self.server.wait_gone("Zarno", timeout=5)
+                    wait_stderr("")
+                else:
+                    wait_stderr(line if what == "the show event" else 2 * line)
+                if what == "the show event":
+                    app.find_window()
+                    time.sleep(0.3)
+                    app.click(*PRAVY_KOZA)
         self.assertTrue(app.alive())
         self.assertEqual(app.stop(), 0)
 
@@ -593,13 +598,26 @@ class KeyTest(GameCase):
         self.keys(app, [("Return after the boxes", "Return", START.copy(boat="left"), False)])
 
     def test_help_text_without_fonts(self):
-        # Without core fonts SDL cannot draw the box the shown window owns: the text goes to standard error.
+        # Without core fonts SDL cannot draw its box: zenity, which needs none, shows the help where it is on
+        # the program's PATH; else the text goes to standard error.
         self.server.close()
         self.server = XServer(self.screen, ("-fp", "built-ins"), wm=ARGS.wm)
         self.addCleanup(self.server.close)
         app = self.started()
         self.server.key("F1")
         line = f"Zarno: {HELP}\n"
+        if shutil.which("zenity", path=program_env()["PATH"]):
+            box = self.server.wait_window("Zarno", timeout=10, alive=app.proc)
+            self.assertEqual(box.get_wm_class(), ("zenity", "Zenity"))
+            command = child_command(app.pid, "zenity")
+            self.assertIsNotNone(command, "no zenity started by the game")
+            self.assertEqual(command[command.index("--text") + 1], HELP, command)
+            self.server.focus(box)
+            self.server.key("Return")
+            self.server.wait_gone("Zarno", timeout=5)
+            time.sleep(0.3)
+            self.server.focus(app.window)
+            line = ""
         deadline = time.monotonic() + 5
         while app.stderr_text() != line and time.monotonic() < deadline:
             time.sleep(0.05)
@@ -607,6 +625,218 @@ class KeyTest(GameCase):
         # The game goes on.
         self.keys(app, [("2 after the help", "2", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False)])
         self.assertEqual(app.stderr_text(), line)
+
+
+def read_text(picture):
+    """The words that tesseract reads in a picture (an array of RGB rows), each with its height in the picture's
+    pixels, in reading order. The picture is made dark on light and enlarged three times for the reading; Slovak
+    where tesseract has it."""
+    grey = Image.fromarray(picture).convert("L")
+    if np.asarray(grey).mean() < 128:
+        grey = Image.eval(grey, lambda v: 255 - v)
+    grey = grey.resize((grey.width * 3, grey.height * 3), Image.LANCZOS)
+    langs = subprocess.run(["tesseract", "--list-langs"], capture_output=True, text=True, check=True).stdout.split()
+    with tempfile.TemporaryDirectory(prefix="zarno-ocr-") as folder:
+        path = os.path.join(folder, "box.png")
+        grey.save(path)
+        tsv = subprocess.run(["tesseract", path, "-", "-l", "slk" if "slk" in langs else "eng", "tsv"],
+                             capture_output=True, text=True, check=True).stdout
+    words = []
+    for row in tsv.splitlines()[1:]:
+        fields = row.split("\t")
+        if len(fields) == 12 and fields[0] == "5" and fields[11].strip():
+            words.append((fields[11].strip(" .,;:"), int(fields[9]) / 3))
+    return words
+
+
+class BoxTest(GameCase):
+    """The help box as a player sees it: whole on the screen, its text readable from its first word to its last,
+    its letters growing with the factor; the keys of its OK button; and what is given to the game's window while
+    it is up, which is dropped. --hide-zenity: SDL's box, where zenity is missing."""
+
+    # The help's first word, one of its middle and its last, as the box shows them.
+    WORDS = (HELP.split()[0], "Znovu", HELP.split()[-1].strip("."))
+
+    def help_box(self, screen, dpi, factor):
+        """The game at a density on a screen of that size with its help box up: the game, the box, and the box's
+        picture as it stands on the screen, frame included."""
+        self.server.close()
+        self.server = XServer(screen, wm=ARGS.wm)
+        self.addCleanup(self.server.close)
+        self.server.set_resources(f"Xft.dpi:\t{dpi}\n")
+        self.composer = Composer(ARGS.resources, factor)
+        self.band = self.composer.band_mask()
+        app = App(self.server, [ARGS.zarno], "ZARNO", self.composer.size, env=program_env())
+        self.addCleanup(app.close)
+        self.expect(app, START, "first picture")
+        self.server.focus(app.window)
+        self.server.key("F1")
+        box = self.server.wait_window("Zarno", timeout=10, alive=app.proc)
+        self.assertEqual(box.get_wm_class() == ("zenity", "Zenity"), not ARGS.hide_zenity)
+        width, height = (int(v) for v in screen.split("x")[:2])
+        # Drawn once it stands still: two pictures alike, a moment apart.
+        picture, before, deadline = None, None, time.monotonic() + 5
+        while time.monotonic() < deadline:
+            time.sleep(0.3)
+            x, y, w, h = self.server.outer_rect(box)
+            picture = self.server.grab(self.server.root, max(x, 0), max(y, 0), min(w, width - max(x, 0)),
+                                       min(h, height - max(y, 0)))
+            if before is not None and np.array_equal(before, picture):
+                break
+            before = picture
+        self.assertTrue(0 <= x and 0 <= y and x + w <= width and y + h <= height,
+                        f"the {w} x {h} box at {(x, y)} leaves the {width} x {height} screen")
+        self.keep(picture, f"{'SDL' if ARGS.hide_zenity else 'zenity'} help box {screen} at {dpi} dpi"
+                           f"{' under ' + ARGS.wm if ARGS.wm else ''}")
+        return app, box, picture
+
+    def close_box(self, box, key, focus=False):
+        """Answers the box with `key`: under a window manager, which gives the box the keyboard, as it comes up;
+        without one, or with `focus`, the box given the keyboard first. What the player does next comes a moment
+        after the box has gone."""
+        if focus or not ARGS.wm:
+            self.server.focus(box)
+        self.server.key(key)
+        self.server.wait_gone("Zarno", timeout=5)
+        time.sleep(0.3)
+
+    def test_help_box_whole_and_readable(self):
+        heights = {}
+        sizes = [("1024x768", 96, 1)] + ([] if ARGS.hide_zenity else [("2048x1536", 192, 2)])
+        for screen, dpi, factor in sizes:
+            with self.subTest(screen=screen, dpi=dpi):
+                app, box, picture = self.help_box(screen + "x24", dpi, factor)
+                words = read_text(picture)
+                read = [word for word, _ in words]
+                for word in self.WORDS:
+                    self.assertIn(word, read, f"{word!r} not read in the box ({' '.join(read)})")
+                first, last = read.index(self.WORDS[0]), len(read) - 1 - read[::-1].index(self.WORDS[2])
+                self.assertLess(first, read.index(self.WORDS[1]))
+                self.assertLess(read.index(self.WORDS[1]), last)
+                heights[factor] = float(np.median([h for _, h in words]))
+                self.close_box(box, "Return")
+                self.expect_still(app, START, "the help box answered with Enter", duration=0.5)
+        if 2 in heights:
+            # Twice as tall, within the pixel that a hinted face's sizes round to at each factor.
+            self.assertGreaterEqual(heights[2], 2 * heights[1] - 2, f"median word heights {heights}")
+
+    def test_box_keys_and_input_meant_for_it(self):
+        app, box, _ = self.help_box("2048x1536x24", 96, 1)
+        # SDL's box has no key for its button but Enter and Escape.
+        for key in ("Return", "Escape") if ARGS.hide_zenity else ("Return", "space", "Escape"):
+            with self.subTest(key=key):
+                if key != "Return":
+                    self.server.focus(app.window)
+                    self.server.key("F1")
+                    box = self.server.wait_window("Zarno", timeout=10, alive=app.proc)
+                    time.sleep(0.5)
+                self.close_box(box, key)
+                self.assertTrue(app.alive())
+        # A click on a piece, and a key, given to the game's window while the box is up change nothing once it
+        # has closed: they were meant for the box.
+        self.server.focus(app.window)
+        self.server.key("F1")
+        box = self.server.wait_window("Zarno", timeout=10, alive=app.proc)
+        time.sleep(0.5)
+        # The box stands over the pieces on a small screen: moved to a corner of a large one, off the game's window.
+        box.configure(x=0, y=0)
+        self.server.conn.sync()
+        time.sleep(0.5)
+        x, y, w, h = self.server.outer_rect(box)
+        outside = [point for point in (PRAVY_VLK, PRAVY_KOZA, PRAVY_KAP, PRAVY_CHOD)
+                   if not (x <= app.root_point(*point)[0] < x + w and y <= app.root_point(*point)[1] < y + h)]
+        self.assertTrue(outside, "the box covers every piece")
+        self.click(app, outside[0])
+        self.server.focus(app.window)
+        self.server.key("2")
+        time.sleep(0.5)
+        self.assertTrue(self.server.windows_named("Zarno"), "the click closed the box")
+        self.close_box(box, "Return", focus=True)
+        self.expect_still(app, START, "a click and a key given to the game while the box was up")
+        # The game takes a click again once the box has gone.
+        self.click(app, PRAVY_KOZA)
+        self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), "goat into the boat after the box")
+
+
+class SpeechTest(GameCase):
+    """What the game says goes to the screen reader's speech service while the desktop says that a screen
+    reader runs, and nowhere else."""
+
+    START_SAID = "Nová hra. Loďka je pri pravom brehu. Na ľavom brehu: nikto. Na pravom brehu: vlk, koza, kapusta."
+
+    def short_game(self, app):
+        """A load, a crossing with an eating, a restart, a load and a move taken back, each picture checked;
+        what the game says at each, in order."""
+        for what, key, state, _ in eating("the goat eats the cabbage", START, by="key"):
+            self.server.press_chord(key)
+            self.expect(app, state, what)
+        texts = ["Vlk je v loďke.", "Loďka sa plaví na ľavý breh.", said("the goat eats the cabbage")]
+        goat = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        for what, key, state, text in [
+                ("F2: a new game", "F2", START, self.START_SAID),
+                ("2: the goat into the boat", "2", goat, "Koza je v loďke."),
+                ("U: the load taken back", "u", START,
+                 "Ťah späť. Loďka je pri pravom brehu. Na ľavom brehu: nikto. Na pravom brehu: vlk, koza, kapusta.")]:
+            self.server.press_chord(key)
+            self.expect(app, state, what)
+            texts.append(text)
+        return texts
+
+    def started(self, env):
+        app = self.start(env=env)
+        self.expect(app, START, "first picture")
+        self.server.focus(app.window)
+        return app
+
+    def speech(self, reader):
+        """A private session bus with the status service saying `reader` (None: no bus at all), and the speech
+        service; the game's environment to find them."""
+        speech = SpeechService()
+        self.addCleanup(speech.close)
+        env = dict(program_env(), SPEECHD_ADDRESS=speech.address)
+        if reader is None:
+            env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(speech.folder, "no-bus")
+            return speech, None, env
+        bus = SessionBus()
+        self.addCleanup(bus.close)
+        status = StatusService(bus.address, reader)
+        self.addCleanup(status.close)
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
+        return speech, status, env
+
+    def test_said_while_a_screen_reader_runs(self):
+        speech, status, env = self.speech(True)
+        app = self.started(env)
+        # The new game at the start is said as well.
+        expected = [self.START_SAID, *self.short_game(app)]
+        spoken = speech.wait_texts(len(expected))
+        time.sleep(0.5)
+        self.assertEqual([text for _, text in speech.texts()], expected)
+        # At the priority at which a new text replaces the one not yet spoken.
+        self.assertEqual({priority for priority, _ in spoken}, {"text"})
+        self.assertEqual(speech.connections, 1)
+        self.assertGreaterEqual(status.asked, len(expected))
+        self.assertEqual(app.stop(), 0)
+        self.assertEqual(app.stderr_text(), "")
+
+    def test_nothing_said_without_a_screen_reader(self):
+        for what, reader in [("the screen reader off", False), ("no session bus", None)]:
+            with self.subTest(what):
+                speech, status, env = self.speech(reader)
+                app = self.started(env)
+                self.short_game(app)
+                time.sleep(0.5)
+                self.assertEqual(speech.texts(), [])
+                self.assertEqual(speech.connections, 0, "the speech service was reached")
+                if status:
+                    self.assertGreater(status.asked, 0, "the status was never asked")
+                    # A screen reader started during the game is followed from the next move on.
+                    status.enabled = True
+                    self.server.press_chord("F2")
+                    self.expect(app, START, "F2 with the screen reader started")
+                    self.assertEqual([text for _, text in speech.wait_texts(1)], [self.START_SAID])
+                self.assertEqual(app.stop(), 0)
+                self.assertEqual(app.stderr_text(), "")
 
 
 class PointerTest(GameCase):
