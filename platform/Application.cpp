@@ -178,9 +178,18 @@ void TApplication::Run()
     Initialize();
     if (!shown_) {
         // The show event comes first, so the first picture is ready before the window is
-        // visible; the window's density before both, so that it is drawn for it.
-        Guard([this] { FollowDensity(backend_->Density(mainForm_->WindowSpec(1))); });
-        backend_->OpenWindow(mainForm_->WindowSpec());
+        // visible; the window's density before both, so that it is drawn for it. The
+        // window opens hidden at the factor of its screen's density, which is asked
+        // again once the window is open: a window system may tell the window's frame
+        // only then, and a frame that leaves no room for that factor lowers it
+        // before anything is drawn.
+        TForm& form = *mainForm_;
+        int opened = 1;
+        Guard([&] { opened = DensityFactor(backend_->Density(form.WindowSpec(1)), form.ClientWidth, form.ClientHeight); });
+        backend_->OpenWindow(form.WindowSpec(opened));
+        Guard([&] { FollowDensity(backend_->Density(form.WindowSpec(1))); });
+        if (form.PixelScale() != opened)
+            backend_->Rescale(form.WindowSpec());
         if (mainForm_->OnShow) {
             TForm* form = mainForm_;
             Guard([form] {

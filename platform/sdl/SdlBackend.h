@@ -15,12 +15,15 @@
 // pointers (SDL's system cursors), the window's close box and SIGTERM as
 // Close, exposure, the message boxes with the error or information icon
 // (standard error where SDL cannot show one), and the screen's density:
-// X11's Xft.dpi and the display's usable area, for the platform to choose its
-// factor; the icon at that factor.
+// X11's Xft.dpi with its fraction, the display's usable area and, once the
+// window is open, the frame the window manager will draw, for the platform to
+// choose its factor (the hidden window made anew when the frame lowers it);
+// the icon at that factor.
 // Does not implement: key releases, resizing, a change of density while
-// running (X11 has one density per server: no DensityChanged, so Rescale is
-// never called), a screen reader's announcements or commands outside the
-// window (both dropped), colour keying, more than one window.
+// running (X11 has one density per server: no DensityChanged, so Rescale
+// comes only before the window shows), a screen reader's announcements or
+// commands outside the window (both dropped), colour keying, more than one
+// window.
 #pragma once
 
 #include "platform/Backend.h"
@@ -51,7 +54,7 @@ public:
     void AttachLoop(ILoop& loop) override;
     // Waits in SDL for each event or deadline and steps the loop, until it ends.
     void RunLoop() override;
-    void Rescale(const TWindowSpec&) override {}
+    void Rescale(const TWindowSpec& spec) override;
     void Announce(std::string_view, std::string_view) override {}
     void CommandsLive(const std::vector<TCommandLive>&) override {}
     void SetPointerTracking(bool on) override;
