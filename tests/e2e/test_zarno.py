@@ -464,6 +464,9 @@ class DenseTest(GameCase):
     screen = "2560x1600x24"
 
     def start_at(self, dpi, factor, screen=None):
+        # The game of a row before has ended, however its row went, so that its window is not taken for this one.
+        if getattr(self, "app", None):
+            self.app.close()
         # On a screen of the case's size unless another is named.
         if (screen or self.screen) != self.server.screen:
             screen = screen or self.screen
@@ -473,7 +476,7 @@ class DenseTest(GameCase):
         self.server.set_resources(f"Xft.dpi:\t{dpi}\n")
         self.composer = Composer(ARGS.resources, factor)
         self.band = self.composer.band_mask()
-        app = App(self.server, [ARGS.zarno], "ZARNO", self.composer.size, env=program_env())
+        app = self.app = App(self.server, [ARGS.zarno], "ZARNO", self.composer.size, env=program_env())
         self.addCleanup(app.close)
         geometry = app.window.get_geometry()
         self.assertEqual((geometry.width, geometry.height), self.composer.size, f"{dpi} dpi")
