@@ -183,13 +183,15 @@ void TApplication::Run()
         // again once the window is open: a window system may tell the window's frame
         // only then, and a frame that leaves no room for that factor lowers it
         // before anything is drawn.
-        TForm& form = *mainForm_;
         int opened = 1;
-        Guard([&] { opened = DensityFactor(backend_->Density(form.WindowSpec(1)), form.ClientWidth, form.ClientHeight); });
-        backend_->OpenWindow(form.WindowSpec(opened));
-        Guard([&] { FollowDensity(backend_->Density(form.WindowSpec(1))); });
-        if (form.PixelScale() != opened)
-            backend_->Rescale(form.WindowSpec());
+        Guard([this, &opened] {
+            opened = DensityFactor(backend_->Density(mainForm_->WindowSpec(1)), mainForm_->ClientWidth,
+                                   mainForm_->ClientHeight);
+        });
+        backend_->OpenWindow(mainForm_->WindowSpec(opened));
+        Guard([this] { FollowDensity(backend_->Density(mainForm_->WindowSpec(1))); });
+        if (mainForm_->PixelScale() != opened)
+            backend_->Rescale(mainForm_->WindowSpec());
         if (mainForm_->OnShow) {
             TForm* form = mainForm_;
             Guard([form] {
