@@ -178,9 +178,20 @@ void TApplication::Run()
     Initialize();
     if (!shown_) {
         // The show event comes first, so the first picture is ready before the window is
-        // visible; the window's density before both, so that it is drawn for it.
+        // visible; the window's density before both, so that it is drawn for it. The
+        // window opens hidden at the factor of its screen's density, which is asked
+        // again once the window is open: a window system may tell the window's frame
+        // only then, and a frame that leaves no room for that factor lowers it
+        // before anything is drawn.
+        int opened = 1;
+        Guard([this, &opened] {
+            opened = DensityFactor(backend_->Density(mainForm_->WindowSpec(1)), mainForm_->ClientWidth,
+                                   mainForm_->ClientHeight);
+        });
+        backend_->OpenWindow(mainForm_->WindowSpec(opened));
         Guard([this] { FollowDensity(backend_->Density(mainForm_->WindowSpec(1))); });
-        backend_->OpenWindow(mainForm_->WindowSpec());
+        if (mainForm_->PixelScale() != opened)
+            backend_->Rescale(mainForm_->WindowSpec());
         if (mainForm_->OnShow) {
             TForm* form = mainForm_;
             Guard([form] {

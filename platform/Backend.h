@@ -9,7 +9,7 @@
 // framebuffer), apply this window spec (Rescale), this pointer shape, this
 // message box, these words for a screen reader. Nothing above the seam asks
 // the backend back for a fact (the only question, the density a window opens
-// at, comes once before it exists). Timers, the factor rule and the error
+// at, comes before it exists and once more before it shows). Timers, the factor rule and the error
 // report (platform/Application*.cpp), click rules, hit-testing and composing
 // the picture (Forms.cpp) are written once above the seam, so every backend
 // behaves alike.
@@ -93,7 +93,7 @@ constexpr int F2 = 0x71;
 // The density of the screen the window is (or will be) on, as the window
 // system tells it, and the room there for the window.
 struct TScreenDensity {
-    int DotsPerInch = 96; // 96: one screen pixel per client pixel
+    double DotsPerInch = 96; // as the window system gives it, fraction and all; 96: one screen pixel per client pixel
     int WorkWidth = 0;    // the work area that the framed window must fit in; 0: not known
     int WorkHeight = 0;
     int FrameWidth = 0;   // what the window's frame adds to its client area at this density
@@ -188,8 +188,11 @@ public:
     // The window.
     //
     // The density of the screen a window of `spec` (at PixelScale 1) opens
-    // on, and its frame there; asked once, before OpenWindow. A backend that
-    // cannot tell says 96 dots per inch and no limit of room.
+    // on, and its frame there; asked before OpenWindow, and once more when the
+    // window is open and still hidden, since a window system may know the
+    // frame only then: a factor that changes by then is applied with Rescale
+    // before RevealWindow. A backend that cannot tell says 96 dots per inch
+    // and no limit of room.
     virtual TScreenDensity Density(const TWindowSpec& spec) = 0;
     // Creates the window hidden, its client area spec.ClientWidth x
     // spec.ClientHeight screen pixels; nothing is shown yet.
@@ -231,8 +234,9 @@ public:
     //
     // A density change (DensityChanged): the client area becomes spec's size
     // (its frame the one for the new density), the window staying where the
-    // window system put it. Called only after a DensityChanged event, so a
-    // backend that sends none never sees it.
+    // window system put it. Called after a DensityChanged event, and on the
+    // hidden window when its frame, told only once it was open, leaves no
+    // room for the factor it was opened at.
     virtual void Rescale(const TWindowSpec& spec) = 0;
     // A screen reader: what just happened in the game, in words (`saidUtf8`,
     // empty when nothing is to be said), and the whole state it is in now

@@ -188,7 +188,7 @@ void TSdlBackend::CentreAfterMap()
 TScreenDensity TSdlBackend::Density(const TWindowSpec&)
 {
     TScreenDensity density;
-    if (const int dpi = XftDotsPerInch())
+    if (const double dpi = XftDotsPerInch())
         density.DotsPerInch = dpi;
     // The window opens on the first display; its room is what the desktop's panels leave of it.
     SDL_Rect usable;
@@ -196,13 +196,28 @@ TScreenDensity TSdlBackend::Density(const TWindowSpec&)
         density.WorkWidth = usable.w;
         density.WorkHeight = usable.h;
     }
-    // The frame, once the window manager has told it; none before.
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (window_ && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
-        density.FrameWidth = left + right;
-        density.FrameHeight = top + bottom;
+    // The frame: none before the window exists. Once it is open (hidden), on
+    // X11 the one the window manager says it will draw (none where no window
+    // manager frames it), elsewhere the one SDL knows of.
+    if (window_) {
+        TFrameExtents frame;
+        if (auto told = RequestFrameExtents(window_, kFrameAnswerMs))
+            frame = *told;
+        else if (SDL_GetWindowBordersSize(window_, &frame.Top, &frame.Left, &frame.Bottom, &frame.Right) != 0)
+            frame = TFrameExtents{};
+        density.FrameWidth = frame.Left + frame.Right;
+        density.FrameHeight = frame.Top + frame.Bottom;
     }
     return density;
+}
+
+void TSdlBackend::Rescale(const TWindowSpec& spec)
+{
+    // X11 has one density per server, so this comes only before the window
+    // shows, when its frame leaves no room for the factor it was opened at:
+    // the hidden window is made anew at its new size.
+    if (!shown_)
+        OpenWindow(spec);
 }
 
 void TSdlBackend::OpenWindow(const TWindowSpec& spec)

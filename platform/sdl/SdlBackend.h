@@ -17,12 +17,15 @@
 // (zenity's, else SDL's, else standard error: Boxes.h), dropping the input
 // sent to the window while a box is up, what is said for a screen reader
 // (through speech-dispatcher while one runs: Speech.h), and the screen's density:
-// X11's Xft.dpi and the display's usable area, for the platform to choose its
-// factor; the icon at that factor.
+// X11's Xft.dpi with its fraction, the display's usable area and, once the
+// window is open, the frame the window manager will draw, for the platform to
+// choose its factor (the hidden window made anew when the frame lowers it);
+// the icon at that factor.
 // Does not implement: key releases, resizing, a change of density while
-// running (X11 has one density per server: no DensityChanged, so Rescale is
-// never called), the state for a screen reader (dropped), commands outside
-// the window (dropped), colour keying, more than one window.
+// running (X11 has one density per server: no DensityChanged, so Rescale
+// comes only before the window shows), the state for a screen reader
+// (dropped), commands outside the window (dropped), colour keying, more than
+// one window.
 #pragma once
 
 #include "platform/Backend.h"
@@ -54,7 +57,7 @@ public:
     void AttachLoop(ILoop& loop) override;
     // Waits in SDL for each event or deadline and steps the loop, until it ends.
     void RunLoop() override;
-    void Rescale(const TWindowSpec&) override {}
+    void Rescale(const TWindowSpec& spec) override;
     // Says what happened through the screen reader's speech (Speech.h); the
     // state, which the page shows as the picture's description, has no
     // place to stand here.

@@ -10,9 +10,10 @@
 #include <X11/Xresource.h>
 #include <poll.h>
 
+#include <charconv>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -239,7 +240,29 @@ bool SetIconImages(SDL_Window* window, std::span<const TPixels> images)
     return true;
 }
 
-int XftDotsPerInch()
+namespace {
+
+// A density of the resource database: a plain decimal number of dots per inch,
+// possibly with a fraction or an exponent ("144.5", "1.92e2"), blanks around it
+// allowed; 0 for anything else ("192abc", "0x100", "nan", "inf") or one
+// beyond any screen's. std::from_chars reads only that form, in every locale.
+double DotsPerInchOf(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    double read = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (error != std::errc() || end != text.data() + text.size())
+        return 0;
+    return read > 0 && read < 10000 ? read : 0;
+}
+
+} // namespace
+
+double XftDotsPerInch()
 {
     // SDL's own connection is not reachable before it has a window, and the
     // database is a property of the server's root window, read at connecting:
@@ -250,18 +273,15 @@ int XftDotsPerInch()
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return 0;
-    int dpi = 0;
+    double dpi = 0;
     if (const char* resources = XResourceManagerString(display)) {
         XrmInitialize();
         if (XrmDatabase db = XrmGetStringDatabase(resources)) {
             char* type = nullptr;
             XrmValue value{};
-            if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
-                // A number of dots per inch, possibly with a fraction ("144.5").
-                const double read = std::strtod(value.addr, nullptr);
-                if (read > 0 && read < 10000)
-                    dpi = int(read + 0.5);
-            }
+            // A string value: its size counts the closing zero.
+            if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+                dpi = DotsPerInchOf(std::string_view(value.addr, strnlen(value.addr, value.size)));
             XrmDestroyDatabase(db);
         }
     }

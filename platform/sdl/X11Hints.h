@@ -23,9 +23,10 @@ void SetTitleBarHints(SDL_Window* window, const TWindowSpec& spec);
 bool SetIconImages(SDL_Window* window, std::span<const TPixels> images);
 
 // The Xft.dpi value of the X server's resource database, what desktops set
-// when the user picks a scale (SDL does not read it); 0 where there is none
-// or the window system is not X11.
-int XftDotsPerInch();
+// when the user picks a scale (SDL does not read it), with its fraction; 0
+// where there is none, where it is not a number, or where the window system
+// is not X11.
+double XftDotsPerInch();
 
 // The frame a window manager puts around the window: its width on each side.
 struct TFrameExtents {

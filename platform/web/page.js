@@ -169,7 +169,8 @@ Module.zarnoPage = (function () {
     const CTRL_KEYS = new Set([0x5A, 0x59]); // Z and Y, the game's with Ctrl
     const SHIFT = 1, CTRL = 4; // the modifier flags the game takes
     window.addEventListener("keydown", (event) => {
-        if (dialog.open || event.altKey || event.metaKey)
+        // Nothing happens before the game runs, as with the bar's buttons.
+        if (!Module["calledRun"] || dialog.open || event.altKey || event.metaKey)
             return;
         const key = virtualKey(event);
         if (key === 0 || (event.ctrlKey && !CTRL_KEYS.has(key)))

@@ -469,14 +469,19 @@ class DenseTest(GameCase):
     screen = "2560x1600x24"
 
     def start_at(self, dpi, factor, screen=None):
-        if screen:
+        # The game of a row before has ended, however its row went, so that its window is not taken for this one.
+        if getattr(self, "app", None):
+            self.app.close()
+        # On a screen of the case's size unless another is named.
+        if (screen or self.screen) != self.server.screen:
+            screen = screen or self.screen
             self.server.close()
             self.server = XServer(screen, wm=ARGS.wm)
             self.addCleanup(self.server.close)
         self.server.set_resources(f"Xft.dpi:\t{dpi}\n")
         self.composer = Composer(ARGS.resources, factor)
         self.band = self.composer.band_mask()
-        app = App(self.server, [ARGS.zarno], "ZARNO", self.composer.size, env=program_env())
+        app = self.app = App(self.server, [ARGS.zarno], "ZARNO", self.composer.size, env=program_env())
         self.addCleanup(app.close)
         geometry = app.window.get_geometry()
         self.assertEqual((geometry.width, geometry.height), self.composer.size, f"{dpi} dpi")
@@ -497,11 +502,23 @@ class DenseTest(GameCase):
 
     def test_factor_follows_dpi_and_screen(self):
         # 144 dpi (150 %) rounds down to 1; 288 dpi is 3 where the screen has
-        # room for 1899 x 1434, and 2 where it has not.
-        for dpi, screen, factor in [(144, None, 1), (288, None, 3), (288, "1920x1200x24", 2)]:
+        # room for 1899 x 1434, and 2 where it has not. The value counts as X
+        # gives it, its fraction too; one that is not a number is no density.
+        # Where 2 leaves the client area exactly room, or a few pixels, the
+        # frame decides: a window manager's frame does not fit, and it is 1.
+        framed = 1 if ARGS.wm else 2
+        for dpi, screen, factor in [(144, None, 1), (288, None, 3), (288, "1920x1200x24", 2),
+                                    ("144.4", None, 2), ("144.0001", None, 2), ("240.3", None, 3),
+                                    ("192abc", None, 1), ("0x100", None, 1),
+                                    (192, "1266x956x24", framed), (192, "1270x970x24", framed)]:
             with self.subTest(dpi=dpi, screen=screen):
                 app = self.start_at(dpi, factor, screen)
                 self.expect(app, START, f"first picture at {dpi} dpi")
+                # The whole window, frame and bottom row included, is on the screen.
+                width, height = (int(v) for v in self.server.screen.split("x")[:2])
+                x, y, w, h = self.server.outer_rect(app.window)
+                self.assertTrue(0 <= x and x + w <= width and 0 <= y and y + h <= height,
+                                f"the {w} x {h} window at {(x, y)} leaves the {width} x {height} screen")
                 # The boat's icon is shown larger with the window, each pixel a
                 # factor x factor block; the painted sizes stay as they are.
                 images = icon_images(app.window, self.server)

@@ -16,7 +16,7 @@ namespace {
 const std::string kReport = std::string("Picture ") + BROKEN_RESOURCE + " for the density factor 2 is malformed: " +
                             BROKEN_FAULT + "; a smaller picture is shown enlarged instead.";
 
-TScreenDensity Dpi(int dpi)
+TScreenDensity Dpi(double dpi)
 {
     return {dpi, 0, 0, 0, 0};
 }

@@ -256,8 +256,11 @@ class PosterTest(PageCase):
         self.assertTrue(any(np.array_equal(before[y + dy:y + dy + h, x + dx:x + dx + w], expected)
                             for dx in (-1, 0, 1) for dy in (-1, 0, 1)),
                         f"the poster is not the first picture (screenshot {self.keep(before, 'poster')})")
-        # A press before the game runs does nothing.
+        # A press or a key before the game runs does nothing, and nothing complains.
         self.click("PravyKozaImg")
+        for key in ("1", "2", "3", "0", "space", "u", "F1", "Return"):
+            self.press_key(key)
+        self.assertEqual(page.console_errors, [], "keys before the game runs")
         self.server.let_go("zarno.wasm")
         self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
         time.sleep(0.3)

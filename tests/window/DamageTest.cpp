@@ -170,7 +170,7 @@ protected:
                 }};
     }
 
-    void Start(int dpi) { DenseProgramTest::Start({dpi, 0, 0, 0, 0}); }
+    void Start(double dpi) { DenseProgramTest::Start({dpi, 0, 0, 0, 0}); }
 };
 
 TEST_F(Damage, EveryStepOfAGameAtOneAndTwo)
@@ -195,7 +195,7 @@ TEST_F(Damage, EveryStepOfAGameAtOneAndTwo)
         steps.push_back({"an unload", [this] { Screen().Key('0'); }, {}});
         steps.push_back({"the help box and its return", [this] { Screen().Key(Vk::F1); }, {}});
         steps.push_back({"the same density told again (a whole repaint)",
-                         [scale] { Headless().ChangeDensity({96 * scale, 0, 0, 0, 0}); }, {}});
+                         [scale] { Headless().ChangeDensity({96.0 * scale, 0, 0, 0, 0}); }, {}});
         Check(steps, scale);
         TearDown();
     }

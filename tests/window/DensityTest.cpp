@@ -7,6 +7,7 @@
 #include "scene/Zarno.h"
 #include "window/Unit1.h"
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -19,7 +20,7 @@ Point In(const char* zone)
     return ZonePoint(zone);
 }
 
-TScreenDensity Dpi(int dpi, int workWidth = 0, int workHeight = 0, int frameWidth = 0, int frameHeight = 0)
+TScreenDensity Dpi(double dpi, int workWidth = 0, int workHeight = 0, int frameWidth = 0, int frameHeight = 0)
 {
     return {dpi, workWidth, workHeight, frameWidth, frameHeight};
 }
@@ -35,6 +36,9 @@ TEST(DensityFactor, TheNearestWholeNumberHalfDownThatFits)
         {Dpi(96), 1},   {Dpi(120), 1},  {Dpi(144), 1},  {Dpi(145), 2},  {Dpi(168), 2}, {Dpi(192), 2},
         {Dpi(240), 2},  {Dpi(241), 3},  {Dpi(288), 3},  {Dpi(384), 4},  {Dpi(72), 1},  {Dpi(0), 1},
         {Dpi(-50), 1},
+        // The density with its fraction, as the window system gives it: just above a half rounds up.
+        {Dpi(144.4), 2}, {Dpi(144.0001), 2}, {Dpi(240.3), 3}, {Dpi(143.9), 1},
+        {Dpi(std::numeric_limits<double>::quiet_NaN()), 1},
         // The framed window must fit the work area: 3 x 633 + 16 = 1915, 3 x 478 + 39 = 1473.
         {Dpi(288, 1915, 1473, 16, 39), 3},
         {Dpi(288, 1914, 1473, 16, 39), 2},
