@@ -20,7 +20,8 @@
 // Does not implement: key releases, resizing, a change of density while
 // running (X11 has one density per server: no DensityChanged, so Rescale is
 // never called), a screen reader's announcements or commands outside the
-// window (both dropped), colour keying, more than one window.
+// window (both dropped), keeping a record of the game (the program keeps
+// nothing between runs: dropped, none kept), colour keying, more than one window.
 #pragma once
 
 #include "platform/Backend.h"
@@ -54,6 +55,8 @@ public:
     void Rescale(const TWindowSpec&) override {}
     void Announce(std::string_view, std::string_view) override {}
     void CommandsLive(const std::vector<TCommandLive>&) override {}
+    void KeepRecord(std::string_view) override {}
+    std::string KeptRecord() override { return {}; }
     void SetPointerTracking(bool on) override;
     void SetPointerShape(TPointerShape shape) override;
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;

@@ -21,7 +21,8 @@
 // following it at the suggested position, the icons reloaded at the sizes of
 // the new density (DensityChanged with the new density, then Rescale).
 // Does not implement: key releases, text input, resizing the raster with the
-// window, a screen reader's announcements or commands outside the window (both dropped).
+// window, a screen reader's announcements or commands outside the window (both dropped),
+// keeping a record of the game (the program keeps nothing between runs: dropped, none kept).
 // The manifest declares the program per-monitor DPI-aware (v2), so Windows
 // shows the raster one to one.
 #include "platform/Backend.h"
@@ -95,6 +96,8 @@ public:
     void RunLoop() override;
     void Announce(std::string_view, std::string_view) override {}
     void CommandsLive(const std::vector<TCommandLive>&) override {}
+    void KeepRecord(std::string_view) override {}
+    std::string KeptRecord() override { return {}; }
     void SetPointerTracking(bool on) override { tracking_ = on; }
     void SetPointerShape(TPointerShape shape) override;
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
