@@ -62,7 +62,10 @@ EM_JS(void, ZarnoPageKeep, (const char* record), {
 });
 EM_JS(int, ZarnoPageKeptLength, (), {
     const record = Module.zarnoPage.kept();
-    return /^[\x20-\x7e]*$/.test(record) ? record.length : 0;
+    for (let i = 0; i < record.length; ++i)
+        if (record.charCodeAt(i) < 0x20 || record.charCodeAt(i) > 0x7e)
+            return 0;
+    return record.length;
 });
 EM_JS(void, ZarnoPageKeptCopy, (char* out, int length), {
     const record = Module.zarnoPage.kept();

@@ -532,6 +532,10 @@ class KeyTest(GameCase):
         app = self.started()
         self.keys(app, undo_game_by_keys(START))
 
+    def test_hints_alone_win(self):
+        app = self.started()
+        self.keys(app, hint_game_by_keys(START))
+
     def test_no_move_taken_back_while_the_help_is_open(self):
         # Under a window manager, which gives the box the keyboard as it comes up.
         app = self.started()
