@@ -445,7 +445,8 @@ class SiteTest(unittest.TestCase):
         self.assertEqual(headers["Cache-Control"], "no-cache")
         names = re.findall(r'"([\w.@-]+)\?v=(\w+)"', page.decode())
         self.assertEqual(sorted(n for n, _ in names),
-                         ["poster-1.png", "zarno.css", "zarno.ico", "zarno.js", "zarno.wasm", "zarno.webmanifest"])
+                         ["poster-1.png", "zarno-kept.js", "zarno.css", "zarno.ico", "zarno.js", "zarno.wasm",
+                          "zarno.webmanifest"])
         for name, version in names:
             with open(os.path.join(ARGS.site, name), "rb") as f:
                 original = f.read()
