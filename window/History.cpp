@@ -9,9 +9,10 @@
 
 #include "window/Ways.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -90,7 +91,7 @@ std::string PositionWord(const TGamePosition& p)
             place(p.Pravy.Kapusta, p.Lavy.Kapusta, TGamePosition::Kapusta), p.AtPravy ? 'P' : 'L'};
 }
 
-std::optional<TGamePosition> ReadPosition(const std::string& word)
+std::optional<TGamePosition> ReadPosition(std::string_view word)
 {
     if (word.size() != 4 || (word[3] != 'P' && word[3] != 'L'))
         return std::nullopt;
@@ -126,13 +127,24 @@ std::string MovesRecord()
 
 bool RestoreMoves(std::string_view record)
 {
-    std::istringstream in{std::string(record)};
-    std::string tag, startWord;
-    std::size_t done = 0;
-    if (!(in >> tag >> startWord >> done) || tag != kRecordTag)
+    // The record's words, split by hand: a string stream would bring the
+    // whole of the library's locales into the page's module for this alone.
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at < record.size();) {
+        const std::size_t end = std::min(record.find(' ', at), record.size());
+        if (end == at)
+            return false;
+        words.push_back(record.substr(at, end - at));
+        at = end + 1;
+    }
+    if (words.size() < 3 || words[0] != kRecordTag)
         return false;
-    std::optional<TGamePosition> position = ReadPosition(startWord);
-    if (!position || startWord.find('-') != std::string::npos)
+    std::size_t done = 0;
+    const auto [end, error] = std::from_chars(words[2].data(), words[2].data() + words[2].size(), done);
+    if (error != std::errc() || end != words[2].data() + words[2].size())
+        return false;
+    std::optional<TGamePosition> position = ReadPosition(words[1]);
+    if (!position || words[1].find('-') != std::string_view::npos)
         return false;
     const TGamePosition start = *position;
     // Each move is made by the rules from where the one before it left the
@@ -140,16 +152,16 @@ bool RestoreMoves(std::string_view record)
     // recorded does.
     std::vector<TMove> moves;
     bool over = false;
-    for (std::string name; in >> name;) {
-        const std::optional<TStep> step = StepOfName(name);
+    for (std::size_t i = 3; i < words.size(); ++i) {
+        const std::optional<TStep> step = StepOfName(words[i]);
         const std::optional<TStepResult> result = step && !over ? MakeStep(*position, *step) : std::nullopt;
         if (!result)
             return false;
-        moves.push_back({*position, CommandAt(name, position->AtPravy ? TAt::Pravy : TAt::Lavy)});
+        moves.push_back({*position, CommandAt(words[i], position->AtPravy ? TAt::Pravy : TAt::Lavy)});
         position = result->After;
         over = result->Eaten || result->Won;
     }
-    if (!in.eof() || done > moves.size())
+    if (done > moves.size())
         return false;
 
     Moves = std::move(moves);
