@@ -242,12 +242,12 @@ public:
     // "undo", "redo"): which of them can act now, each time that changes. A
     // backend whose host offers none drops them.
     virtual void CommandsLive(const std::vector<TCommandLive>& commands) = 0;
-    // A place the host keeps for this one run of the window's place (the
-    // page's tab, across its reloads): `record` is the game as the platform
-    // hands it over after each change, to keep in place of the one before;
-    // KeptRecord is what was kept there, asked once, before the first frame
-    // (empty when nothing was). A backend whose host keeps nothing drops the
-    // record and answers empty.
+    // A record the host keeps for the window's place (the page's tab, across
+    // its reloads): `record` is the game as the platform hands it over after
+    // each change, to keep in place of the one before (empty: nothing to
+    // keep); KeptRecord is what was kept there, asked once, before the first
+    // frame (empty when nothing was). A backend whose host keeps nothing
+    // drops the record and answers empty.
     virtual void KeepRecord(std::string_view record) = 0;
     virtual std::string KeptRecord() = 0;
 };

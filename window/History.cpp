@@ -118,6 +118,10 @@ std::optional<TGamePosition> ReadPosition(std::string_view word)
 
 std::string MovesRecord()
 {
+    // A new game with no move made is kept as nothing: it is what a start without a record shows.
+    const std::optional<TGamePosition> now = Moves.empty() ? CurrentPosition() : std::nullopt;
+    if (Moves.empty() && (!now || *now == TGamePosition{}))
+        return {};
     const TGamePosition start = Moves.empty() ? CurrentPosition().value_or(TGamePosition{}) : Moves.front().Before;
     std::string record = std::string(kRecordTag) + ' ' + PositionWord(start) + ' ' + std::to_string(Done);
     for (const TMove& move : Moves)

@@ -21,7 +21,8 @@ void Undo();
 void Redo();
 
 // The game as a record for its host to keep: where its moves started, how many
-// of them lead to the picture shown, and every move by its command's name.
+// of them lead to the picture shown, and every move by its command's name;
+// empty for a new game with no move made, which is nothing to keep.
 std::string MovesRecord();
 // Sets up the game of a record MovesRecord made, its moves to take back and
 // make again as they were, and its picture as the same moves made it (the

@@ -6,7 +6,6 @@
 #include "model/ZarnoLodka.h"
 
 #include <array>
-#include <deque>
 #include <vector>
 
 namespace {
@@ -99,9 +98,10 @@ std::optional<TStep> NextStep(const TGamePosition& position)
         TGamePosition Position;
         TStep First;
     };
-    std::vector<bool> seen(1 << 9);
+    std::array<bool, 1 << 9> seen{};
     seen[std::size_t(Index(position))] = true;
-    std::deque<TReached> queue;
+    std::vector<TReached> queue; // taken from the front, as `next` says
+    std::size_t next = 0;
     auto expand = [&](const TGamePosition& from, std::optional<TStep> first) -> std::optional<TStep> {
         for (TStep step : kSteps) {
             const std::optional<TStepResult> result = MakeStep(from, step);
@@ -119,10 +119,9 @@ std::optional<TStep> NextStep(const TGamePosition& position)
     };
     if (const auto won = expand(position, std::nullopt))
         return won;
-    while (!queue.empty()) {
-        const TReached next = queue.front();
-        queue.pop_front();
-        if (const auto won = expand(next.Position, next.First))
+    while (next < queue.size()) {
+        const TReached reached = queue[next++];
+        if (const auto won = expand(reached.Position, reached.First))
             return won;
     }
     return std::nullopt;

@@ -388,7 +388,10 @@ Module.zarnoPage = (function () {
     const KEPT_GAME = "zarno-game";
     function keepGame(record) {
         try {
-            sessionStorage.setItem(KEPT_GAME, record);
+            if (record === "")
+                sessionStorage.removeItem(KEPT_GAME);
+            else
+                sessionStorage.setItem(KEPT_GAME, record);
         } catch (e) {
             // Full or refused: the game goes on, kept as it was last.
         }

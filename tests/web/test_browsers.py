@@ -200,13 +200,13 @@ class KeptInEveryBrowser:
         first = self.page
         self.open()
         self.expect(START, "a second tab: a new game", timeout=1.0)
-        self.assertEqual(self.kept(), "zarno-game/1 PPPP 0")
+        self.assertIsNone(self.kept(), "a new game keeps nothing")
         self.page = first
         for record in ("zarno-game/1 PPPP 7 goat cross", "zarno-game/0 PPPP 0", "\u017earno", "{}"):
             self.page.evaluate(f"sessionStorage.setItem('zarno-game', {record!r})")
             self.load_again()
             self.expect(START, f"a new game after the record {record!r}", timeout=1.0)
-            self.assertEqual(self.kept(), "zarno-game/1 PPPP 0", "the record that did not read is dropped")
+            self.assertIsNone(self.kept(), "the record that did not read is dropped")
         self.assertEqual(self.page_errors(), [])
 
     def rada(self):

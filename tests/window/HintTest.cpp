@@ -383,6 +383,6 @@ TEST_F(KeptGame, ARecordThatDoesNotReadStartsANewGameWithoutAWord)
         EXPECT_EQ(FirstDifference(Screen().FirstFrame(), ClientFor(start)), "") << record;
         EXPECT_TRUE(Screen().MessageBoxes().empty()) << record;
         EXPECT_FALSE(CommandLive("undo")) << record;
-        EXPECT_EQ(Screen().Kept(), "zarno-game/1 PPPP 0") << record << ": the new game kept in its place";
+        EXPECT_EQ(Screen().Kept(), "") << record << ": dropped for a new game, which keeps nothing";
     }
 }
