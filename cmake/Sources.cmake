@@ -7,7 +7,7 @@ set(ZARNO_PLATFORM_SOURCES
 list(TRANSFORM ZARNO_PLATFORM_SOURCES REPLACE "^(.+)$" "${ZARNO_ROOT}/platform/\\1.cpp")
 set(ZARNO_GAME_SOURCES
     scene/Platno model/Naklad model/Breh model/ZarnoBreh model/Lodka model/ZarnoLodka scene/Casovac
-    scene/ZarnoCasovac scene/Zarno window/Unit1 window/Commands window/Game window/Help window/History
+    scene/ZarnoCasovac scene/Zarno window/Unit1 window/Commands window/Game window/Help window/History window/Ways
     window/Words window/Program)
 list(TRANSFORM ZARNO_GAME_SOURCES REPLACE "^(.+)$" "${ZARNO_ROOT}/\\1.cpp")
 # The resources of the game, as NAME TYPE FILE triples; ZARNO_FONT_FILE is the typeface.

@@ -88,6 +88,17 @@ void TApplication::SetCommandsLive(std::vector<TCommandLive> commands)
     backend_->CommandsLive(commandsLive_);
 }
 
+void TApplication::KeepRecord(std::string_view record)
+{
+    if (backend_)
+        backend_->KeepRecord(record);
+}
+
+std::string TApplication::KeptRecord()
+{
+    return backend_ ? backend_->KeptRecord() : std::string();
+}
+
 std::pair<int, int> TApplication::ClientPoint(const TEvent& event) const
 {
     // The form works in client pixels: a screen pixel lies in the client pixel it is part of.

@@ -25,10 +25,17 @@ void TApplication::ReportPictureFaults()
 
 void TApplication::ShowMessageBox(TMessageKind kind, const std::string& text)
 {
-    if (backend_)
-        backend_->ShowMessageBox(kind, Cp1250ToUtf8(Title), Cp1250ToUtf8(text));
-    else
+    if (!backend_) {
         std::fprintf(stderr, "%s: %s\n", Title.c_str(), text.c_str());
+        return;
+    }
+    // Counted as up until the backend's call returns, however it returns.
+    struct TUp {
+        int& Boxes;
+        explicit TUp(int& boxes) : Boxes(++boxes) {}
+        ~TUp() { --Boxes; }
+    } up(messageBoxes_);
+    backend_->ShowMessageBox(kind, Cp1250ToUtf8(Title), Cp1250ToUtf8(text));
 }
 
 void TApplication::ShowException(const std::exception& error)

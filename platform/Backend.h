@@ -8,8 +8,9 @@
 // damage the backend composes straight into the window system's own
 // framebuffer), apply this window spec (Rescale), this pointer shape, this
 // message box, these words for a screen reader. Nothing above the seam asks
-// the backend back for a fact (the only question, the density a window opens
-// at, comes before it exists and once more before it shows). Timers, the factor rule and the error
+// the backend back for a fact (the only questions: the density a window opens
+// at, asked before it exists and once more before it shows, and the record of
+// a game its host kept, asked once before the first frame). Timers, the factor rule and the error
 // report (platform/Application*.cpp), click rules, hit-testing and composing
 // the picture (Forms.cpp) are written once above the seam, so every backend
 // behaves alike.
@@ -22,9 +23,9 @@
 //
 // Every backend implements every call. The ones not every window system has
 // are listed together at the end of IBackend (a density change, a screen
-// reader, commands offered outside the window); a backend without one says
-// so in its body, and each backend's header lists what it implements and
-// what it does not.
+// reader, commands offered outside the window, a record kept by the host); a
+// backend without one says so in its body, and each backend's header lists
+// what it implements and what it does not.
 //
 // Exactly one backend is compiled into a program; the build picks it by its
 // folder, one of the list ZARNO_BACKENDS (platform/sdl, platform/headless,
@@ -246,6 +247,14 @@ public:
     // "undo", "redo"): which of them can act now, each time that changes. A
     // backend whose host offers none drops them.
     virtual void CommandsLive(const std::vector<TCommandLive>& commands) = 0;
+    // A record the host keeps for the window's place (the page's tab, across
+    // its reloads): `record` is the game as the platform hands it over after
+    // each change, to keep in place of the one before (empty: nothing to
+    // keep); KeptRecord is what was kept there, asked once, before the first
+    // frame (empty when nothing was). A backend whose host keeps nothing
+    // drops the record and answers empty.
+    virtual void KeepRecord(std::string_view record) = 0;
+    virtual std::string KeptRecord() = 0;
 };
 
 // Defined by the backend compiled into the program.

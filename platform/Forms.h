@@ -190,6 +190,13 @@ public:
     // Which commands a host may offer outside the window can act now; the
     // backend hears of it only when that changed (see IBackend::CommandsLive).
     void SetCommandsLive(std::vector<TCommandLive> commands);
+    // Hands the host the game's record to keep, and the one it kept, asked
+    // once before the first frame (see IBackend::KeepRecord).
+    void KeepRecord(std::string_view record);
+    std::string KeptRecord();
+    // True while a message box is up (a window system's box runs its own loop,
+    // which may still deliver timers and input to the game behind it).
+    bool ShowingMessageBox() const { return messageBoxes_ > 0; }
     // The error report: the error box, showing the text with a full stop
     // added when it does not end in one.
     void ShowException(const std::exception& error);
@@ -246,6 +253,7 @@ private:
     std::optional<std::pair<int, int>> pointer_; // where the pointer was last seen over the client area
     TPointerShape pointerShape_ = TPointerShape::Arrow;
     std::vector<TCommandLive> commandsLive_;
+    int messageBoxes_ = 0;
 };
 
 // The one application object, set while a TApplication exists.

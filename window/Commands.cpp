@@ -8,6 +8,7 @@
 #include "window/Help.h"
 #include "window/History.h"
 #include "window/Unit1.h"
+#include "window/Ways.h"
 #include "window/Words.h"
 
 #include <optional>
@@ -59,11 +60,39 @@ constexpr TAction CrossAction()
             [] { CurrentScene->StartCrossing(From(), To()); }, true};
 }
 
+// The window's first game is the one its host kept, when it kept one that
+// reads (a page reloaded in its tab); every other game is a new one.
 void NewGame()
 {
+    if (!CurrentScene && RestoreMoves(Application->KeptRecord())) {
+        Words::GameResumed();
+        return;
+    }
     ForgetMoves();
     StartGame(TGamePosition{});
     Words::NewGameStarted();
+}
+
+// The hint makes the first move of a shortest way to the success from where
+// the game stands, while the game is on, no crossing runs and no box is up.
+const TCommand* HintedCommand()
+{
+    if (!Playing() || CurrentScene->IsCrossing() || Application->ShowingMessageBox())
+        return nullptr;
+    const std::optional<TGamePosition> position = CurrentPosition();
+    const std::optional<TStep> step = position ? NextStep(*position) : std::nullopt;
+    return step ? CommandAt(StepName(*step), position->AtPravy ? TAt::Pravy : TAt::Lavy) : nullptr;
+}
+
+bool CanHint()
+{
+    return HintedCommand() != nullptr;
+}
+
+void GiveHintedCommand()
+{
+    if (const TCommand* command = HintedCommand())
+        Run(*command);
 }
 
 void ShowHelp()
@@ -75,6 +104,7 @@ constexpr TAction kNewGame{Always, Always, NewGame};
 constexpr TAction kHelp{Always, Always, ShowHelp};
 constexpr TAction kUndo{CanUndo, Always, Undo, false, "\x8D" "ah sp\xE4\x9D. "};
 constexpr TAction kRedo{CanRedo, Always, Redo, false, "\x8D" "ah znova. "};
+constexpr TAction kHint{CanHint, Always, GiveHintedCommand, false, nullptr, true};
 
 // The keys, each with the words of the help that name them.
 constexpr TKeys kVlkKeys{{{'1'}, {Vk::Numpad0 + 1}}, "1 vlk"};
@@ -86,6 +116,7 @@ constexpr TKeys kNewGameKeys{{{Vk::F2}, {'N'}}, "F2 alebo N nov\xE1 hra"};
 constexpr TKeys kHelpKeys{{{Vk::F1}}, "F1 t\xE1to pomoc"};
 constexpr TKeys kUndoKeys{{{'Z', true, TKey::NoShift}, {'U'}}, "Ctrl+Z alebo U vr\xE1ti posledn\xFD \x9D" "ah", true};
 constexpr TKeys kRedoKeys{{{'Y', true}, {'Z', true, TKey::WithShift}, {'R'}}, "Ctrl+Y alebo R ho zopakuje"};
+constexpr TKeys kHintKeys{{{'H'}}, "H urob\xED za teba \xEF" "al\x9A\xED \x9D" "ah najkrat\x9A" "ej cesty", true};
 
 // A handler bound by name: its name and the method, written once.
 #define ZARNO_HANDLER(method) #method, &TForm1::method
@@ -93,7 +124,7 @@ constexpr TKeys kRedoKeys{{{'Y', true}, {'Z', true, TKey::WithShift}, {'R'}}, "C
 // Every command: the loading, the unloading and the crossing at each bank (the
 // clicks on its pieces, its place in the boat and its ferryman), a new game
 // (the restart button, and the window's first showing), the help, taking a
-// move back and making it again.
+// move back and making it again, and the hint.
 constexpr TCommand kCommands[] = {
     {"wolf", ZARNO_HANDLER(Button4Click), TAt::Lavy, &kVlkKeys,
      LoadAction<Lavy, &TZarnoBreh::GetVlk, &TZarnoBreh::LoadVlk>()},
@@ -115,6 +146,7 @@ constexpr TCommand kCommands[] = {
     {"help", nullptr, nullptr, TAt::Anywhere, &kHelpKeys, kHelp},
     {"undo", nullptr, nullptr, TAt::Anywhere, &kUndoKeys, kUndo},
     {"redo", nullptr, nullptr, TAt::Anywhere, &kRedoKeys, kRedo},
+    {"hint", nullptr, nullptr, TAt::Anywhere, &kHintKeys, kHint},
 };
 
 #undef ZARNO_HANDLER
@@ -173,6 +205,10 @@ void Run(const TCommand& command)
     const TAction& action = command.Action;
     if (!action.Guard())
         return;
+    if (action.Gives) {
+        action.Act();
+        return;
+    }
     const Words::TBefore before;
     if (action.Move && action.Changes())
         RecordMove(command);
@@ -187,11 +223,14 @@ void Run(const TCommand& command)
         Application->Announce(action.Said ? action.Said + state : done, state);
     }
     TellCommandsLive();
+    // The host keeps the game as it stands after every command.
+    Application->KeepRecord(MovesRecord());
 }
 
 void TellCommandsLive()
 {
-    Application->SetCommandsLive({{"undo", CommandLive("undo")}, {"redo", CommandLive("redo")}});
+    Application->SetCommandsLive(
+        {{"undo", CommandLive("undo")}, {"redo", CommandLive("redo")}, {"hint", CommandLive("hint")}});
 }
 
 void CrossingArrived(const char* messageCp1250)
@@ -221,6 +260,14 @@ const TCommand* CommandOfKey(int key, TShiftState shift, bool repeat)
         for (const TKey& k : command.Keys->Keys)
             if (k.Code && Matches(k, key, shift) && Reached(command))
                 return &command;
+    return nullptr;
+}
+
+const TCommand* CommandAt(std::string_view name, TAt at)
+{
+    for (const TCommand& command : kCommands)
+        if (name == command.Name && (command.At == at || command.At == TAt::Anywhere))
+            return &command;
     return nullptr;
 }
 

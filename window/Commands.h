@@ -40,13 +40,16 @@ enum class TAt { Anywhere, Lavy, Pravy };
 // makes is a move when `Move` says so, and the player can take a move back
 // and make it again. What a command did is said in the words of the game
 // (Words::Done), unless it has words of its own (`Said`, Windows-1250), which
-// come before the state it leads to.
+// come before the state it leads to. A command that gives another command
+// for the player (the hint) `Gives` it: its Act runs that one, which records,
+// says and keeps its move as if the player had given it.
 struct TAction {
     bool (*Guard)();
     bool (*Changes)();
     void (*Act)();
     bool Move = false;
     const char* Said = nullptr;
+    bool Gives = false;
 };
 
 // One command of the window: its name, the handler and the keys that run it, what it does.
@@ -71,6 +74,8 @@ bool Live(const TCommand& command);
 // now (none for a repeat: one press is one command); nullptr for none.
 const TCommand* CommandOfHandler(std::string_view handler);
 const TCommand* CommandOfKey(int key, TShiftState shift, bool repeat);
+// The command of that name at that bank (or anywhere), or nullptr.
+const TCommand* CommandAt(std::string_view name, TAt at);
 
 // For a caller that knows no backend (a button bar, a "command" event):
 // runs the command of that name as its key would, and tells whether it is
@@ -82,9 +87,9 @@ const TCommand* CommandOfKey(int key, TShiftState shift, bool repeat);
 void RunCommand(std::string_view name);
 bool CommandLive(std::string_view name);
 
-// Tells the platform whether "undo" and "redo" can act now, for a host that
-// offers them outside the window (the page's buttons); called after every
-// command and every arrival, the only times that can change.
+// Tells the platform whether "undo", "redo" and "hint" can act now, for a
+// host that offers them outside the window (the page's buttons); called after
+// every command and every arrival, the only times that can change.
 void TellCommandsLive();
 
 // The scene's word that a crossing arrived: said for a screen reader, and the commands told.

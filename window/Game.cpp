@@ -50,8 +50,23 @@ std::optional<TGamePosition> CurrentPosition()
 {
     if (!Pravy()->GetLodka() && !Lavy()->GetLodka())
         return std::nullopt;
-    return TGamePosition{BankPosition(*Pravy()), BankPosition(*Lavy()), Pravy()->GetLodka() != nullptr,
-                     PieceKind(checked_cast<TZarnoLodka>(CurrentScene->GetLodka())->GetNaklad())};
+    return PositionOf(*Pravy(), *Lavy(), Pravy()->GetLodka() != nullptr,
+                      *checked_cast<TZarnoLodka>(CurrentScene->GetLodka()));
+}
+
+TGamePosition PositionOf(const TZarnoBreh& pravy, const TZarnoBreh& lavy, bool atPravy, const TZarnoLodka& lodka)
+{
+    return TGamePosition{BankPosition(pravy), BankPosition(lavy), atPravy, PieceKind(lodka.GetNaklad())};
+}
+
+bool operator==(const TGamePosition::TBank& a, const TGamePosition::TBank& b)
+{
+    return a.Vlk == b.Vlk && a.Koza == b.Koza && a.Kapusta == b.Kapusta;
+}
+
+bool operator==(const TGamePosition& a, const TGamePosition& b)
+{
+    return a.Pravy == b.Pravy && a.Lavy == b.Lavy && a.AtPravy == b.AtPravy && a.Cargo == b.Cargo;
 }
 
 void StartGame(const TGamePosition& position)

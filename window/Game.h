@@ -4,6 +4,7 @@
 #include <optional>
 
 class TZarnoBreh;
+class TZarnoLodka;
 
 TZarnoBreh* Lavy();
 TZarnoBreh* Pravy();
@@ -28,6 +29,10 @@ struct TGamePosition {
 
 // The current game's position, or none while the boat is docked at neither bank.
 std::optional<TGamePosition> CurrentPosition();
+// The position of two banks and a boat docked at the right one or at the left.
+TGamePosition PositionOf(const TZarnoBreh& pravy, const TZarnoBreh& lavy, bool atPravy, const TZarnoLodka& lodka);
+bool operator==(const TGamePosition::TBank& a, const TGamePosition::TBank& b);
+bool operator==(const TGamePosition& a, const TGamePosition& b);
 
 // Sets up a game at the position, as a new game is set up at the start: the
 // wolf, the goat and the cabbage, the right bank, the boat, the left bank and

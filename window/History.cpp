@@ -1,12 +1,18 @@
 // The moves of the game being played: each with the position it was made from, taken back and made again.
 #include "window/History.h"
 
+#include "scene/Casovac.h"
 #include "scene/Zarno.h"
 #include "window/Commands.h"
 #include "window/Game.h"
 #include "window/Unit1.h"
 
+#include "window/Ways.h"
+
+#include <algorithm>
+#include <charconv>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -67,4 +73,118 @@ void Redo()
     const TCommand& command = *Moves[Done].Command;
     ++Done;
     command.Action.Act();
+}
+
+namespace {
+
+// The record's first word: another format's record does not read.
+constexpr std::string_view kRecordTag = "zarno-game/1";
+
+// A position as four letters: where the wolf, the goat and the cabbage are
+// (P the right bank, L the left, B the boat, - eaten), then the boat's bank.
+std::string PositionWord(const TGamePosition& p)
+{
+    auto place = [&p](bool pravy, bool lavy, TGamePosition::TPiece piece) {
+        return pravy ? 'P' : lavy ? 'L' : p.Cargo == piece ? 'B' : '-';
+    };
+    return {place(p.Pravy.Vlk, p.Lavy.Vlk, TGamePosition::Vlk), place(p.Pravy.Koza, p.Lavy.Koza, TGamePosition::Koza),
+            place(p.Pravy.Kapusta, p.Lavy.Kapusta, TGamePosition::Kapusta), p.AtPravy ? 'P' : 'L'};
+}
+
+std::optional<TGamePosition> ReadPosition(std::string_view word)
+{
+    if (word.size() != 4 || (word[3] != 'P' && word[3] != 'L'))
+        return std::nullopt;
+    TGamePosition p{{false, false, false}, {false, false, false}, word[3] == 'P', TGamePosition::None};
+    bool* pravy[] = {&p.Pravy.Vlk, &p.Pravy.Koza, &p.Pravy.Kapusta};
+    bool* lavy[] = {&p.Lavy.Vlk, &p.Lavy.Koza, &p.Lavy.Kapusta};
+    for (int i = 0; i < 3; ++i) {
+        switch (word[std::size_t(i)]) {
+        case 'P': *pravy[i] = true; break;
+        case 'L': *lavy[i] = true; break;
+        case '-': break;
+        case 'B':
+            if (p.Cargo != TGamePosition::None)
+                return std::nullopt;
+            p.Cargo = TGamePosition::TPiece(i + 1);
+            break;
+        default: return std::nullopt;
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+std::string MovesRecord()
+{
+    // A new game with no move made is kept as nothing: it is what a start without a record shows.
+    const std::optional<TGamePosition> now = Moves.empty() ? CurrentPosition() : std::nullopt;
+    if (Moves.empty() && (!now || *now == TGamePosition{}))
+        return {};
+    const TGamePosition start = Moves.empty() ? CurrentPosition().value_or(TGamePosition{}) : Moves.front().Before;
+    std::string record = std::string(kRecordTag) + ' ' + PositionWord(start) + ' ' + std::to_string(Done);
+    for (const TMove& move : Moves)
+        record += std::string(" ") + move.Command->Name;
+    return record;
+}
+
+bool RestoreMoves(std::string_view record)
+{
+    // The record's words, split by hand: a string stream would bring the
+    // whole of the library's locales into the page's module for this alone.
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at < record.size();) {
+        const std::size_t end = std::min(record.find(' ', at), record.size());
+        if (end == at)
+            return false;
+        words.push_back(record.substr(at, end - at));
+        at = end + 1;
+    }
+    if (words.size() < 3 || words[0] != kRecordTag)
+        return false;
+    std::size_t done = 0;
+    const auto [end, error] = std::from_chars(words[2].data(), words[2].data() + words[2].size(), done);
+    if (error != std::errc() || end != words[2].data() + words[2].size())
+        return false;
+    std::optional<TGamePosition> position = ReadPosition(words[1]);
+    if (!position || words[1].find('-') != std::string_view::npos)
+        return false;
+    const TGamePosition start = *position;
+    // Each move is made by the rules from where the one before it left the
+    // game, which must still be on; it must change something, as a move
+    // recorded does.
+    std::vector<TMove> moves;
+    bool over = false;
+    for (std::size_t i = 3; i < words.size(); ++i) {
+        const std::optional<TStep> step = StepOfName(words[i]);
+        const std::optional<TStepResult> result = step && !over ? MakeStep(*position, *step) : std::nullopt;
+        if (!result)
+            return false;
+        moves.push_back({*position, CommandAt(words[i], position->AtPravy ? TAt::Pravy : TAt::Lavy)});
+        position = result->After;
+        over = result->Eaten || result->Won;
+    }
+    if (done > moves.size())
+        return false;
+
+    Moves = std::move(moves);
+    Done = done;
+    if (Done == 0) {
+        StartGame(start);
+        return true;
+    }
+    const TMove& last = Moves[Done - 1];
+    StartGame(last.Before);
+    last.Command->Action.Act();
+    // A crossing runs its thirty ticks at once, its arrival told to no one:
+    // what the game then says is that it goes on.
+    if (CurrentScene->IsCrossing()) {
+        auto arrival = std::move(CurrentScene->OnArrival);
+        CurrentScene->OnArrival = nullptr;
+        while (CurrentScene->IsCrossing())
+            CurrentScene->GetCasovac()->TimerTick(nullptr);
+        CurrentScene->OnArrival = std::move(arrival);
+    }
+    return true;
 }

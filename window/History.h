@@ -1,6 +1,9 @@
 // The moves of the game being played, to take back and make again.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 struct TCommand;
 
 // Forgets every move: a new game has none.
@@ -16,3 +19,14 @@ bool CanRedo();
 void Undo();
 // Makes again the move taken back last, as its command makes it.
 void Redo();
+
+// The game as a record for its host to keep: where its moves started, how many
+// of them lead to the picture shown, and every move by its command's name;
+// empty for a new game with no move made, which is nothing to keep.
+std::string MovesRecord();
+// Sets up the game of a record MovesRecord made, its moves to take back and
+// make again as they were, and its picture as the same moves made it (the
+// last move made once more from where it was made, a crossing run to its end
+// at once, with its eating). False, with nothing changed, for a record that
+// does not read (empty, of another format, or not a game the rules allow).
+bool RestoreMoves(std::string_view record);

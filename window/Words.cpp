@@ -14,6 +14,8 @@ namespace {
 
 // The games started so far: a new game is told from the old one by this, not by where its scene lives.
 int games = 0;
+// The game shown was the one the host kept, not a new one.
+bool resumed = false;
 
 const char* Piece(const TNaklad* piece, bool capital)
 {
@@ -48,6 +50,13 @@ int Games()
 void NewGameStarted()
 {
     ++games;
+    resumed = false;
+}
+
+void GameResumed()
+{
+    ++games;
+    resumed = true;
 }
 
 // "Lo\xEFka je pri \xBEavom brehu. Na \xBEavom brehu: koza. Na pravom brehu: vlk, kapusta."
@@ -77,7 +86,7 @@ std::string Done(const TBefore& before)
     if (!CurrentScene)
         return {};
     if (games != before.Game)
-        return "Nov\xE1 hra. " + State();
+        return (resumed ? "Hra pokra\xE8uje. " : "Nov\xE1 hra. ") + State();
     if (!before.Crossing && CurrentScene->IsCrossing())
         return CurrentScene->GetLodka()->GetToBreh() == Lavy() ? "Lo\xEFka sa plav\xED na \xBE" "av\xFD breh."
                                                                 : "Lo\xEFka sa plav\xED na prav\xFD breh.";

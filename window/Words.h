@@ -10,6 +10,8 @@ namespace Words {
 // The games started so far; a new game counts itself with NewGameStarted.
 int Games();
 void NewGameStarted();
+// A game its host kept goes on: it counts as the window's first game, said as going on.
+void GameResumed();
 
 // Where the boat is, what it carries, who stands on each bank, and whether the game is over.
 std::string State();

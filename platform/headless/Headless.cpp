@@ -16,7 +16,18 @@ TScreenDensity& StartDensity()
     return density;
 }
 
+std::string& StartKept()
+{
+    static std::string record;
+    return record;
+}
+
 } // namespace
+
+void SetHeadlessKeptRecord(std::string record)
+{
+    StartKept() = std::move(record);
+}
 
 void SetHeadlessDensity(const TScreenDensity& density)
 {
@@ -35,7 +46,7 @@ THeadlessBackend& Headless()
     return *gCurrent;
 }
 
-THeadlessBackend::THeadlessBackend() : density_(StartDensity())
+THeadlessBackend::THeadlessBackend() : density_(StartDensity()), startKept_(std::exchange(StartKept(), {}))
 {
     gCurrent = this;
 }
@@ -110,6 +121,8 @@ void THeadlessBackend::Present(const IClientFrame& client)
 void THeadlessBackend::ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8)
 {
     boxes_.push_back({std::string(titleUtf8), std::string(textUtf8), kind});
+    if (whileBoxUp_)
+        whileBoxUp_();
 }
 
 void THeadlessBackend::Deliver(const TEvent& event)

@@ -10,13 +10,16 @@
 // would show (recorded, answered at once), a screen density that the test
 // sets and changes (DensityChanged with Rescale), a resize or present that
 // fails, and what is announced for a screen reader and the commands offered
-// outside the window (both recorded). The test is the host of the loop
+// outside the window (both recorded), the game's record kept as a page's tab
+// keeps it (in memory, for the test to start a window on), and a box held up
+// while the test acts behind it, as a window system's own loop lets it. The test is the host of the loop
 // (TLoopDriver::Host): each injected event or advance of the clock steps it.
 // Does not implement: a screen, real input, or waiting in real time.
 #pragma once
 
 #include "platform/Backend.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,8 @@ public:
     }
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
     void CommandsLive(const std::vector<TCommandLive>& commands) override { commandsLive_ = commands; }
+    void KeepRecord(std::string_view record) override { kept_ = record; }
+    std::string KeptRecord() override { return startKept_; }
     void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override
     {
         said_.emplace_back(saidUtf8);
@@ -84,6 +89,11 @@ public:
     // The commands offered outside the window as last told, and whether each can act.
     const std::vector<TCommandLive>& CommandsLiveShown() const { return commandsLive_; }
     void ClearMessageBoxes() { boxes_.clear(); }
+    // The record the game last handed over to keep (KeepRecord).
+    const std::string& Kept() const { return kept_; }
+    // Run while each message box is up, before it is answered: what a test
+    // does there reaches the game as a window system's box lets it through.
+    void WhileBoxUp(std::function<void()> act) { whileBoxUp_ = std::move(act); }
 
     // Input, each a step of the loop, handled before returning; an error when the loop is not running.
     void Press(int x, int y, bool doubleClick = false, TMouseButton button = TMouseButton::Left);
@@ -133,6 +143,9 @@ private:
     std::vector<std::string> said_;
     std::string state_;
     std::vector<TCommandLive> commandsLive_;
+    std::string kept_;
+    std::string startKept_;
+    std::function<void()> whileBoxUp_;
     std::string rescaleFault_;
     std::string presentFault_;
 };
@@ -141,3 +154,6 @@ private:
 THeadlessBackend& Headless();
 // The density of the screen that headless backends made from now on report (96 dots per inch unless set).
 void SetHeadlessDensity(const TScreenDensity& density);
+// The record the next headless backend made says its host kept (as a page's
+// tab keeps one across a reload); taken by that backend, none after it.
+void SetHeadlessKeptRecord(std::string record);

@@ -24,8 +24,9 @@
 // Does not implement: key releases, resizing, a change of density while
 // running (X11 has one density per server: no DensityChanged, so Rescale
 // comes only before the window shows), the state for a screen reader
-// (dropped), commands outside the window (dropped), colour keying, more than
-// one window.
+// (dropped), commands outside the window (dropped), keeping a record of the
+// game (the program keeps nothing between runs: dropped, none kept), colour
+// keying, more than one window.
 #pragma once
 
 #include "platform/Backend.h"
@@ -63,6 +64,8 @@ public:
     // place to stand here.
     void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override;
     void CommandsLive(const std::vector<TCommandLive>&) override {}
+    void KeepRecord(std::string_view) override {}
+    std::string KeptRecord() override { return {}; }
     void SetPointerTracking(bool on) override;
     void SetPointerShape(TPointerShape shape) override;
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;

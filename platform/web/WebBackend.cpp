@@ -55,6 +55,23 @@ EM_JS(void, ZarnoPageShape, (int hand), {
 EM_JS(void, ZarnoPageMessage, (int information, const char* title, const char* text), {
     Module.zarnoPage.message(information !== 0, UTF8ToString(title), UTF8ToString(text));
 });
+// The game's record in the tab's keeping, and its length then its bytes back
+// (the record is ASCII: anything else is not one, and reads as none).
+EM_JS(void, ZarnoPageKeep, (const char* record), {
+    Module.zarnoPage.keep(UTF8ToString(record));
+});
+EM_JS(int, ZarnoPageKeptLength, (), {
+    const record = Module.zarnoPage.kept();
+    for (let i = 0; i < record.length; ++i)
+        if (record.charCodeAt(i) < 0x20 || record.charCodeAt(i) > 0x7e)
+            return 0;
+    return record.length;
+});
+EM_JS(void, ZarnoPageKeptCopy, (char* out, int length), {
+    const record = Module.zarnoPage.kept();
+    for (let i = 0; i < length; ++i)
+        HEAPU8[out + i] = record.charCodeAt(i);
+});
 EM_JS(void, ZarnoPageClose, (), {
     Module.zarnoPage.close();
 });
@@ -246,6 +263,19 @@ void TWebBackend::CommandsLive(const std::vector<TCommandLive>& commands)
 void TWebBackend::Announce(std::string_view saidUtf8, std::string_view stateUtf8)
 {
     ZarnoPageAnnounce(std::string(saidUtf8).c_str(), std::string(stateUtf8).c_str());
+}
+
+void TWebBackend::KeepRecord(std::string_view record)
+{
+    ZarnoPageKeep(std::string(record).c_str());
+}
+
+std::string TWebBackend::KeptRecord()
+{
+    std::string record(std::size_t(ZarnoPageKeptLength()), '\0');
+    if (!record.empty())
+        ZarnoPageKeptCopy(record.data(), int(record.size()));
+    return record;
 }
 
 void TWebBackend::SetPointerTracking(bool on)

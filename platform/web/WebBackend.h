@@ -16,8 +16,9 @@
 // shown at (the canvas's backing store at that factor; a change of it while
 // running, once its pictures are in, is a DensityChanged event with that
 // density, then Rescale), the commands the page's bar offers and whether each
-// can act now. The page drives the loop (TLoopDriver::Host). The page's side
-// is platform/web/page.js.
+// can act now, and the game's record kept in the tab's session storage (it
+// outlives a reload, a discarded or frozen tab; a new tab has none). The page
+// drives the loop (TLoopDriver::Host). The page's side is platform/web/page.js.
 // Does not implement: the window's frame, border icons, opacity or position
 // (the page centres the picture itself), more than one window.
 #pragma once
@@ -45,6 +46,8 @@ public:
     void RunLoop() override;
     void CommandsLive(const std::vector<TCommandLive>& commands) override;
     void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override;
+    void KeepRecord(std::string_view record) override;
+    std::string KeptRecord() override;
     void SetPointerTracking(bool on) override;
     void SetPointerShape(TPointerShape shape) override;
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;

@@ -2,9 +2,11 @@
 // poster, pointer input in client coordinates, the keys and the bar of
 // commands, one timeout at the loop's next deadline, the live region and the
 // state's description, the message dialog, the factor the picture is drawn
-// at and the pictures painted for it, the service worker. The build puts this script before the
-// module's own code, in the one script the page loads, after the list of the
-// site's pictures for dense screens (Module.zarnoPictures).
+// at and the pictures painted for it, the service worker, the game kept for
+// the tab. The build puts this script before the module's own code, in the
+// one script the page loads (but zarno-kept.js, which runs before the page is
+// drawn), after the list of the site's pictures for dense screens
+// (Module.zarnoPictures).
 Module.zarnoPage = (function () {
     "use strict";
     // A second press is a double click within this time and this many client
@@ -369,7 +371,8 @@ Module.zarnoPage = (function () {
 
     // The bar's buttons are the game's keys (data-key, as Windows codes them):
     // "Pravidlá" is F1, the help; "Späť" U and "Opakovať" R, a move taken back
-    // and made again, disabled while there is none. Nothing happens before the game runs.
+    // and made again, disabled while there is none; "Rada" H, the hint,
+    // disabled while it cannot act. Nothing happens before the game runs.
     for (const button of bar.querySelectorAll("button[data-key]")) {
         button.addEventListener("click", () => {
             if (!Module["calledRun"] || dialog.open)
@@ -377,6 +380,29 @@ Module.zarnoPage = (function () {
             returnTo = button;
             Module["_zarno_key"](Number(button.dataset.key), 0);
         });
+    }
+
+    // The game kept for the tab: the record the game hands over after every
+    // command and reads once as it starts, in the tab's session storage,
+    // which outlives a reload and a discarded tab and which a new tab or
+    // window starts without. Storage the browser refuses keeps nothing.
+    const KEPT_GAME = "zarno-game";
+    function keepGame(record) {
+        try {
+            if (record === "")
+                sessionStorage.removeItem(KEPT_GAME);
+            else
+                sessionStorage.setItem(KEPT_GAME, record);
+        } catch (e) {
+            // Full or refused: the game goes on, kept as it was last.
+        }
+    }
+    function keptGame() {
+        try {
+            return sessionStorage.getItem(KEPT_GAME) || "";
+        } catch (e) {
+            return "";
+        }
     }
 
     // A start that fails (the module did not come, or the browser cannot run
@@ -469,6 +495,8 @@ Module.zarnoPage = (function () {
                 if (button.dataset.command === name)
                     button.disabled = !live;
         },
+        keep: keepGame,
+        kept: keptGame,
         announce(text, state) {
             // The same words twice are still news: the region is emptied first so that they are read again.
             if (said.textContent === text)

@@ -26,7 +26,8 @@
 // it (Win32Automation.cpp: the window's element describes the state, and what
 // was said goes out as a notification).
 // Does not implement: key releases, text input, resizing the raster with the
-// window, commands outside the window (dropped).
+// window, commands outside the window (dropped), keeping a record of the game
+// (the program keeps nothing between runs: dropped, none kept).
 // The manifest declares the program per-monitor DPI-aware (v2), so Windows
 // shows the raster one to one.
 #include "platform/Backend.h"
@@ -104,6 +105,8 @@ public:
         automation_.Announce(Widen(saidUtf8), Widen(stateUtf8));
     }
     void CommandsLive(const std::vector<TCommandLive>&) override {}
+    void KeepRecord(std::string_view) override {}
+    std::string KeptRecord() override { return {}; }
     void SetPointerTracking(bool on) override { tracking_ = on; }
     void SetPointerShape(TPointerShape shape) override;
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;

@@ -13,7 +13,8 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness.oracle import HELP, game, said  # noqa: E402
 
-__all__ = ["HELP", "said", "winning_game_by_clicks", "winning_game_by_keys", "undo_game_by_keys", "eating"]
+__all__ = ["HELP", "said", "winning_game_by_clicks", "winning_game_by_keys", "undo_game_by_keys", "hint_game_by_keys",
+           "eating"]
 
 
 def _steps(name, start, by):
@@ -35,6 +36,11 @@ def winning_game_by_keys(start):
 def undo_game_by_keys(start):
     """A short game that loses the cabbage, takes the crossing back and makes it again, then plays on."""
     return _steps("undo game by keys", start, "key")
+
+
+def hint_game_by_keys(start):
+    """H alone from the first picture to the success by the shortest way, then H after the end, which does nothing."""
+    return _steps("hint game by keys", start, "key")
 
 
 def eating(name, start, by="click"):

@@ -105,7 +105,7 @@ class InstallTest(unittest.TestCase):
         with gzip.open(man, "rt", encoding="utf-8") as f:
             page = f.read()
         self.assertRegex(page, rf'^\.TH ZARNO 6 \S+ "zarno {re.escape(project_version())}"')
-        for key in ("Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z", "Backspace", "F1", "F2"):
+        for key in ("Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z", "Backspace", "F1", "F2", "a hint"):
             self.assertIn(key, page, "the manual page lists the keys")
         doc = os.path.join(self.prefix, "share", "doc", "zarno")
         with gzip.open(os.path.join(doc, "changelog.gz"), "rt", encoding="utf-8") as f:

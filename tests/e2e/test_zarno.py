@@ -30,7 +30,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
 from xdriver import App, XServer, wakeups  # noqa: E402
-from games import HELP, eating, said, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
+from games import (HELP, eating, hint_game_by_keys, said, undo_game_by_keys, winning_game_by_clicks,  # noqa: E402
+                   winning_game_by_keys)
 from zones import Zones  # noqa: E402
 from standins import SessionBus, SpeechService, StatusService  # noqa: E402
 from harness.looks import Looks, PictureCase  # noqa: E402
@@ -553,6 +554,10 @@ class KeyTest(GameCase):
     def test_moves_taken_back_and_made_again(self):
         app = self.started()
         self.keys(app, undo_game_by_keys(START))
+
+    def test_hints_alone_win(self):
+        app = self.started()
+        self.keys(app, hint_game_by_keys(START))
 
     def test_no_move_taken_back_while_the_help_is_open(self):
         # Under a window manager, which gives the box the keyboard as it comes up.

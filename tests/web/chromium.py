@@ -25,7 +25,9 @@ CHROMIUM = os.environ.get("ZARNO_CHROMIUM", "/usr/bin/chromium")
 class Browser(BaseBrowser):
     """One headless Chromium; `page()` opens a tab to drive."""
 
-    def __init__(self):
+    def __init__(self, dark=False):
+        """`dark`: the pages see the system's dark scheme (prefers-color-scheme: dark)."""
+        self.dark = dark
         self.profile = tempfile.mkdtemp(prefix="zarno-chromium-")
         args = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -146,6 +148,8 @@ class Page(BasePage):
                   {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": touch})
         if touch:
             self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        if self.browser.dark:
+            self.send("Emulation.setEmulatedMedia", {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
 
     def navigate(self, url):
         self.loaded.clear()

@@ -78,10 +78,13 @@ def _value(remote):
 class Browser(BaseBrowser):
     """One headless Firefox; `page()` opens a tab to drive."""
 
-    def __init__(self):
+    def __init__(self, dark=False):
+        """`dark`: the pages see the system's dark scheme (prefers-color-scheme: dark)."""
         self.profile = tempfile.mkdtemp(prefix="zarno-firefox-")
+        # 0 dark, 1 light: what the pages are told of the scheme, whatever the system's.
+        scheme = {"layout.css.prefers-color-scheme.content-override": 0 if dark else 1}
         with open(os.path.join(self.profile, "user.js"), "w") as f:
-            for name, value in PREFERENCES.items():
+            for name, value in {**PREFERENCES, **scheme}.items():
                 f.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
         env = {**os.environ, "MOZ_HEADLESS": "1", "MOZ_CRASHREPORTER_DISABLE": "1"}
         env.pop("DISPLAY", None)

@@ -366,6 +366,31 @@ class BarTest(PageCase):
                 page.close()
 
 
+class FrozenTabTest(PageCase):
+    def test_a_tab_frozen_during_a_crossing_goes_on_and_comes_back_after_a_reload(self):
+        # Chromium freezes a tab in the background as the page lifecycle has it: no timer runs until it is thawed.
+        page = self.open()
+        self.expect(START, "first picture")
+        wolf = START.copy(right={"koza", "kapusta"}, cargo="vlk")
+        eaten = START.copy(right={"koza"}, left={"vlk"}, boat="left", cargo=None, message=True)
+        self.press_key("1")
+        self.expect(wolf, "the wolf in the boat")
+        self.press_key("space")
+        page.send("Page.setWebLifecycleState", {"state": "frozen"})
+        time.sleep(2.0)
+        page.send("Page.setWebLifecycleState", {"state": "active"})
+        # Thawed as a player comes back to it: the tab in front again, no longer hidden.
+        self.browser.send("Target.activateTarget", {"targetId": page.target})
+        page.send("Emulation.setFocusEmulationEnabled", {"enabled": True})
+        self.assertTrue(page.wait_for("document.visibilityState === 'visible'"))
+        self.expect(eaten, "thawed: the crossing arrived, the cabbage eaten")
+        page.reload()
+        self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
+        self.expect(eaten, "reloaded: the same", timeout=1.0)
+        self.press_key("u")
+        self.expect(wolf, "the crossing taken back after the reload")
+
+
 class ReaderTest(PageCase):
     def described(self):
         return self.page.evaluate("document.getElementById(document.getElementById('zarno')"
@@ -448,7 +473,8 @@ class SiteTest(unittest.TestCase):
         self.assertEqual(headers["Cache-Control"], "no-cache")
         names = re.findall(r'"([\w.@-]+)\?v=(\w+)"', page.decode())
         self.assertEqual(sorted(n for n, _ in names),
-                         ["poster-1.png", "zarno.css", "zarno.ico", "zarno.js", "zarno.wasm", "zarno.webmanifest"])
+                         ["poster-1.png", "zarno-kept.js", "zarno.css", "zarno.ico", "zarno.js", "zarno.wasm",
+                          "zarno.webmanifest"])
         for name, version in names:
             with open(os.path.join(ARGS.site, name), "rb") as f:
                 original = f.read()

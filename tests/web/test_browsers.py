@@ -24,7 +24,8 @@ sys.path.insert(0, HERE)
 import chromium  # noqa: E402
 import firefox  # noqa: E402
 import test_web  # noqa: E402
-from test_web import CLICK_GAP, HELP, START, WON_SAID, PageCase, winning_game_by_keys  # noqa: E402
+from test_web import CLICK_GAP, HELP, START, SUBPATH, WON_SAID, PageCase, eating, winning_game_by_keys  # noqa: E402
+from harness.looks import keep_shot  # noqa: E402
 
 AXE = None                 # axe-core's script, read once
 # The page's button for the rules, found as a player finds it: by its name.
@@ -132,11 +133,146 @@ class InEveryBrowser:
             self.assertEqual(self.axe_violations(), [])
 
 
-class ChromiumTest(InEveryBrowser, PageCase):
+class KeptInEveryBrowser:
+    """The game kept for the tab, and the hint's button, in each browser."""
+
+    SHOWN = "!document.getElementById('zarno').classList.contains('waiting')"
+
+    def kept(self):
+        return self.page.evaluate("sessionStorage.getItem('zarno-game')")
+
+    def page_errors(self):
+        """What the page complained of, but Chromium's advice on the tests' own many readings of the canvas."""
+        return [e for e in self.page.console_errors if not e.startswith("Canvas2D: Multiple readback")]
+
+    def load_again(self):
+        """The page loaded again in its tab, as a reload or a return to a discarded tab loads it."""
+        self.page.navigate(self.server.url(SUBPATH))
+        # Before the game has drawn, no poster of a new game shows in its place.
+        self.assertEqual(self.page.evaluate("""(() => { const p = document.getElementById('zarno-poster');
+            return getComputedStyle(p).visibility === 'hidden' || getComputedStyle(p).display === 'none'; })()"""),
+            True, "the poster of a new game shows before the kept game")
+        self.assertTrue(self.page.wait_for(self.SHOWN), f"the picture never showed: {self.page.console_errors}")
+
+    def test_a_reload_shows_the_game_as_it_stood_and_undo_works(self):
+        self.open()
+        self.expect(START, "first picture")
+        steps = winning_game_by_keys(START)[:5]     # the goat across and back, the wolf loaded and across
+        self.keys(steps)
+        self.load_again()
+        picture = self.expect(steps[-1][2], "after the reload", timeout=1.0)
+        self.assertTrue(self.said().startswith("Hra pokra\u010duje. "), self.said())
+        # The exact picture on the screen too.
+        box = self.page.canvas_box()
+        x, y = int(box["left"]), int(box["top"])
+        screen = self.page.screenshot()
+        self.assertTrue((screen[y:y + 478, x:x + 633] == picture).all(), self.keep(screen, "reloaded screen"))
+        self.page.evaluate("document.getElementById('zarno').focus()")
+        for what, _, state, _ in reversed(steps[:-1]):
+            self.press_key("u")
+            self.expect(state, f"taken back after the reload, to: {what}")
+        self.press_key("u")
+        self.expect(START, "every move taken back")
+        self.press_key("r")
+        self.expect(steps[0][2], "made again")
+        self.assertEqual(self.page_errors(), [])
+
+    def test_a_crossing_under_way_when_the_page_is_hidden_is_kept_as_made(self):
+        self.open()
+        self.expect(START, "first picture")
+        (_, _, loaded, _), (_, _, eaten, _) = eating("the goat eats the cabbage", START, "key")
+        self.press_key("1")
+        self.expect(loaded, "the wolf in the boat")
+        self.press_key("space")
+        self.page.evaluate("""document.dispatchEvent(new Event('visibilitychange'));
+            window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: false }));""")
+        self.load_again()
+        self.expect(eaten, "the crossing arrived, the cabbage eaten", timeout=1.0)
+        self.press_key("u")
+        self.expect(loaded, "the crossing taken back")
+        self.assertEqual(self.page_errors(), [])
+
+    def test_a_second_tab_and_a_corrupt_record_start_a_new_game(self):
+        self.open()
+        self.expect(START, "first picture")
+        self.press_key("2")
+        self.expect(START.copy(right={"vlk", "kapusta"}, cargo="koza"), "the goat in the boat")
+        first = self.page
+        self.open()
+        self.expect(START, "a second tab: a new game", timeout=1.0)
+        self.assertIsNone(self.kept(), "a new game keeps nothing")
+        self.page = first
+        for record in ("zarno-game/1 PPPP 7 goat cross", "zarno-game/0 PPPP 0", "\u017earno", "{}"):
+            self.page.evaluate(f"sessionStorage.setItem('zarno-game', {record!r})")
+            self.load_again()
+            self.expect(START, f"a new game after the record {record!r}", timeout=1.0)
+            self.assertIsNone(self.kept(), "the record that did not read is dropped")
+        self.assertEqual(self.page_errors(), [])
+
+    def rada(self):
+        return self.element_centre("document.querySelector('#zarno-bar [data-command=hint]')")
+
+    def test_rada_by_click_and_by_tab(self):
+        self.open()
+        self.expect(START, "first picture")
+        self.assertEqual(self.page.evaluate("document.querySelector('[data-command=hint]').textContent"), "Rada")
+        self.assertTrue(self.page.wait_for("!document.querySelector('[data-command=hint]').disabled"))
+        self.click_at(self.rada())
+        goat = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        self.expect(goat, "Rada: the goat into the boat")
+        # Tab from the picture: Pravidl\u00e1, Sp\u00e4\u0165 (Opakova\u0165 is disabled), then Rada.
+        self.page.evaluate("document.getElementById('zarno').focus()")
+        for _ in range(3):
+            self.page.key("Tab", "Tab", 9)
+        self.assertEqual(self.page.evaluate("document.activeElement.textContent"), "Rada")
+        self.page.key("Enter", "Enter", 13, "\r")
+        self.assertTrue(self.page.wait_for("document.querySelector('[data-command=hint]').disabled"),
+                        "disabled while the boat crosses")
+        self.expect(goat.copy(left={"koza"}, boat="left", cargo=None), "Rada by Enter: the goat across")
+        self.assertTrue(self.page.wait_for("!document.querySelector('[data-command=hint]').disabled"))
+        self.assertEqual(self.page_errors(), [])
+
+
+class DarkInEveryBrowser:
+    """The system's dark scheme: the page around the picture dark, axe-core content, the picture as ever."""
+    dark = True
+
+    def test_dark_page_with_the_same_picture(self):
+        self.open()
+        picture = self.expect(START, "first picture", timeout=1.0)
+        colours = self.page.evaluate("""[getComputedStyle(document.body).backgroundColor,
+            getComputedStyle(document.querySelector('#zarno-bar button')).backgroundColor]""")
+        self.assertEqual(colours, ["rgb(28, 28, 28)", "rgb(46, 46, 46)"])
+        box = self.page.canvas_box()
+        x, y = int(box["left"]), int(box["top"])
+        screen = self.page.screenshot()
+        self.assertTrue((screen[y:y + 478, x:x + 633] == picture).all(), self.keep(screen, "dark screen"))
+        self.assertTrue((screen[2, 2] == (28, 28, 28)).all(), "the page around the picture is dark")
+        self.assertEqual(InEveryBrowser.axe_violations(self), [])
+        InEveryBrowser.open_help(self)
+        self.assertEqual(InEveryBrowser.axe_violations(self), [], "with the help open")
+        self.assertEqual(self.page.console_errors, [])
+        # On a phone held upright, kept for a look.
+        phone = self.browser.page(390, 844, scale=3)
+        phone.navigate(self.server.url(SUBPATH))
+        self.assertTrue(phone.wait_for(KeptInEveryBrowser.SHOWN))
+        time.sleep(0.3)
+        print("the dark page on a phone:", keep_shot(phone.screenshot(), f"{self.shots}-{self.id()}-phone"))
+
+
+class ChromiumTest(InEveryBrowser, KeptInEveryBrowser, PageCase):
     browser_type = chromium.Browser
 
 
-class FirefoxTest(InEveryBrowser, PageCase):
+class FirefoxTest(InEveryBrowser, KeptInEveryBrowser, PageCase):
+    browser_type = firefox.Browser
+
+
+class DarkChromiumTest(InEveryBrowser, DarkInEveryBrowser, PageCase):
+    browser_type = chromium.Browser
+
+
+class DarkFirefoxTest(InEveryBrowser, DarkInEveryBrowser, PageCase):
     browser_type = firefox.Browser
 
 

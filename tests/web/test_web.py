@@ -27,7 +27,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, ".."))
 from chromium import Browser, StaticServer  # noqa: E402
 from compose import CLIENT_H, CLIENT_W, Composer, State, red_pixels  # noqa: E402
-from games import HELP, eating, said, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
+from games import (HELP, eating, hint_game_by_keys, said, undo_game_by_keys, winning_game_by_clicks,  # noqa: E402
+                   winning_game_by_keys)
 from zones import Zones  # noqa: E402
 from harness.looks import Looks, PictureCase  # noqa: E402
 from harness.oracle import KEYS, chord  # noqa: E402
@@ -57,6 +58,7 @@ class PageCase(PictureCase, unittest.TestCase):
     touch = False
     site = None
     browser_type = Browser  # chromium.Browser, or firefox.Browser with the same page interface
+    dark = False       # the system's dark scheme
 
     @classmethod
     def setUpClass(cls):
@@ -67,7 +69,7 @@ class PageCase(PictureCase, unittest.TestCase):
     def setUp(self):
         self.server = StaticServer({SUBPATH: self.site or ARGS.site})
         self.addCleanup(self.server.close)
-        self.browser = self.browser_type()
+        self.browser = self.browser_type(dark=self.dark)
         self.addCleanup(self.browser.close)
         self.compose_at(self.factor)
         self.last_click = 0.0
@@ -553,6 +555,12 @@ class KeyTest(PageCase):
         steps = winning_game_by_keys(START)
         self.keys(steps)
         self.assertEqual(self.said(), START_SAID)
+
+    def test_hints_alone_win(self):
+        self.open()
+        self.expect(START, "first picture")
+        self.keys(hint_game_by_keys(START))
+        self.assertEqual(self.said(), WON_SAID)
 
     def test_moves_taken_back_and_made_again(self):
         self.open()

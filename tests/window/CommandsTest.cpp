@@ -26,7 +26,7 @@ class Commands : public GameTest {};
 TEST_F(Commands, EachNameDoesWhatItsKeyDoes)
 {
     // A game with every command: loading, crossing, unloading, taking back,
-    // making again, a new game, and names that reach nothing at the moment.
+    // making again, a new game, hints, and names that reach nothing at the moment.
     const std::vector<Step> steps = {
         {"goat", '2'},          {"cross", Vk::Space, 0, kCrossingMs},
         {"unload", '0'},        {"undo", 'Z', ssCtrl},
@@ -35,6 +35,8 @@ TEST_F(Commands, EachNameDoesWhatItsKeyDoes)
         {"cross", Vk::Return},  {"cabbage", '3', 0, kCrossingMs}, // docked nowhere during the crossing
         {"cabbage", '3'},       {"cross", Vk::Space, 0, kCrossingMs},
         {"new", 'N'},           {"wolf", Vk::Numpad0 + 1},
+        {"hint", 'H'}, // the wolf ashore again, the first move of the shortest way from there
+        {"hint", 'H'},          {"hint", 'H', 0, kCrossingMs},
     };
     std::vector<TPixels> byName;
     for (const Step& s : steps) {

@@ -239,21 +239,27 @@ TEST_F(Undo, AMoveTakenBackOrMadeAgainIsSaidWithTheStateItLeadsTo)
     EXPECT_EQ(Screen().Said(), std::vector<std::string>{"\u0164ah sp\u00e4\u0165. " + start});
 }
 
-TEST_F(Undo, AHostIsToldWhetherAMoveCanBeTakenBackOrMadeAgain)
+TEST_F(Undo, AHostIsToldWhetherAMoveCanBeTakenBackOrMadeAgainOrHinted)
 {
     using Live = std::vector<TCommandLive>;
-    const auto live = [](bool undo, bool redo) { return Live{{"undo", undo}, {"redo", redo}}; };
-    EXPECT_EQ(Screen().CommandsLiveShown(), live(false, false)) << "a new game has nothing to take back";
+    const auto live = [](bool undo, bool redo, bool hint) {
+        return Live{{"undo", undo}, {"redo", redo}, {"hint", hint}};
+    };
+    EXPECT_EQ(Screen().CommandsLiveShown(), live(false, false, true)) << "a new game has nothing to take back";
     Screen().Key('2');
-    EXPECT_EQ(Screen().CommandsLiveShown(), live(true, false));
+    EXPECT_EQ(Screen().CommandsLiveShown(), live(true, false, true));
     Screen().Key(Vk::Space);
-    EXPECT_EQ(Screen().CommandsLiveShown(), live(false, false)) << "nothing while the boat crosses";
+    EXPECT_EQ(Screen().CommandsLiveShown(), live(false, false, false)) << "nothing while the boat crosses";
     Screen().Advance(kCrossingMs);
-    EXPECT_EQ(Screen().CommandsLiveShown(), live(true, false)) << "the crossing arrived";
+    EXPECT_EQ(Screen().CommandsLiveShown(), live(true, false, true)) << "the crossing arrived";
     Screen().Key('U');
-    EXPECT_EQ(Screen().CommandsLiveShown(), live(true, true));
+    EXPECT_EQ(Screen().CommandsLiveShown(), live(true, true, true));
     Screen().Key('U');
-    EXPECT_EQ(Screen().CommandsLiveShown(), live(false, true));
+    EXPECT_EQ(Screen().CommandsLiveShown(), live(false, true, true));
     Screen().Key('N');
-    EXPECT_EQ(Screen().CommandsLiveShown(), live(false, false)) << "a new game forgets the moves";
+    EXPECT_EQ(Screen().CommandsLiveShown(), live(false, false, true)) << "a new game forgets the moves";
+    Screen().Key('1');
+    Screen().Key(Vk::Space);
+    Screen().Advance(kCrossingMs);
+    EXPECT_EQ(Screen().CommandsLiveShown(), live(true, false, false)) << "the goat ate the cabbage: no hint";
 }

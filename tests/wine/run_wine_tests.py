@@ -51,7 +51,7 @@ import numpy as np  # noqa: E402
 
 from compose import PIECES, Composer, State, differences  # noqa: E402
 from xdriver import App, DriverError, XServer  # noqa: E402
-from games import HELP, eating, undo_game_by_keys, winning_game_by_clicks  # noqa: E402
+from games import HELP, eating, hint_game_by_keys, undo_game_by_keys, winning_game_by_clicks  # noqa: E402
 from harness.looks import Looks, keep_shot  # noqa: E402
 from harness.oracle import GAMES, KEYS, game as game_steps, said_at_start  # noqa: E402
 from zones import Zones  # noqa: E402
@@ -652,6 +652,14 @@ def play_undo_with_keys(game):
     game.expect("moves taken back: F2 starts a new game", START, timeout=5)
 
 
+def play_hints(game):
+    """H alone from the first picture to the success, each state on the way exact; then F2 for a new game."""
+    if not game.play(hint_game_by_keys(START), lambda key: press_key(game, key), "hints: "):
+        return
+    press_key(game, "F2")
+    game.expect("hints: F2 starts a new game", START, timeout=5)
+
+
 def check_help(game, results):
     """F1, the goat in the boat: the help in a box with the information icon and OK, which takes what is given
     to the game's window meanwhile; the game goes on after OK."""
@@ -1006,6 +1014,7 @@ def run_game(server, wine, probe, exe, results):
         check_click_rules(game)
         play_with_keys(game)
         play_undo_with_keys(game)
+        play_hints(game)
         check_help(game, results)
         check_pointer(game, results)
         code = game.close()

@@ -1,0 +1,36 @@
+// The ways through the game's positions: what a move leads to by the rules of the banks and the boat, and the
+// first move of the shortest way to the success.
+#pragma once
+
+#include "window/Game.h"
+
+#include <optional>
+#include <string_view>
+
+// A move as the player makes it at the bank where the boat is docked, in the
+// order of their keys: the wolf, the goat, the cabbage into the boat (1, 2,
+// 3), the piece ashore, the crossing.
+enum class TStep { Vlk, Koza, Kapusta, Unload, Cross };
+
+// The name of the window's command that makes the step ("wolf", "goat", ...),
+// and the step a command of that name makes, if it makes one.
+const char* StepName(TStep step);
+std::optional<TStep> StepOfName(std::string_view name);
+
+// What a step made from a position leads to: the position after it (the
+// crossing arrived and its piece ashore), whether a piece was eaten on the
+// bank the ferryman left, and whether everyone stands on the left bank.
+struct TStepResult {
+    TGamePosition After;
+    bool Eaten = false;
+    bool Won = false;
+};
+// None when the step changes nothing there (a piece that is not on the boat's
+// bank, a full boat, an empty one unloaded); a crossing always goes.
+std::optional<TStepResult> MakeStep(const TGamePosition& position, TStep step);
+
+// The first step of a shortest way from the position to the success, moves
+// counted alike; of equally short ways the one whose first different step
+// comes first in the order of TStep (the piece of the lower key first). None
+// where no way leads there.
+std::optional<TStep> NextStep(const TGamePosition& position);
