@@ -651,8 +651,9 @@ class KeyTest(GameCase):
 
 def read_text(picture):
     """The words that tesseract reads in a picture (an array of RGB rows), each with its height in the picture's
-    pixels, in reading order. The picture is made dark on light and enlarged three times for the reading; Slovak
-    where tesseract has it."""
+    pixels, in reading order. The picture is made dark on light and enlarged three times for the reading, which
+    takes it as one column of lines (the box's own layout; the automatic page layout can take a title bar and the
+    first line for one block and lose the line); Slovak where tesseract has it."""
     grey = Image.fromarray(picture).convert("L")
     if np.asarray(grey).mean() < 128:
         grey = Image.eval(grey, lambda v: 255 - v)
@@ -661,7 +662,7 @@ def read_text(picture):
     with tempfile.TemporaryDirectory(prefix="zarno-ocr-") as folder:
         path = os.path.join(folder, "box.png")
         grey.save(path)
-        tsv = subprocess.run(["tesseract", path, "-", "-l", "slk" if "slk" in langs else "eng", "tsv"],
+        tsv = subprocess.run(["tesseract", path, "-", "-l", "slk" if "slk" in langs else "eng", "--psm", "4", "tsv"],
                              capture_output=True, text=True, check=True).stdout
     words = []
     for row in tsv.splitlines()[1:]:
