@@ -27,6 +27,7 @@
 #include "platform/Placement.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct SDL_Window;
@@ -34,6 +35,7 @@ struct SDL_Rect;
 struct SDL_Cursor;
 union SDL_Event;
 struct TFrameExtents;
+class TWaylandWindow;
 
 class TSdlBackend : public IBackend {
 public:
@@ -51,7 +53,8 @@ public:
     void AttachLoop(ILoop& loop) override;
     // Waits in SDL for each event or deadline and steps the loop, until it ends.
     void RunLoop() override;
-    void Rescale(const TWindowSpec&) override {}
+    // On Wayland: the window at the factor of the output's new scale.
+    void Rescale(const TWindowSpec& spec) override;
     void Announce(std::string_view, std::string_view) override {}
     void CommandsLive(const std::vector<TCommandLive>&) override {}
     void SetPointerTracking(bool on) override;
@@ -80,9 +83,15 @@ private:
     // for the icon beside it once the first frame is shown.
     void SetIcon();
     void SetIconSizes();
+    // On SDL's Wayland driver, whether the Wayland window (made now if it is
+    // not yet) serves; where it cannot be made, SDL's video is on X11 from now on.
+    bool WaylandWindowFor(const TWindowSpec& spec);
+    // A pointer's position as SDL tells it, in the client area's screen pixels.
+    void ToClientPixels(TEvent& event) const;
 
 
     ILoop* loop_ = nullptr;
+    std::unique_ptr<TWaylandWindow> wayland_; // the window on Wayland; null on X11
     SDL_Window* window_ = nullptr;
     SDL_Cursor* cursors_[2] = {nullptr, nullptr}; // the arrow and the hand, made when first shown
     std::uint64_t clockStart_ = 0;
