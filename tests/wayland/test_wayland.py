@@ -172,18 +172,36 @@ class FallbackTest(PictureCase, unittest.TestCase):
         self.expect(app, START, "first picture on X11")
         self.play_clicks(app)
 
-    def test_on_xwayland(self):
-        # The game on X11 inside the compositor, through an Xwayland that accepts it (-ac).
+    def xwayland(self):
+        """A sway and an Xwayland inside it that accepts the game (-ac)."""
         sway = Sway(ARGS.vinput, 1280, 1024, 1)
         self.addCleanup(sway.close)
         server = XServer(server=["Xwayland", "-ac"], env=dict(os.environ, **sway.env))
         self.addCleanup(server.close)
+        return sway, server
+
+    def test_on_xwayland(self):
+        # The game on X11 inside the compositor.
+        _, server = self.xwayland()
         runtime = tempfile.mkdtemp(prefix="zarno-wayland-runtime-")
         self.addCleanup(shutil.rmtree, runtime, True)
         app = App(server, [ARGS.zarno], "ZARNO", (CLIENT_W, CLIENT_H), env=dict(os.environ, XDG_RUNTIME_DIR=runtime))
         self.addCleanup(app.close)
         self.expect(app, START, "first picture on Xwayland")
         self.play_clicks(app)
+
+    def test_no_gl_driver(self):
+        # Wayland is there but the window's renderer cannot be made (no GL driver): the game is on X11.
+        sway, server = self.xwayland()
+        # App keeps a program off Wayland: the game is given the compositor's display through env.
+        app = App(server, ["env", *(f"{k}={v}" for k, v in sway.env.items()), ARGS.zarno], "ZARNO",
+                  (CLIENT_W, CLIENT_H),
+                  env=dict(os.environ, LIBGL_DRIVERS_PATH="/nonexistent", __EGL_VENDOR_LIBRARY_FILENAMES="/nonexistent"))
+        self.addCleanup(app.close)
+        self.assertEqual([v for v in sway.views() if v["pid"] == app.pid], [], "the game has a Wayland window")
+        self.expect(app, START, "first picture on X11 without GL")
+        app.click(*ZONES.point("PravyKozaImg"))
+        self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), "goat into the boat without GL")
 
 
 def main():
