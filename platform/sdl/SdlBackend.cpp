@@ -109,7 +109,10 @@ TSdlBackend::TSdlBackend()
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
     IgnoreMessagesToGoneWindows();
     PreferWayland();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    QuietWaylandProbe(true);
+    const int started = SDL_Init(SDL_INIT_VIDEO);
+    QuietWaylandProbe(false);
+    if (started != 0)
         Fail("Cannot open the display");
     if (const char* driver = SDL_GetCurrentVideoDriver(); ShowsNothing(driver)) {
         // Refused like a failed start: the player is told, and the program ends.

@@ -4,9 +4,29 @@
 #include "platform/System.h"
 
 #include <SDL.h>
+#include <wayland-client-core.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <vector>
+
+namespace {
+
+void Quiet(const char*, va_list) {}
+
+// libwayland's own way of saying what went wrong (a protocol error).
+void ToStandardError(const char* format, va_list args)
+{
+    std::vfprintf(stderr, format, args);
+}
+
+} // namespace
+
+void QuietWaylandProbe(bool quiet)
+{
+    wl_log_set_handler_client(quiet ? Quiet : ToStandardError);
+}
 
 void PreferWayland()
 {

@@ -24,6 +24,11 @@ struct SDL_Texture;
 // SDL_VIDEODRIVER, SDL's own variable, still chooses for SDL where it is set.
 void PreferWayland();
 
+// While SDL looks for a compositor, libwayland says nothing of not finding
+// one (on an X11 session with no runtime folder, over ssh): X11 is tried next
+// and says what it has to say. Afterwards libwayland writes to standard error again.
+void QuietWaylandProbe(bool quiet);
+
 // True while SDL runs on its Wayland driver.
 bool OnWayland();
 

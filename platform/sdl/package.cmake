@@ -15,3 +15,8 @@ endif()
 # The package's folders are 0755 whatever the umask of the build.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# On Wayland the window draws through a GL renderer (SDL loads EGL and the
+# Mesa driver at run time, so dpkg-shlibdeps cannot see them), and libdecor
+# draws the title bar where the compositor draws none (GNOME's) with its
+# cairo plugin.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libgl1-mesa-dri, libdecor-0-plugin-1-cairo")
