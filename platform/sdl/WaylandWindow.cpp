@@ -124,6 +124,11 @@ TScreenDensity TWaylandWindow::Density() const
         if (SDL_GetDisplayMode(display, i, &mode) == 0)
             native = std::max(native, mode.w);
     }
+    // A shown window of SDL's high-density kind has the buffer scale the
+    // compositor asks of it on its output: that is the scale (SDL's modes of
+    // an output that came later may be its logical ones).
+    if (window_ && fixed_ && highDensity_)
+        native = bounds.w * Ratio();
     density.DotsPerInch = int((std::int64_t(96) * native + bounds.w / 2) / bounds.w);
     if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
         density.WorkWidth = int(std::int64_t(usable.w) * native / bounds.w);

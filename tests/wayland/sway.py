@@ -109,10 +109,10 @@ class Sway:
             raise DriverError(f"swaymsg {' '.join(args)}: {done.stderr.decode()} {done.stdout.decode()}")
         return json.loads(done.stdout)
 
-    def output(self):
-        """HEADLESS-1's logical rectangle, its pixel size and its scale; None before it is up."""
+    def output(self, name="HEADLESS-1"):
+        """The output's logical rectangle, its pixel size and its scale; None before it is up."""
         for output in self.msg("-t", "get_outputs"):
-            if output["name"] == "HEADLESS-1" and output.get("current_mode"):
+            if output["name"] == name and output.get("current_mode"):
                 mode = output["current_mode"]
                 return output["rect"], (mode["width"], mode["height"]), output["scale"]
         return None
@@ -142,9 +142,16 @@ class Sway:
                 raise DriverError(f"no such window: {[(v.get('name'), v.get('app_id')) for v in self.views()]}")
             time.sleep(0.05)
 
-    def screenshot(self):
+    def layout(self):
+        """The logical box around every output: its left, top, width and height."""
+        rects = [o["rect"] for o in self.msg("-t", "get_outputs") if o.get("current_mode")]
+        left, top = min(r["x"] for r in rects), min(r["y"] for r in rects)
+        return (left, top, max(r["x"] + r["width"] for r in rects) - left,
+                max(r["y"] + r["height"] for r in rects) - top)
+
+    def screenshot(self, output="HEADLESS-1"):
         """The whole output, in its pixels, as an array (height, width, 3)."""
-        done = subprocess.run(["grim", "-l", "0", "-"], env=dict(os.environ, **self.env), capture_output=True,
+        done = subprocess.run(["grim", "-l", "0", "-o", output, "-"], env=dict(os.environ, **self.env), capture_output=True,
                               timeout=10)
         if done.returncode != 0:
             raise DriverError("grim: " + done.stderr.decode())
@@ -163,13 +170,15 @@ class Sway:
         self._answer()
 
     def move_to(self, x, y):
-        """The pointer to the output's pixel (x, y)."""
-        _, (width, height), _ = self.output()
-        self.send(f"move {x} {y} {width} {height}")
+        """The pointer to the logical point (x, y) of the layout, to a twelfth of a unit (a pixel at the
+        scales 1, 2, 3, 4 and 6)."""
+        left, top, width, height = self.layout()
+        self.send(f"move {round((x - left) * 12)} {round((y - top) * 12)} {width * 12} {height * 12}")
 
     def park(self):
-        """The pointer to the output's top-left corner, where no window is."""
-        self.move_to(0, 0)
+        """The pointer to the layout's top-left corner, where no window is."""
+        left, top, _, _ = self.layout()
+        self.move_to(left, top)
 
     def button(self, pressed):
         self.send(("press " if pressed else "release ") + str(BTN_LEFT))
@@ -188,6 +197,7 @@ class WaylandApp:
 
     def __init__(self, sway, command, client_size, timeout=15.0):
         self.sway = sway
+        self.output = "HEADLESS-1"  # the output the window is on
         self.client_size = client_size
         self.stderr = tempfile.TemporaryFile()
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "SDL_VIDEODRIVER")}
@@ -216,22 +226,28 @@ class WaylandApp:
         self.view = self.sway.wait_view(lambda v: v["pid"] == self.proc.pid, alive=self.proc)
         return self.view
 
-    def client_origin(self):
-        """The client area's top-left corner in the output's pixels."""
-        rect, _, scale = self.sway.output()
+    def client_logical(self):
+        """The client area's top-left corner in the layout's logical units."""
         # Asked each time: the compositor places the window where it floats once it has taken its size.
         view = self.refresh()
-        return (round((view["rect"]["x"] - rect["x"] + view["window_rect"]["x"]) * scale),
-                round((view["rect"]["y"] - rect["y"] + view["window_rect"]["y"]) * scale))
+        return view["rect"]["x"] + view["window_rect"]["x"], view["rect"]["y"] + view["window_rect"]["y"]
+
+    def client_origin(self):
+        """The client area's top-left corner in its output's pixels, and the output's scale."""
+        rect, _, scale = self.sway.output(self.output)
+        x, y = self.client_logical()
+        return round((x - rect["x"]) * scale), round((y - rect["y"]) * scale), scale
 
     def screenshot(self):
-        x, y = self.client_origin()
+        x, y, _ = self.client_origin()
         width, height = self.client_size
-        return np.ascontiguousarray(self.sway.screenshot()[y:y + height, x:x + width])
+        return np.ascontiguousarray(self.sway.screenshot(self.output)[y:y + height, x:x + width])
 
     def click(self, x, y):
-        ox, oy = self.client_origin()
-        self.sway.move_to(ox + x, oy + y)
+        """A click on the client pixel (x, y)."""
+        ox, oy = self.client_logical()
+        _, _, scale = self.client_origin()
+        self.sway.move_to(ox + x / scale, oy + y / scale)
         self.sway.button(True)
         self.sway.button(False)
         self.sway.park()

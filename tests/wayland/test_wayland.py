@@ -141,6 +141,27 @@ class BoxTest(WaylandCase):
                   self.sway.press_chord)
 
 
+class ScaleChangeTest(WaylandCase):
+    def test_scale_change(self):
+        # The window goes to a second output of a scale one more: it takes the new factor and the game goes on.
+        app = self.start()
+        goat_in = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        self.play(app, [("goat into the boat", "2", goat_in, False)], self.sway.press_chord)
+        self.scale += 1
+        self.sway.msg("create_output")
+        self.sway.msg("output", "HEADLESS-2", "resolution", f"{OUTPUT[0]}x{OUTPUT[1]}",
+                      "position", str(OUTPUT[0] // ARGS.scale), "0", "scale", str(self.scale))
+        self.sway.msg(f"[pid={app.proc.pid}]", "move", "container", "to", "output", "HEADLESS-2")
+        app.output = "HEADLESS-2"
+        self.composer = Composer(ARGS.resources, self.scale)
+        app.client_size = self.composer.size
+        self.expect(app, goat_in, "the goat in the boat on the other output")
+        self.keep(app.screenshot(), "on the other output")
+        across = goat_in.copy(cargo=None, left={"koza"}, boat="left")
+        self.play(app, [("goat across", ZONES.point("PravyChodImg"), across, False)],
+                  lambda point: self.click(app, point))
+
+
 class FallbackTest(PictureCase, unittest.TestCase):
     shots = "zarno-wayland"
     poll = 0.05
