@@ -1,7 +1,9 @@
-// The SDL2 backend: the game's real window on Linux. Built against SDL2 and
-// Xlib and tested on X11; the title-bar buttons and the error to ignore after
-// the window has gone are done with Xlib on X11 only (X11Hints.h), and are
-// left out under another of SDL's video drivers.
+// The SDL2 backend: the game's real window on Linux, on Wayland where the
+// session offers it (WaylandWindow.h: SDL's Wayland driver first, X11 where
+// Wayland cannot start) and on X11 elsewhere; tested on both. The title-bar
+// buttons and the error to ignore after the window has gone are done with
+// Xlib on X11 only (X11Hints.h), and are left out under another of SDL's
+// video drivers.
 //
 // Implements: the window settings (UTF-8 caption, fixed client size, the
 // title-bar buttons through the Motif window-manager hints on X11, centring on
@@ -17,9 +19,12 @@
 // (standard error where SDL cannot show one), and the screen's density:
 // X11's Xft.dpi and the display's usable area, for the platform to choose its
 // factor; the icon at that factor.
+// On Wayland: the window at the output's scale through a GL renderer, the
+// factor from that scale, pointer positions times it, and a move to an output
+// of another scale as a DensityChanged (Rescale: the window at the new
+// factor); the compositor places the window and draws its frame.
 // Does not implement: key releases, resizing, a change of density while
-// running (X11 has one density per server: no DensityChanged, so Rescale is
-// never called), a screen reader's announcements or commands outside the
+// running on X11 (X11 has one density per server: no DensityChanged there), a screen reader's announcements or commands outside the
 // window (both dropped), colour keying, more than one window.
 #pragma once
 
