@@ -129,6 +129,12 @@ TScreenDensity TWaylandWindow::Density() const
     // an output that came later may be its logical ones).
     if (window_ && fixed_ && highDensity_)
         native = bounds.w * Ratio();
+    if (native % bounds.w != 0) {
+        // A fractional scale (125 %, 150 %, 250 %): SDL 2.26 makes a window's
+        // buffer only at a whole scale, so the window is drawn at 1 and the
+        // compositor scales it, as it scales every window of a whole scale there.
+        native = bounds.w;
+    }
     density.DotsPerInch = int((std::int64_t(96) * native + bounds.w / 2) / bounds.w);
     if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
         density.WorkWidth = int(std::int64_t(usable.w) * native / bounds.w);

@@ -162,6 +162,29 @@ class ScaleChangeTest(WaylandCase):
                   lambda point: self.click(app, point))
 
 
+class FractionalTest(unittest.TestCase):
+    def test_fractional_scale(self):
+        # At 150 % and 250 % the window is drawn at 1 and the compositor scales all of it: its logical size is the
+        # client size at 1, and the game plays.
+        for scale in ("1.5", "2.5"):
+            with self.subTest(scale=scale):
+                sway = Sway(ARGS.vinput, *OUTPUT, scale)
+                self.addCleanup(sway.close)
+                app = WaylandApp(sway, [ARGS.zarno], (CLIENT_W, CLIENT_H))
+                self.addCleanup(app.close)
+                time.sleep(0.5)
+                view = app.refresh()
+                self.assertEqual((view["window_rect"]["width"], view["window_rect"]["height"]), (CLIENT_W, CLIENT_H))
+                self.assertEqual(view["type"], "floating_con")
+                before = sway.screenshot()
+                sway.press_chord("2")
+                deadline = time.monotonic() + CROSSING
+                while (sway.screenshot() == before).all():
+                    self.assertLess(time.monotonic(), deadline, f"the goat did not go into the boat at {scale}")
+                    time.sleep(0.1)
+                self.assertTrue(app.alive())
+
+
 class FallbackTest(PictureCase, unittest.TestCase):
     shots = "zarno-wayland"
     poll = 0.05
