@@ -176,9 +176,9 @@ class Sway:
         self.send(f"move {round((x - left) * 12)} {round((y - top) * 12)} {width * 12} {height * 12}")
 
     def park(self):
-        """The pointer to the layout's top-left corner, where no window is."""
-        left, top, _, _ = self.layout()
-        self.move_to(left, top)
+        """The pointer to the layout's bottom-right corner, where no window is."""
+        left, top, width, height = self.layout()
+        self.move_to(left + width - 1, top + height - 1)
 
     def button(self, pressed):
         self.send(("press " if pressed else "release ") + str(BTN_LEFT))

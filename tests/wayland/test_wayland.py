@@ -162,6 +162,20 @@ class ScaleChangeTest(WaylandCase):
                   lambda point: self.click(app, point))
 
 
+class LoweredTest(WaylandCase):
+    def test_factor_lowered_to_fit(self):
+        # At scale 3 a 1920 x 1080 output has no room for the window at 3 (1899 x 1434): it is drawn at 2, exactly.
+        self.sway.close()
+        self.sway = Sway(ARGS.vinput, 1920, 1080, 3)
+        self.addCleanup(self.sway.close)
+        self.scale = 2
+        self.composer = Composer(ARGS.resources, 2)
+        app = self.start()
+        goat_in = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        self.play(app, [("goat into the boat", ZONES.point("PravyKozaImg"), goat_in, False)],
+                  lambda point: self.click(app, point))
+
+
 class FractionalTest(unittest.TestCase):
     def test_fractional_scale(self):
         # At 150 % and 250 % the window is drawn at 1 and the compositor scales all of it: its logical size is the
