@@ -19,6 +19,8 @@ import tempfile
 import time
 import unittest
 
+import numpy as np
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, ".."))
@@ -121,6 +123,34 @@ class KeyTest(WaylandCase):
     def test_moves_taken_back_and_made_again(self):
         app = self.start()
         self.play(app, undo_game_by_keys(START), self.sway.press_chord)
+
+
+class PointerTest(WaylandCase):
+    def pointer_at(self, app, point):
+        """The pointer's picture at a client point: where a shot with it there differs from one without it,
+        in the 48 x 48 screen pixels from it."""
+        s = self.scale
+        app.sway.move_to(*(o + v / s for o, v in zip(app.client_logical(), (s * point[0], s * point[1]))))
+        time.sleep(0.3)  # the game turns the pointer with the next motion it handles
+        with_it = app.screenshot()
+        self.sway.park()
+        time.sleep(0.3)
+        without = app.screenshot()
+        x, y = s * point[0], s * point[1]
+        return (with_it[y:y + 48, x:x + 48] != without[y:y + 48, x:x + 48]).any(axis=2)
+
+    def test_hand_over_live_zones(self):
+        app = self.start()
+        sky = (300, 40)  # above everything: no click changes anything there
+        arrow = self.pointer_at(app, sky)
+        self.assertGreater(arrow.sum(), 20, "no pointer drawn over the sky")
+        for zone in ("PravyKozaImg", "PravyChodImg"):
+            with self.subTest(zone=zone):
+                hand = self.pointer_at(app, ZONES.point(zone))
+                self.assertGreater(hand.sum(), 20, f"no pointer drawn over {zone}")
+                self.assertFalse(np.array_equal(hand, arrow), f"the arrow over the live {zone}")
+        # Back over the sky it is the arrow again.
+        self.assertTrue(np.array_equal(self.pointer_at(app, sky), arrow))
 
 
 class BoxTest(WaylandCase):
