@@ -232,7 +232,9 @@ void TSdlBackend::OpenWindow(const TWindowSpec& spec)
     spec_ = spec;
     shown_ = false;
     if (WaylandWindowFor(spec_)) {
-        // The compositor places the window and draws its frame; no client may place itself.
+        // The compositor places the window and draws its frame; no client may
+        // place itself. SDL's positions there are logical, so the double
+        // click's two pixels are two client pixels as they are.
         wayland_->Apply(spec_);
         window_ = wayland_->Window();
         SetPointerShape(TPointerShape::Arrow);
