@@ -4,7 +4,7 @@ native=Linux
 deps_build="g++ pkg-config libsdl2-dev libx11-dev libwayland-dev fonts-dejavu-core"
 deps_test="xvfb xdotool x11-utils xfonts-base openbox metacity zenity python3 python3-xlib python3-pil python3-numpy
     appstream desktop-file-utils strace lintian
-    sway grim xwayland libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev xkb-data
+    sway grim xwayland libwayland-dev libwayland-bin libxkbcommon-dev xkb-data
     libegl1 libgl1-mesa-dri libdecor-0-plugin-1-cairo"
 
 backend_test() {
