@@ -195,7 +195,7 @@ class Sway:
 class WaylandApp:
     """A program started on a Sway as a Wayland client (no X display), with its window found by its process."""
 
-    def __init__(self, sway, command, client_size, timeout=15.0):
+    def __init__(self, sway, command, client_size, timeout=15.0, wait=True):
         self.sway = sway
         self.output = "HEADLESS-1"  # the output the window is on
         self.client_size = client_size
@@ -204,8 +204,10 @@ class WaylandApp:
         env.update(sway.env)
         self.proc = subprocess.Popen(list(command), env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=self.stderr)
+        self.view = None
         try:
-            self.view = sway.wait_view(lambda v: v["pid"] == self.proc.pid, timeout, alive=self.proc)
+            if wait:
+                self.view = sway.wait_view(lambda v: v["pid"] == self.proc.pid, timeout, alive=self.proc)
         except BaseException:
             self.close()
             raise

@@ -8,7 +8,8 @@ factor (compose.Composer), clicks and keys come from the tests' virtual
 pointer and keyboard (vinput.c). FallbackTest starts the game where Wayland is
 not there (on Xvfb) and on X11 inside the compositor (a rootful Xwayland).
 
-Usage: test_wayland.py --zarno PATH --vinput PATH --resources DIR [--scale 1|2|3] [unittest names...]
+Usage: test_wayland.py --zarno PATH --zarno-novlk PATH --vinput PATH --resources DIR [--scale 1|2|3]
+                       [unittest names...]
 """
 
 import argparse
@@ -31,7 +32,7 @@ from sway import Sway, WaylandApp  # noqa: E402
 from xdriver import App, XServer  # noqa: E402
 from zones import Zones  # noqa: E402
 
-ARGS = argparse.Namespace(zarno=None, vinput=None, resources=None, scale=1)
+ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, vinput=None, resources=None, scale=1)
 
 OUTPUT = (2400, 1560)  # room for the window at 3 (1899 x 1434 and the title bar), a whole logical size at 1, 2 and 3
 CLICK_GAP = 0.6        # separate clicks near one point further apart than a double click
@@ -123,6 +124,33 @@ class KeyTest(WaylandCase):
     def test_moves_taken_back_and_made_again(self):
         app = self.start()
         self.play(app, undo_game_by_keys(START), self.sway.press_chord)
+
+
+class ErrorBoxTest(WaylandCase):
+    def test_error_box(self):
+        # The wolf's picture is missing: the error box comes before the window, and again on a click; the game
+        # waits for each and goes on.
+        app = WaylandApp(self.sway, [ARGS.zarno_novlk], self.composer.size, wait=False)
+        self.addCleanup(app.close)
+        for what in ("the show event", "a click"):
+            with self.subTest(what):
+                box = self.sway.wait_view(lambda v: v["pid"] != app.proc.pid, timeout=10.0, alive=app.proc)
+                self.assertGreater(box["window_rect"]["width"], 0)
+                if what == "the show event":
+                    self.assertEqual([v for v in self.sway.views() if v["pid"] == app.proc.pid], [],
+                                     "the window showed before its first game")
+                self.sway.press_chord("Return")
+                deadline = time.monotonic() + 5.0
+                while any(v["pid"] != app.proc.pid for v in self.sway.views()):
+                    self.assertLess(time.monotonic(), deadline, "the box did not close")
+                    time.sleep(0.05)
+                app.refresh()
+                self.assertTrue(app.alive())
+                if what == "the show event":
+                    time.sleep(0.3)
+                    self.click(app, ZONES.point("PravyKozaImg"))
+        time.sleep(0.5)
+        self.assertTrue(app.alive())
 
 
 class PointerTest(WaylandCase):
@@ -295,11 +323,13 @@ class FallbackTest(PictureCase, unittest.TestCase):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--zarno", required=True)
+    parser.add_argument("--zarno-novlk", required=True)
     parser.add_argument("--vinput", required=True)
     parser.add_argument("--resources", required=True)
     parser.add_argument("--scale", type=int, default=1)
     args, rest = parser.parse_known_args()
-    ARGS.zarno, ARGS.vinput, ARGS.resources, ARGS.scale = args.zarno, args.vinput, args.resources, args.scale
+    ARGS.zarno, ARGS.zarno_novlk, ARGS.vinput = args.zarno, args.zarno_novlk, args.vinput
+    ARGS.resources, ARGS.scale = args.resources, args.scale
     unittest.main(argv=[sys.argv[0], "-v", *rest])
 
 
