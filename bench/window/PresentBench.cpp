@@ -52,6 +52,9 @@ int main(int argc, char** argv)
         else
             Form1->Button3Click(nullptr);
         toLeft = !toLeft;
+        // Started outside a step of the loop, the crossing's timer waits for one: it counts from here.
+        if (Form1->Timer1->Waiting())
+            Form1->Timer1->Start(0);
         while (auto deadline = Form1->Timer1->DeadlineUs()) {
             const auto t0 = Clock::now();
             Form1->Timer1->Fire(*deadline);

@@ -2,6 +2,7 @@
 #include "platform/sdl/SdlBackend.h"
 
 #include "platform/sdl/Boxes.h"
+#include "platform/sdl/WaylandWindow.h"
 #include "platform/sdl/X11Hints.h"
 
 #include "platform/Bmp.h"
@@ -108,7 +109,11 @@ TSdlBackend::TSdlBackend()
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
     IgnoreMessagesToGoneWindows();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    PreferWayland();
+    QuietWaylandProbe(true);
+    const int started = SDL_Init(SDL_INIT_VIDEO);
+    QuietWaylandProbe(false);
+    if (started != 0)
         Fail("Cannot open the display");
     if (const char* driver = SDL_GetCurrentVideoDriver(); ShowsNothing(driver)) {
         // Refused like a failed start: the player is told, and the program ends.
@@ -185,8 +190,24 @@ void TSdlBackend::CentreAfterMap()
         SDL_SetWindowPosition(window_, cx, cy);
 }
 
-TScreenDensity TSdlBackend::Density(const TWindowSpec&)
+bool TSdlBackend::WaylandWindowFor(const TWindowSpec& spec)
 {
+    if (!wayland_ && OnWayland()) {
+        // A compositor without what the window needs (a seat, a GL driver for
+        // its renderer) leaves the game to X11, where it loses nothing.
+        std::string why;
+        wayland_ = TWaylandWindow::Create(spec, why);
+        if (!wayland_)
+            FallBackToX11(why);
+    }
+    return wayland_ != nullptr;
+}
+
+TScreenDensity TSdlBackend::Density(const TWindowSpec& spec)
+{
+    // On Wayland the output's scale, and its usable area in its pixels.
+    if (WaylandWindowFor(spec))
+        return wayland_->Density();
     TScreenDensity density;
     if (const double dpi = XftDotsPerInch())
         density.DotsPerInch = dpi;
@@ -213,6 +234,13 @@ TScreenDensity TSdlBackend::Density(const TWindowSpec&)
 
 void TSdlBackend::Rescale(const TWindowSpec& spec)
 {
+    // On Wayland: the window at the factor of its output's scale, shown or not.
+    if (wayland_) {
+        spec_ = spec;
+        wayland_->Apply(spec_);
+        window_ = wayland_->Window();
+        return;
+    }
     // X11 has one density per server, so this comes only before the window
     // shows, when its frame leaves no room for the factor it was opened at:
     // the hidden window is made anew at its new size.
@@ -222,9 +250,19 @@ void TSdlBackend::Rescale(const TWindowSpec& spec)
 
 void TSdlBackend::OpenWindow(const TWindowSpec& spec)
 {
-    DisposeWindow();
+    if (window_ && !wayland_)
+        DisposeWindow();
     spec_ = spec;
     shown_ = false;
+    if (WaylandWindowFor(spec_)) {
+        // The compositor places the window and draws its frame; no client may
+        // place itself. SDL's positions there are logical, so the double
+        // click's two pixels are two client pixels as they are.
+        wayland_->Apply(spec_);
+        window_ = wayland_->Window();
+        SetPointerShape(TPointerShape::Arrow);
+        return;
+    }
     // The double click's two pixels are client pixels: as many screen pixels times the factor.
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, std::to_string(2 * std::max(spec_.PixelScale, 1)).c_str());
     // Created at a position (which window managers then keep), centred as if
@@ -304,6 +342,10 @@ void TSdlBackend::SetIconSizes()
 
 void TSdlBackend::Blit(const IClientFrame& client)
 {
+    if (wayland_) {
+        wayland_->Present(client);
+        return;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface)
         Fail("The window has no framebuffer");
@@ -340,6 +382,15 @@ void TSdlBackend::RevealWindow(const IClientFrame& client)
 {
     if (!window_)
         throw EInvalidOperation("The window is not created");
+    if (wayland_) {
+        // A Wayland surface takes its first buffer only once the compositor
+        // has configured it, which SDL_ShowWindow waits for.
+        SDL_ShowWindow(window_);
+        wayland_->Shown();
+        shown_ = true;
+        Blit(client);
+        return;
+    }
     // The first frame is in the framebuffer before the window is mapped; an
     // unmapped X window keeps no pixels, so it is sent again once mapped.
     Blit(client);
@@ -378,8 +429,18 @@ std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
             return TEvent{TEventKind::Close};
-        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // On Wayland, the window on an output of another scale: drawn at its factor.
+            if (wayland_ && wayland_->ScaleChanged()) {
+                TEvent e{TEventKind::DensityChanged};
+                e.Density = wayland_->Density();
+                return e;
+            }
+            if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+                return std::nullopt;
+            [[fallthrough]];
+        case SDL_WINDOWEVENT_EXPOSED:
             // The platform presents the whole client area again.
             return TEvent{TEventKind::Expose};
         default:
@@ -409,6 +470,7 @@ std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
             e.X = later.motion.x;
             e.Y = later.motion.y;
         }
+        ToClientPixels(e);
         return e;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -429,6 +491,7 @@ std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
         }
         e.X = event.button.x;
         e.Y = event.button.y;
+        ToClientPixels(e);
         // SDL counts the presses in quick succession; every second one is a
         // double click, as Windows reports a third press as a fresh click.
         e.DoubleClick = event.type == SDL_MOUSEBUTTONDOWN && event.button.clicks >= 2 && event.button.clicks % 2 == 0;
@@ -483,6 +546,16 @@ void TSdlBackend::RunLoop()
     }
 }
 
+void TSdlBackend::ToClientPixels(TEvent& event) const
+{
+    // SDL tells positions on Wayland in the output's logical units.
+    if (wayland_) {
+        event.X = wayland_->ToClientX(event.X);
+        event.Y = wayland_->ToClientY(event.Y);
+    }
+}
+
+
 void TSdlBackend::SetPointerTracking(bool on)
 {
     SDL_EventState(SDL_MOUSEMOTION, on ? SDL_ENABLE : SDL_IGNORE);
@@ -536,7 +609,9 @@ void TSdlBackend::Announce(std::string_view saidUtf8, std::string_view)
 
 void TSdlBackend::DisposeWindow()
 {
-    if (window_)
+    if (wayland_)
+        wayland_.reset();
+    else if (window_)
         SDL_DestroyWindow(window_);
     window_ = nullptr;
     shown_ = false;

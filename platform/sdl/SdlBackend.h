@@ -1,7 +1,9 @@
-// The SDL2 backend: the game's real window on Linux. Built against SDL2 and
-// Xlib and tested on X11; the title-bar buttons and the error to ignore after
-// the window has gone are done with Xlib on X11 only (X11Hints.h), and are
-// left out under another of SDL's video drivers.
+// The SDL2 backend: the game's real window on Linux, on Wayland where the
+// session offers it (WaylandWindow.h: SDL's Wayland driver first, X11 where
+// Wayland cannot start) and on X11 elsewhere; tested on both. The title-bar
+// buttons and the error to ignore after the window has gone are done with
+// Xlib on X11 only (X11Hints.h), and are left out under another of SDL's
+// video drivers.
 //
 // Implements: the window settings (UTF-8 caption, fixed client size, the
 // title-bar buttons through the Motif window-manager hints on X11, centring on
@@ -21,9 +23,13 @@
 // window is open, the frame the window manager will draw, for the platform to
 // choose its factor (the hidden window made anew when the frame lowers it);
 // the icon at that factor.
+// On Wayland: the window at the output's scale through a GL renderer, the
+// factor from that scale, pointer positions times it, and a move to an output
+// of another scale as a DensityChanged (Rescale: the window at the new
+// factor); the compositor places the window and draws its frame.
 // Does not implement: key releases, resizing, a change of density while
-// running (X11 has one density per server: no DensityChanged, so Rescale
-// comes only before the window shows), the state for a screen reader
+// running on X11 (X11 has one density per server: no DensityChanged there, so
+// Rescale comes only before the window shows), the state for a screen reader
 // (dropped), commands outside the window (dropped), keeping a record of the
 // game (the program keeps nothing between runs: dropped, none kept), colour
 // keying, more than one window.
@@ -34,6 +40,7 @@
 #include "platform/sdl/Speech.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct SDL_Window;
@@ -41,6 +48,7 @@ struct SDL_Rect;
 struct SDL_Cursor;
 union SDL_Event;
 struct TFrameExtents;
+class TWaylandWindow;
 
 class TSdlBackend : public IBackend {
 public:
@@ -58,6 +66,8 @@ public:
     void AttachLoop(ILoop& loop) override;
     // Waits in SDL for each event or deadline and steps the loop, until it ends.
     void RunLoop() override;
+    // On Wayland: the window at the factor of the output's new scale; on X11,
+    // before the window shows, the hidden window made anew at its new size.
     void Rescale(const TWindowSpec& spec) override;
     // Says what happened through the screen reader's speech (Speech.h); the
     // state, which the page shows as the picture's description, has no
@@ -92,9 +102,15 @@ private:
     // for the icon beside it once the first frame is shown.
     void SetIcon();
     void SetIconSizes();
+    // On SDL's Wayland driver, whether the Wayland window (made now if it is
+    // not yet) serves; where it cannot be made, SDL's video is on X11 from now on.
+    bool WaylandWindowFor(const TWindowSpec& spec);
+    // A pointer's position as SDL tells it, in the client area's screen pixels.
+    void ToClientPixels(TEvent& event) const;
 
 
     ILoop* loop_ = nullptr;
+    std::unique_ptr<TWaylandWindow> wayland_; // the window on Wayland; null on X11
     SDL_Window* window_ = nullptr;
     SDL_Cursor* cursors_[2] = {nullptr, nullptr}; // the arrow and the hand, made when first shown
     std::uint64_t clockStart_ = 0;

@@ -12,7 +12,8 @@ foreach(size ${icon_sizes})
     string(REGEX REPLACE "x.*" "" side ${size})
     list(APPEND resources MAINICON_${side} RCData ${ZARNO_ROOT}/resources/icons/hicolor/${size}/apps/zarno.png)
 endforeach()
-# The real program in a real window on a private Xvfb, beside the game's tests;
+# The real program in a real window on a private Xvfb and under a private
+# sway (tests/wayland), beside the game's tests;
 # the window figures' programs beside the benchmarks.
-set(tests tests/e2e)
+set(tests tests/e2e tests/wayland)
 set(bench bench/window)

@@ -1,17 +1,21 @@
 # What tools/deps, tools/test and tools/release do for the SDL backend (read
 # by them through tools/backends.sh).
 native=Linux
-deps_build="g++ pkg-config libsdl2-dev libx11-dev libsystemd-dev libspeechd-dev fonts-dejavu-core"
+deps_build="g++ pkg-config libsdl2-dev libx11-dev libsystemd-dev libspeechd-dev libwayland-dev fonts-dejavu-core"
 deps_test="xvfb xdotool x11-utils xfonts-base openbox metacity zenity python3 python3-xlib python3-pil python3-numpy
-    tesseract-ocr tesseract-ocr-slk dbus-daemon python3-jeepney appstream desktop-file-utils strace lintian"
+    tesseract-ocr tesseract-ocr-slk dbus-daemon python3-jeepney appstream desktop-file-utils strace lintian
+    sway grim xwayland libwayland-dev libwayland-bin libxkbcommon-dev xkb-data
+    libegl1 libgl1-mesa-dri libdecor-0-plugin-1-cairo"
 
 backend_test() {
     stage "Linux, SDL window: build"
     if configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARNO_BACKEND=sdl; then
         stage "Linux: unit, game, property, fault and artwork tests"
-        run_ctest build/test -j "$jobs" -LE e2e
+        run_ctest build/test -j "$jobs" -LE 'e2e|wayland'
         stage "Linux: end-to-end tests of the real program"
         run_ctest build/test -j 4 -L e2e
+        stage "Linux: the real program on Wayland, under sway at scales 1, 2 and 3"
+        run_ctest build/test -j 3 -L wayland
     else
         broken "the Linux build"
     fi

@@ -19,3 +19,8 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # says reaches a screen reader through speech-dispatcher; the game runs
 # without either.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity, speech-dispatcher")
+# On Wayland the window draws through a GL renderer (SDL loads EGL and the
+# Mesa driver at run time, so dpkg-shlibdeps cannot see them), and libdecor
+# draws the title bar where the compositor draws none (GNOME's) with its
+# cairo plugin.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libgl1-mesa-dri, libdecor-0-plugin-1-cairo")

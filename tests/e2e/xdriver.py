@@ -57,16 +57,18 @@ class XServer:
     """A private Xvfb on a display it picks itself (-displayfd), with no window
     manager or with one of WINDOW_MANAGERS running on it."""
 
-    def __init__(self, screen="1280x1024x24", extra_args=(), timeout=10.0, wm=None):
+    def __init__(self, screen="1280x1024x24", extra_args=(), timeout=10.0, wm=None, server=None, env=None):
+        """`server` is another X server's command in place of Xvfb's (one that takes -displayfd), run in
+        `env`: Xwayland inside a compositor, its screen the compositor's."""
         self.screen = screen
         self.wm = None
         self.wm_name = wm
         read_end, write_end = os.pipe()
         self._log = tempfile.TemporaryFile()
-        args = ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
+        args = [*(server or ["Xvfb"]), "-displayfd", str(write_end), *([] if server else ["-screen", "0", screen]),
                 "-nolisten", "tcp", "-noreset", *extra_args]
         self.proc = subprocess.Popen(args, pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-                                     stdout=self._log, stderr=self._log)
+                                     stdout=self._log, stderr=self._log, env=env)
         os.close(write_end)
         number = b""
         deadline = time.monotonic() + timeout
