@@ -35,7 +35,6 @@ Module.zarnoPage = (function () {
     let height = canvas.height;
     let scale = 1;
     let timer = null;
-    let soon = false;       // a message is on its way for the last fraction of a millisecond
     let timeoutDue = false; // the deadline came while the dialog was open
     let pointer = null;     // the pointer whose press the game has, until its release
     let lastPress = null;
@@ -59,18 +58,6 @@ Module.zarnoPage = (function () {
     function timeout() {
         Module["_zarno_timeout"]();
     }
-
-    // A timeout comes a millisecond or so after its time, which would make a
-    // crossing of thirty ticks 30 ms longer; so it is set for the whole
-    // milliseconds before the deadline only, and the fraction left is waited
-    // for with messages to the page itself, which no timer clamps.
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-        if (soon) {
-            soon = false;
-            due();
-        }
-    };
 
     function due() {
         if (dialog.open)
@@ -439,18 +426,15 @@ Module.zarnoPage = (function () {
             fit();
         },
         schedule(delayMs) {
+            // One timeout per deadline, for its whole milliseconds: the browser
+            // counts in those, and the module takes a wake-up within the last
+            // fraction of a millisecond as the deadline itself (WebBackend.cpp).
             if (timer !== null)
                 clearTimeout(timer);
             timer = null;
-            soon = false;
             timeoutDue = false;
             if (delayMs < 0)
                 return;
-            if (delayMs < 1) {
-                soon = true;
-                channel.port2.postMessage(null);
-                return;
-            }
             timer = setTimeout(() => {
                 timer = null;
                 due();
@@ -483,7 +467,6 @@ Module.zarnoPage = (function () {
             if (timer !== null)
                 clearTimeout(timer);
             timer = null;
-            soon = false;
             canvas.classList.add("waiting");
         },
     };

@@ -114,6 +114,32 @@ class InEveryBrowser:
         self.press_key("2")
         self.expect(START.copy(right={"vlk", "kapusta"}, cargo="koza"), "2 after the help: the goat in the boat")
 
+    def test_a_crossing_wakes_the_page_twice_a_tick_at_most(self):
+        # Every callback of the page's timers and every message it posts is
+        # counted (the script kept on every page), the ticks by the frames the
+        # page puts on its canvas.
+        self.open()
+        self.expect(START, "first picture")
+        self.page.evaluate("""(() => {
+            window.__zarnoPuts = 0;
+            const put0 = CanvasRenderingContext2D.prototype.putImageData;
+            CanvasRenderingContext2D.prototype.putImageData = function () {
+                window.__zarnoPuts++;
+                return put0.apply(this, arguments);
+            };
+        })()""")
+        kinds = ("timeouts", "intervals", "frames", "messages")
+        before = self.page.evaluate("window.__zarnoCounts")
+        self.click("PravyChodImg")
+        self.expect(START.copy(boat="left"), "crossed")
+        time.sleep(0.3)
+        after = self.page.evaluate("window.__zarnoCounts")
+        woke = {k: after[k] - before[k] for k in kinds}
+        ticks = self.page.evaluate("window.__zarnoPuts")
+        self.assertGreaterEqual(ticks, 30, "a crossing's frames")
+        self.assertEqual((woke["intervals"], woke["frames"], woke["messages"]), (0, 0, 0), woke)
+        self.assertLessEqual(woke["timeouts"], 2 * ticks, f"{woke['timeouts']} wake-ups for {ticks} frames")
+
     def test_no_accessibility_violations(self):
         # Every rule axe has, none left out: the first picture, the help open, a won game.
         self.open()
