@@ -222,15 +222,16 @@ void TWebBackend::Timeout()
     if (!loop_ || loop_->Ended())
         return;
     // The browser's timeouts count whole milliseconds, and the page asks for
-    // the whole milliseconds before the deadline: a wake-up within the last
-    // millisecond before it is the deadline (the step takes that time, so a
-    // timer's next interval starts there), and one earlier than that waits
-    // again. Each tick is one wake-up then, two at most, and none is late by
-    // the fraction that the millisecond grain would add.
+    // the whole milliseconds before the deadline; the clock itself may count
+    // whole milliseconds too (Firefox's does). So a wake-up within those two
+    // grains before the deadline is the deadline (the step takes that time,
+    // and a timer's next interval starts there), and one earlier than that
+    // waits again. Each tick is one wake-up then, two at most, and none is
+    // late by the fraction that the millisecond grain would add.
     const auto deadline = loop_->NextDeadlineUs();
     std::int64_t now = StepTimeUs();
     if (deadline && *deadline > now) {
-        if (*deadline - now >= kTimerGrainUs) {
+        if (*deadline - now > 2 * kTimerGrainUs) {
             Schedule();
             return;
         }
