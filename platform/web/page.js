@@ -168,6 +168,13 @@ Module.zarnoPage = (function () {
             event.preventDefault();
         Module["_zarno_key"](key, event.repeat ? 1 : 0, (event.shiftKey ? SHIFT : 0) | (event.ctrlKey ? CTRL : 0));
     });
+    // The focus ring shows where the keys go, to a player of the keys: a key
+    // (Tab among them) shows it, a press of the mouse, a finger or a pen hides
+    // it (the page's own focusing of the picture on a press would show the
+    // browser's ring, :focus-visible, to every player).
+    window.addEventListener("keydown", () => document.body.classList.add("keyed"), true);
+    window.addEventListener("pointerdown", () => document.body.classList.remove("keyed"), true);
+
     // A canvas whose pixels the browser dropped gets the whole picture again.
     canvas.addEventListener("contextrestored", () => input(EXPOSE, 0, 0, 0, false));
 
@@ -195,6 +202,9 @@ Module.zarnoPage = (function () {
             element.classList.toggle("crisp", factor >= 1 && Math.abs(factor - Math.round(factor)) < 0.001);
         }
         bar.style.top = (top + h) / ratio + "px";
+        // The focus ring (2 CSS pixels) goes outside the picture where there is room for it.
+        canvas.classList.toggle("edge", left / ratio < 2 || top / ratio < 2 ||
+                                        view.clientWidth - (left + w) / ratio < 2);
     }
     fit();
 

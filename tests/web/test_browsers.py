@@ -19,6 +19,8 @@ import sys
 import time
 import unittest
 
+import numpy as np
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import chromium  # noqa: E402
@@ -27,6 +29,8 @@ import test_web  # noqa: E402
 from test_web import CLICK_GAP, HELP, START, WON_SAID, PageCase, winning_game_by_keys  # noqa: E402
 
 AXE = None                 # axe-core's script, read once
+PAGE_BACKGROUND = (0xF0, 0xF0, 0xF0)   # the page around the picture
+RING = (0x1A, 0x5F, 0xB4)              # the ring of the keys' focus
 # The page's button for the rules, found as a player finds it: by its name.
 HELP_BUTTON = "[...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'Pravidlá')"
 
@@ -87,6 +91,39 @@ class InEveryBrowser:
                         f"the screen is not the canvas: {(shown != picture).any(axis=2).sum()} pixels differ "
                         f"(screenshot {self.keep(screen, 'screen')})")
         self.assertEqual(page.console_errors, [])
+
+    def test_the_focus_ring_for_the_keys_alone_outside_the_picture(self):
+        # Judged from the screen: the picture exact at its place, and the two
+        # pixels around it the page's own (no ring) or the ring's blue all round.
+        page = self.open()
+        self.expect(START, "first picture")
+        box = page.canvas_box()
+        x, y = int(box["left"]), int(box["top"])
+
+        def screen_around(state, what):
+            picture = self.expect(state, what)
+            screen = page.screenshot()
+            shown = screen[y:y + 478, x:x + 633]
+            self.assertTrue((shown == picture).all(),
+                            f"{what}: {(shown != picture).any(axis=2).sum()} pixels of the picture differ on the "
+                            f"screen (screenshot {self.keep(screen, 'screen')})")
+            frame = np.ones(screen.shape[:2], bool)
+            frame[y - 2:y + 478 + 2, x - 2:x + 633 + 2] = False
+            frame = ~frame
+            frame[y:y + 478, x:x + 633] = False
+            return screen[frame]
+
+        self.click("LavyKozaImg")   # a zone that does nothing now
+        ring = screen_around(START, "after a press of the mouse")
+        self.assertTrue((ring == PAGE_BACKGROUND).all(), f"a ring after a press: {np.unique(ring, axis=0)}")
+        self.press_key("2")
+        loaded = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        ring = screen_around(loaded, "after a key")
+        self.assertTrue((ring == RING).all(), f"no whole ring after a key: {np.unique(ring, axis=0)}")
+        self.touch = True
+        self.click("LavyKozaImg")
+        ring = screen_around(loaded, "after a tap")
+        self.assertTrue((ring == PAGE_BACKGROUND).all(), f"a ring after a tap: {np.unique(ring, axis=0)}")
 
     def test_winning_game(self):
         self.open()
