@@ -17,7 +17,10 @@ import sys
 import tempfile
 import time
 import unittest
+import socket
+import urllib.error
 import urllib.request
+import http.client
 
 import numpy as np
 
@@ -441,8 +444,8 @@ class SiteTest(unittest.TestCase):
             return response.read(), response.headers
 
     def test_compressed_versioned_files(self):
-        page, headers = self.get("")
-        self.assertEqual(headers["Cache-Control"], "no-cache")
+        page, page_headers = self.get("")
+        self.assertEqual(page_headers["Cache-Control"], "no-cache")
         names = re.findall(r'"([\w.@-]+)\?v=(\w+)"', page.decode())
         self.assertEqual(sorted(n for n, _ in names),
                          ["poster-1.png", "zarno.css", "zarno.ico", "zarno.js", "zarno.wasm", "zarno.webmanifest"])
@@ -464,8 +467,96 @@ class SiteTest(unittest.TestCase):
                     elif encoding == "gzip":
                         body = gzip.decompress(body)
                     self.assertEqual(body, original)
+        # The page's ETag brings a 304 and no body.
+        request = urllib.request.Request(self.base, headers={"If-None-Match": page_headers["ETag"]})
+        with self.assertRaises(urllib.error.HTTPError) as answer:
+            urllib.request.urlopen(request)
+        self.assertEqual(answer.exception.code, 304)
         # The module carries no raw picture.
         self.assertLessEqual(os.path.getsize(os.path.join(ARGS.site, "zarno.wasm")), 450 * 1000)
+
+
+class ServerTest(unittest.TestCase):
+    """platform/web/serve.py's answers to a table of requests, on a small folder of its own."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="zarno-serve-")
+        site = os.path.join(cls.folder, "site")
+        os.makedirs(os.path.join(site, "empty"))
+        outside = os.path.join(cls.folder, "outside")
+        os.makedirs(outside)
+        files = {"index.html": b"<p>page</p>", "a.js": b"plain", "a.js.br": b"brotli", "a.js.gz": b"gzip",
+                 "../outside/secret.txt": b"secret"}
+        for name, data in files.items():
+            with open(os.path.join(site, name), "wb") as f:
+                f.write(data)
+        os.symlink(os.path.join(outside, "secret.txt"), os.path.join(site, "secret.txt"))
+        os.symlink(outside, os.path.join(site, "out"))
+        cls.proc = subprocess.Popen(["/usr/bin/python3", SERVE, site, "0"], stdout=subprocess.PIPE, text=True)
+        cls.port = int(re.search(r"http://127\.0\.0\.1:(\d+)/", cls.proc.stdout.readline()).group(1))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.proc.terminate()
+        cls.proc.wait()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def ask(self, path, **headers):
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=20)
+        try:
+            connection.request("GET", path, headers=headers)
+            response = connection.getresponse()
+            return response.status, response.getheader("Content-Encoding"), response.read()
+        finally:
+            connection.close()
+
+    def test_the_table_of_requests(self):
+        etag = http.client.HTTPConnection("127.0.0.1", self.port)
+        etag.request("GET", "/a.js", headers={"Accept-Encoding": "br"})
+        tag = etag.getresponse().getheader("ETag")
+        etag.close()
+        self.assertTrue(tag)
+        for path, headers, answer in [
+            ("/a.js", {}, (200, None, b"plain")),
+            ("/a%00.js", {}, (400, None, None)),
+            ("/a.js%00", {}, (400, None, None)),
+            ("/secret.txt", {}, (404, None, None)),            # a link to a file out of the site
+            ("/out/secret.txt", {}, (404, None, None)),        # through a link to a folder out of it
+            ("/../outside/secret.txt", {}, (404, None, None)),
+            ("/empty/", {}, (404, None, None)),                # no listing of a folder
+            ("/", {}, (200, None, b"<p>page</p>")),
+            ("/a.js", {"Accept-Encoding": "br;q=0, gzip;q=0"}, (200, None, b"plain")),
+            ("/a.js", {"Accept-Encoding": "br;q=0, gzip"}, (200, "gzip", b"gzip")),
+            ("/a.js", {"Accept-Encoding": "BR"}, (200, "br", b"brotli")),
+            ("/a.js", {"Accept-Encoding": "GZip;Q=1"}, (200, "gzip", b"gzip")),
+            ("/a.js", {"Accept-Encoding": "*"}, (200, "br", b"brotli")),
+            ("/a.js", {"Accept-Encoding": "br", "If-None-Match": tag}, (304, None, b"")),
+            ("/a.js", {"Accept-Encoding": "br", "If-None-Match": f'"other", W/{tag}'}, (304, None, b"")),
+            ("/a.js", {"If-None-Match": tag}, (200, None, b"plain")),   # another encoding is another tag
+        ]:
+            with self.subTest(path=path, headers=headers):
+                status, encoding, body = self.ask(path, **headers)
+                self.assertEqual((status, encoding), answer[:2])
+                if answer[2] is not None:
+                    self.assertEqual(body, answer[2])
+                else:
+                    self.assertNotIn(b"secret", body)
+        # A folder asked for without its slash is sent to its own address.
+        connection = http.client.HTTPConnection("127.0.0.1", self.port)
+        connection.request("GET", "/empty?x=1")
+        response = connection.getresponse()
+        self.assertEqual((response.status, response.getheader("Location")), (301, "/empty/?x=1"))
+        connection.close()
+
+    def test_a_silent_connection_is_dropped(self):
+        for sent in (b"", b"GET / HTTP/1.1\r\n"):   # nothing at all, and a request that stops halfway
+            with self.subTest(sent=sent), socket.create_connection(("127.0.0.1", self.port)) as s:
+                s.sendall(sent)
+                s.settimeout(30)
+                start = time.monotonic()
+                self.assertEqual(s.recv(100), b"", "the server answered or kept the connection")
+                self.assertGreater(time.monotonic() - start, 5, "dropped long before 10 s")
 
 
 class InstallTest(PageCase):
