@@ -234,38 +234,69 @@ Module.zarnoPage = (function () {
 
     // The pictures painted for a factor are files of the site, fetched only
     // when the page is at that factor, and held until the game takes them
-    // (fileSize, fileTake). A picture whose fetch fails stays missing: the
-    // game then draws the smaller one, its pixels repeated. The game waits
-    // for them a few seconds at most; one that comes later is handed over
-    // from the next change of the factor on, and until it comes the game
-    // does not keep what it drew in its place (pending).
+    // (fileSize, fileTake). A picture whose fetch fails is missing: the game
+    // then draws the smaller one, its pixels repeated. The game waits for them
+    // a few seconds at most; one that comes later is handed over from the next
+    // change of the factor on, and until it comes the game does not keep what
+    // it drew in its place (pending).
     const PICTURES_WAIT_MS = 4000;
     const files = new Map();
     const late = new Map();
     const coming = new Set();
     const fetching = new Map();
+    const failed = new Map();   // factor: the names whose fetch failed, asked for again
     const base = document.currentScript ? document.currentScript.src : document.baseURI;
     function fetchPictures(n) {
         if (!pictures[n])
             return Promise.resolve();
-        if (!fetching.has(n)) {
-            let waited = false;
-            const all = Promise.all(Object.entries(pictures[n]).map(([name, file]) => {
-                coming.add(name);
-                return fetch(new URL(file, base), { credentials: "same-origin" })
-                    .then((response) => response.ok ? response.arrayBuffer() : null)
-                    .then((bytes) => {
-                        if (bytes)
-                            (waited ? late : files).set(name, new Uint8Array(bytes));
-                    })
-                    .catch(() => {})
-                    .finally(() => coming.delete(name));
-            }));
-            const limit = new Promise((resolve) => setTimeout(resolve, PICTURES_WAIT_MS));
-            fetching.set(n, Promise.race([all, limit]).then(() => { waited = true; }));
-        }
-        return fetching.get(n);
+        const again = failed.get(n) || new Set();
+        if (fetching.has(n) && again.size === 0)
+            return fetching.get(n);
+        const names = fetching.has(n) ? [...again] : Object.keys(pictures[n]);
+        failed.delete(n);
+        let waited = false;
+        let came = false;
+        const all = Promise.all(names.map((name) => {
+            coming.add(name);
+            return pictureBytes(new URL(pictures[n][name], base))
+                .then((bytes) => {
+                    if (!bytes) {
+                        failed.set(n, (failed.get(n) || new Set()).add(name));
+                        return;
+                    }
+                    came = true;
+                    (waited && n !== factor ? late : files).set(name, new Uint8Array(bytes));
+                })
+                .finally(() => coming.delete(name));
+        }));
+        // Those that came for the factor the game draws at are drawn from the next frame on.
+        all.then(() => {
+            if (came && n === factor && Module["calledRun"])
+                input(DENSITY, 0, 0, 0, false);
+        });
+        const limit = new Promise((resolve) => setTimeout(resolve, PICTURES_WAIT_MS));
+        const round = Promise.race([all, limit]).then(() => { waited = true; });
+        fetching.set(n, round);
+        return round;
     }
+    // A picture's bytes, or null: from the network, or while the browser
+    // knows itself offline from the site kept for offline play alone, which
+    // asks nothing of the network (and so reports no failed request).
+    function pictureBytes(url) {
+        let answer;
+        if (navigator.onLine === false)
+            answer = "caches" in window ? caches.match(url.href) : Promise.resolve(null);
+        else
+            answer = fetch(url, { credentials: "same-origin" });
+        return answer.then((response) => response && response.ok ? response.arrayBuffer() : null)
+            .catch(() => null);
+    }
+    // Back online, the pictures that failed are asked for again.
+    window.addEventListener("online", () => {
+        for (const n of new Set([factor, wanted]))
+            if (failed.has(n))
+                fetchPictures(n);
+    });
     // The module, asked for with the version the page names in its preload.
     const wasm = document.querySelector("link[rel=preload][as=fetch]");
     Module["locateFile"] = (path, directory) =>

@@ -125,12 +125,12 @@ class LatePictureTest(PageCase):
         self.expect(START, "the 1x background doubled")
         self.click("PravyKozaImg")
         self.expect(GOAT, "the game plays")
-        # It comes late: the game keeps drawing what it drew until the factor
-        # changes, and from then on uses it.
+        # It comes late: drawn from the next frame on, and the game goes on.
         self.server.let_go("pozadie@2x.png")
-        time.sleep(0.5)
+        self.composer._pictures["pozadie"] = real
+        self.expect(GOAT, "the background for 2 once it came")
         self.click("Image2")
-        self.expect_still(START, "the goat ashore, the doubled background still")
+        self.expect(START, "the goat ashore")
         # Zoomed out to a ratio of 1 (the same window, twice the CSS pixels), and back.
         self.page.send("Emulation.setDeviceMetricsOverride", {"width": 2048, "height": 1536,
                                                               "deviceScaleFactor": 1, "mobile": False})
@@ -139,8 +139,7 @@ class LatePictureTest(PageCase):
         self.page.send("Emulation.setDeviceMetricsOverride", {"width": 1024, "height": 768,
                                                               "deviceScaleFactor": 2, "mobile": False})
         self.compose_at(2)
-        self.composer._pictures["pozadie"] = real
-        self.expect(START, "the background for 2, once the factor changed")
+        self.expect(START, "the background for 2 after the zoom there and back")
 
     def test_a_quick_second_zoom_waits_for_its_own_pictures(self):
         # 100 % to 200 % and at once 300 %, the pictures for 3 coming a second
