@@ -250,8 +250,8 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Content-Type", self.guess_type(path))
         self.send_header("Content-Encoding", "gzip")
         self.send_header("Content-Length", str(len(body)))
-        # As a host of the site is told to: a file asked for with its version is kept for ever.
-        self.send_header("Cache-Control", "public, max-age=31536000, immutable" if "?v=" in self.path else "no-store")
+        # As a host of the site is told to: a file asked for with its version is kept for ever, the others asked anew.
+        self.send_header("Cache-Control", "public, max-age=31536000, immutable" if "?v=" in self.path else "no-cache")
         self.end_headers()
         if self.log is not None:
             self.log.append((self.path, len(body)))

@@ -84,6 +84,26 @@ class FactorTest(PageCase):
                                  "the pictures fetched are those used")
                 page.close()
 
+    def test_a_first_visit_asks_for_each_file_once_and_only_those_its_factor_uses(self):
+        # The page, the module, the pictures of its factor and what the service
+        # worker keeps for offline play: each asked of the server once.
+        for ratio in (1, 2, 3):
+            with self.subTest(ratio=ratio), self.browser_type() as browser:
+                self.server.requests.clear()
+                page = browser.page(1400, 1100, scale=ratio)
+                page.navigate(self.server.url(SUBPATH))
+                self.page = page
+                self.compose_at(ratio)
+                self.expect(START, f"first picture at {ratio}")
+                self.assertTrue(page.wait_for("navigator.serviceWorker.controller !== null", 10), "no service worker")
+                kept = f"caches.keys().then(k => caches.open(k[0])).then(c => c.keys()).then(r => window.__kept = r.length)"
+                self.assertTrue(page.wait_for(f"{kept} && window.__kept >= {len(pictures_for(ratio)) + 7}", 10))
+                time.sleep(0.5)
+                asked = sorted(self.server.requests)
+                self.assertEqual([p for p in set(asked) if asked.count(p) > 1], [], asked)
+                dense = sorted(os.path.basename(p.split("?", 1)[0]) for p in asked if "@" in p)
+                self.assertEqual(dense, pictures_for(ratio))
+
     def zoom(self, percent):
         # As a zoom does it: the same window, its CSS pixels fewer as the ratio grows.
         ratio = percent / 100
