@@ -457,8 +457,9 @@ Module.zarnoPage = (function () {
             context.putImageData(new ImageData(pixels, rectWidth, rectHeight), left, top);
         },
         reveal() {
+            // The poster stays under the canvas, which covers it whole: the
+            // picture remains the page's largest paint.
             canvas.classList.remove("waiting");
-            poster.classList.add("gone");
             if (!started) {
                 started = true;
                 keepForOffline();
