@@ -18,7 +18,8 @@ Builds nothing: run it after the web build (bench/web/run.sh builds and runs it)
   Chromium and, with the probe put in once the game shows, in Debian's
   Firefox ESR (tests/web/firefox.py; --skip-firefox leaves it out); and in
   Chromium on a phone's screen (390 x 844 CSS pixels at a ratio of 3) with
-  the CPU throttled 4 and 6 times.
+  the CPU throttled 4 and 6 times;
+- memory: the module's memory at ratios 1, 2 and 3, and over turns of a phone.
 """
 
 import argparse
@@ -193,6 +194,35 @@ def throttled_crossings(browser, server, rate, count):
     return results
 
 
+def module_memory(server):
+    """The module's memory (MiB) once the game shows at ratios 1, 2 and 3 (1400 x 1100 CSS pixels, each in a
+    fresh browser), and at 2 before and after each of three turns of the phone to 3 and back."""
+    mib = "HEAPU8.buffer.byteLength / 1048576"
+    shown = "!document.getElementById('zarno').classList.contains('waiting')"
+    at = {}
+    for ratio in (1, 2, 3):
+        with Browser() as fresh:
+            page = fresh.page(1400, 1100, scale=ratio)
+            page.navigate(server.url("/zarno/"))
+            page.wait_for(shown, 30)
+            time.sleep(0.5)
+            at[ratio] = page.evaluate(mib)
+    with Browser() as fresh:
+        page = fresh.page(1400, 1100, scale=2)
+        page.navigate(server.url("/zarno/"))
+        page.wait_for(shown, 30)
+        time.sleep(0.5)
+        turns = [page.evaluate(mib)]
+        for _ in range(3):
+            for ratio in (3, 2):
+                page.send("Emulation.setDeviceMetricsOverride", {"width": 2800 // ratio, "height": 2200 // ratio,
+                                                                 "deviceScaleFactor": ratio, "mobile": False})
+                page.wait_for(f"document.getElementById('zarno').width === {633 * ratio}", 10)
+                time.sleep(0.8)
+                turns.append(page.evaluate(mib))
+    return {"at": at, "turns": turns}
+
+
 def present_profile(browser, server, count):
     """Sampled time of presenting, inclusive, per presented frame, in a build that keeps function names."""
     page = open_page(browser, server, "/named/")
@@ -263,6 +293,7 @@ def main():
         figures["steps_ms"] = steps
         for rate in (4, 6):
             figures[f"crossings_cpu_{rate}"] = throttled_crossings(browser, server, rate, args.crossings)
+        figures["memory"] = module_memory(server)
         if not args.skip_firefox:
             figures["firefox_crossings"], _ = firefox_crossings(server, args.crossings)
         if args.named_site:
@@ -300,6 +331,9 @@ def main():
               f"min {min(cross):.1f}, median {statistics.median(cross):.1f}, max {max(cross):.1f} ms; "
               f"frames {[r['frames'] for r in runs]}, wake-ups {[r['wakeups'] for r in runs]}")
 
+    memory = figures["memory"]
+    print("The module's memory: " + ", ".join(f"{m:.1f} MiB at {r}" for r, m in memory["at"].items())
+          + "; at 2, then after each turn to 3 and back: " + ", ".join(f"{m:.1f}" for m in memory["turns"]) + " MiB")
     crossing_line("in Chromium, 1024 x 768 at 1", results)
     for rate in (4, 6):
         crossing_line(f"in Chromium, 390 x 844 at 3, CPU throttled {rate} x", figures[f"crossings_cpu_{rate}"])

@@ -325,9 +325,16 @@ Module.zarnoPage = (function () {
         keepForOffline();
     });
 
-    // Those of the screen's factor while the module loads; the game starts once they are in.
+    // Those of the screen's factor while the module loads, asked for once the
+    // poster is in (or failed), so that the poster's bytes come first and the
+    // first picture shows as early as the network allows; the game starts
+    // once they are in.
     factor = wanted = screenFactor();
-    const first = fetchPictures(factor);
+    const posterIn = poster.complete ? Promise.resolve() : new Promise((resolve) => {
+        poster.addEventListener("load", resolve, { once: true });
+        poster.addEventListener("error", resolve, { once: true });
+    });
+    const first = posterIn.then(() => fetchPictures(factor));
     Module["preRun"] = [() => {
         addRunDependency("zarno-pictures");
         first.then(() => removeRunDependency("zarno-pictures"));

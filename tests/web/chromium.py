@@ -213,7 +213,8 @@ def _compressed(path):
 
 class _Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript", ".ico": "image/vnd.microsoft.icon"}
+                      ".wasm": "application/wasm", ".js": "text/javascript", ".ico": "image/vnd.microsoft.icon",
+                      ".webp": "image/webp"}
 
     def __init__(self, *args, sites=None, log=None, requests=None, held=None, **kwargs):
         self.sites = sites

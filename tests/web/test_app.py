@@ -264,7 +264,7 @@ class PosterTest(PageCase):
         self.assertTrue(page.wait_for("(() => { const p = document.getElementById('zarno-poster'); "
                                       "return p.complete && p.naturalWidth > 0; })()"), "no poster")
         # The poster of the screen's factor, chosen by the browser from the sizes the picture is shown at.
-        self.assertIn(f"/poster-{self.factor}.png", page.evaluate("document.getElementById('zarno-poster').currentSrc"))
+        self.assertIn(f"/poster-{self.factor}.webp", page.evaluate("document.getElementById('zarno-poster').currentSrc"))
         self.assertEqual(page.evaluate("[document.getElementById('zarno').classList.contains('waiting'), "
                                        "getComputedStyle(document.getElementById('zarno-poster')).cursor]"),
                          [True, "progress"])
@@ -467,7 +467,7 @@ class SiteTest(unittest.TestCase):
         self.assertEqual(page_headers["Cache-Control"], "no-cache")
         names = re.findall(r'"([\w.@-]+)\?v=(\w+)"', page.decode())
         self.assertEqual(sorted(n for n, _ in names),
-                         ["poster-1.png", "zarno.css", "zarno.ico", "zarno.js", "zarno.wasm", "zarno.webmanifest"])
+                         ["poster-1.webp", "zarno.css", "zarno.ico", "zarno.js", "zarno.wasm", "zarno.webmanifest"])
         for name, version in names:
             with open(os.path.join(ARGS.site, name), "rb") as f:
                 original = f.read()
@@ -476,8 +476,8 @@ class SiteTest(unittest.TestCase):
                 with self.subTest(name=name, encoding=encoding):
                     body, headers = self.get(f"{name}?v={version}", encoding)
                     # A PNG is compressed already: sent as it is.
-                    self.assertEqual(headers["Content-Encoding"], None if name.endswith(".png") else encoding)
-                    if name.endswith(".png"):
+                    self.assertEqual(headers["Content-Encoding"], None if name.endswith((".png", ".webp")) else encoding)
+                    if name.endswith((".png", ".webp")):
                         encoding = None
                     self.assertEqual(headers["Cache-Control"], "public, max-age=31536000, immutable")
                     if encoding == "br":
@@ -615,7 +615,7 @@ class OfflineTest(PageCase):
         self.assertEqual(len(first), 1)
         # Beside the site's own files, those this visit used: the poster of its factor.
         self.assertTrue(page.wait_for(f"caches.open({first[0]!r}).then(c => c.keys()).then(k => window.__kept = "
-                                      "k.map(r => r.url)) && (window.__kept || []).some(u => u.includes('/poster-1.png'))",
+                                      "k.map(r => r.url)) && (window.__kept || []).some(u => u.includes('/poster-1.webp'))",
                                       10), page.evaluate("window.__kept"))
         # A new version of the site at the same address: its worker takes
         # over and removes the old cache; the next load is the new page.
