@@ -235,10 +235,12 @@ Module.zarnoPage = (function () {
     // The pictures painted for a factor are files of the site, fetched only
     // when the page is at that factor, and held until the game takes them
     // (fileSize, fileTake). A picture whose fetch fails is missing: the game
-    // then draws the smaller one, its pixels repeated. The game waits for them
-    // a few seconds at most; one that comes later is handed over from the next
-    // change of the factor on, and until it comes the game does not keep what
-    // it drew in its place (pending).
+    // then draws the smaller one, its pixels repeated, and it is asked for
+    // again at the next change to its factor and when the browser is back
+    // online. The game waits for them a few seconds at most; one that comes
+    // later is drawn from the next frame where the game draws at its factor
+    // (else handed over at the next change of the factor), and until it comes
+    // the game does not keep what it drew in its place (pending).
     const PICTURES_WAIT_MS = 4000;
     const files = new Map();
     const late = new Map();
