@@ -154,6 +154,9 @@ void TApplication::Dispatch(const TEvent& event)
             Guard([this, &event] {
                 const int before = mainForm_->PixelScale();
                 FollowDensity(event.Density);
+                // The same factor told again: its painted pictures may have come in since.
+                if (mainForm_->PixelScale() == before)
+                    mainForm_->LookAgainForPaintedPictures();
                 try {
                     backend_->Rescale(mainForm_->WindowSpec());
                 } catch (...) {

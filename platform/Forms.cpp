@@ -136,6 +136,16 @@ void TForm::SetPixelScale(int scale)
     MarkAllDirty();
 }
 
+void TForm::LookAgainForPaintedPictures()
+{
+    if (!::LookAgainForPaintedPictures())
+        return;
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* image = dynamic_cast<TImage*>(Components(i)))
+            image->Picture().Redraw();
+    MarkAllDirty();
+}
+
 TFormPicture::TFormPicture(const TForm& form, TRegion damage)
     : width_(form.ClientWidth * form.PixelScale()), height_(form.ClientHeight * form.PixelScale()),
       scale_(form.PixelScale()), color_(form.Color), damage_(std::move(damage))

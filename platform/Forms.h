@@ -59,6 +59,9 @@ public:
     // else about the form stays in client pixels.
     int PixelScale() const { return pixelScale_; }
     void SetPixelScale(int scale);
+    // Draws every picture again at the same scale where a painted picture was
+    // missing when it was drawn, which may have come in since.
+    void LookAgainForPaintedPictures();
 
     // The topmost visible control at a client point (the latest created wins).
     TControl* ControlAtPos(int x, int y) const;

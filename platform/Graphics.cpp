@@ -35,7 +35,23 @@ void TPictureData::Decode() const
     decode_ = nullptr;
 }
 
-TPictureData::~TPictureData() = default;
+namespace {
+
+// The named pictures drawn at some scale without their painted version (it
+// was missing, or still on its way), which may come in later.
+std::set<const TPictureData*>& WithoutPainted()
+{
+    // Never destroyed: pictures held by other statics leave it at the program's end.
+    static auto* pictures = new std::set<const TPictureData*>;
+    return *pictures;
+}
+
+} // namespace
+
+TPictureData::~TPictureData()
+{
+    WithoutPainted().erase(this);
+}
 
 namespace {
 
@@ -109,13 +125,30 @@ const TPictureData& TPictureData::AtScale(int scale) const
         // Drawn from the smaller picture for now, but not kept: the next
         // draw looks again, and takes the painted one once it has come.
         auto& standIn = provisional_[scale];
+        WithoutPainted().insert(this);
         if (!standIn)
             standIn = std::make_unique<const TPictureData>(Rescaled(Pixels(), scale_, scale), std::string(), scale);
         return *standIn;
     }
-    if (!made)
+    if (!made) {
         made = std::make_unique<const TPictureData>(Rescaled(Pixels(), scale_, scale), std::string(), scale);
+        if (scale_ == 1 && !name_.empty() && !refused_.contains(scale)) {
+            missing_.insert(scale);
+            WithoutPainted().insert(this);
+        }
+    }
     return *scaled_.emplace(scale, std::move(made)).first->second;
+}
+
+void TPictureData::LookAgainForPainted() const
+{
+    for (int scale : missing_) {
+        if (auto found = scaled_.find(scale); found != scaled_.end()) {
+            retired_.push_back(std::move(found->second));
+            scaled_.erase(found);
+        }
+    }
+    missing_.clear();
 }
 
 namespace {
@@ -162,6 +195,18 @@ std::shared_ptr<const TPictureData> LoadPicture(std::string_view name)
 void ClearPictureCache()
 {
     PictureCache().clear();
+}
+
+bool LookAgainForPaintedPictures()
+{
+    // Those whose painted version was on its way look again at every draw by themselves.
+    auto& pictures = WithoutPainted();
+    if (pictures.empty())
+        return false;
+    for (const TPictureData* picture : pictures)
+        picture->LookAgainForPainted();
+    pictures.clear();
+    return true;
 }
 
 std::vector<std::string> TakePictureFaults()
@@ -229,6 +274,19 @@ void TBitmap::SetPixelScale(int scale)
 {
     if (!own_ || scale < 1 || scale == scale_)
         return;
+    Repaint(scale);
+}
+
+void TBitmap::Redraw()
+{
+    if (own_)
+        Repaint(scale_);
+    else
+        ++version_;
+}
+
+void TBitmap::Repaint(int scale)
+{
     // The new raster is drawn completely before anything points at it: when
     // that fails, the canvas keeps the old one and the bitmap its old scale.
     auto fresh = std::make_unique<TPixels>(Width() * scale, Height() * scale, clWhite);

@@ -58,6 +58,9 @@ public:
     int Scale() const { return scale_; }
     // The same picture at `scale` screen pixels per canvas pixel; this one at its own scale.
     const TPictureData& AtScale(int scale) const;
+    // Drawn at a scale whose painted picture was missing, from the smaller
+    // one: forgets that, so the next AtScale looks for the painted one again.
+    void LookAgainForPainted() const;
 
     // Copies the opaque pixels of row y between columns x0 and x1 to `dst`, which receives column x0.
     void CopyOpaque(int y, int x0, int x1, TColor* dst) const
@@ -86,6 +89,10 @@ private:
     mutable std::map<int, std::unique_ptr<const TPictureData>> provisional_;
     // The factors whose painted picture cannot be used: drawn as if missing.
     mutable std::set<int> refused_;
+    // The scales drawn from the smaller picture because their painted one was
+    // missing, and those stand-ins once forgotten (a draw may still hold one).
+    mutable std::set<int> missing_;
+    mutable std::vector<std::unique_ptr<const TPictureData>> retired_;
 };
 
 class TCanvas;
@@ -113,6 +120,9 @@ public:
     // covered, so that the picture is as sharp as if drawn at that scale.
     int PixelScale() const { return own_ ? scale_ : 1; }
     void SetPixelScale(int scale);
+    // Draws what its canvas drew again at the same scale, and counts as
+    // another picture: the pictures it was drawn from may have come in since.
+    void Redraw();
 
     // Drawn by copying only the pixels that differ from the lower-left pixel.
     bool Transparent = false;
@@ -146,6 +156,8 @@ public:
 
 private:
     void MakeOwn();
+    // The raster at `scale`, everything its canvas drew painted again on a fresh one.
+    void Repaint(int scale);
 
     std::shared_ptr<const TPictureData> shared_;
     std::uint64_t version_ = 0;
@@ -274,6 +286,9 @@ private:
 // only by tests that swap resource sets.
 std::shared_ptr<const TPictureData> LoadPicture(std::string_view name);
 void ClearPictureCache();
+// Painted pictures that were missing when drawn are looked for again at their
+// next draw (the page's came later); whether any picture was drawn without one.
+bool LookAgainForPaintedPictures();
 
 // What was wrong with the pictures painted for a scale that could not be used
 // and are drawn as if missing, each found once, when first asked for; the

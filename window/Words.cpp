@@ -5,8 +5,11 @@
 #include "model/ZarnoBreh.h"
 #include "model/ZarnoLodka.h"
 #include "scene/Zarno.h"
+#include "scene/ZarnoCasovac.h"
 #include "window/Game.h"
 #include "window/Unit1.h"
+
+#include <cstring>
 
 namespace Words {
 
@@ -38,6 +41,24 @@ std::string Bank(TZarnoBreh* bank)
 const TNaklad* Cargo()
 {
     return checked_cast<TZarnoLodka>(CurrentScene->GetLodka())->GetNaklad();
+}
+
+// An end's message as a sentence for the ear: the picture writes it in
+// capitals between exclamation marks, which a screen reader reads out or spells.
+const char* SaidEnd(const char* drawnCp1250)
+{
+    static constexpr struct {
+        const char* Drawn;
+        const char* Said;
+    } kEnds[] = {
+        {TZarnoCasovac::kKozaZozralaKapustu, "Koza zo\x9Erala kapustu."},
+        {TZarnoCasovac::kVlkZozralKozu, "Vlk zo\x9Eral kozu."},
+        {TZarnoCasovac::kNakladPrevezeny, "N\xE1klad sa podarilo previez\x9D."},
+    };
+    for (const auto& end : kEnds)
+        if (std::strcmp(drawnCp1250, end.Drawn) == 0)
+            return end.Said;
+    return drawnCp1250;
 }
 
 } // namespace
@@ -103,7 +124,7 @@ std::string Done(const TBefore& before)
 void Arrived(const char* messageCp1250)
 {
     const std::string state = State();
-    Application->Announce(messageCp1250 ? std::string(messageCp1250) : state, state);
+    Application->Announce(messageCp1250 ? std::string(SaidEnd(messageCp1250)) : state, state);
 }
 
 } // namespace Words

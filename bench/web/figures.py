@@ -14,8 +14,12 @@ Builds nothing: run it after the web build (bench/web/run.sh builds and runs it)
 - present: the time of the page's putImageData of a changed frame, and of the
   whole timeout callback that repaints and presents it, during crossings;
 - crossing: from the release of the click on the ferryman to the docked frame,
-  in Chromium and, with the probe put in once the game shows, in Debian's
-  Firefox ESR (tests/web/firefox.py; --skip-firefox leaves it out).
+  with the page's wake-ups (timeout callbacks and messages) on the way, in
+  Chromium and, with the probe put in once the game shows, in Debian's
+  Firefox ESR (tests/web/firefox.py; --skip-firefox leaves it out); and in
+  Chromium on a phone's screen (390 x 844 CSS pixels at a ratio of 3) with
+  the CPU throttled 4 and 6 times;
+- memory: the module's memory at ratios 1, 2 and 3, and over turns of a phone.
 """
 
 import argparse
@@ -39,8 +43,15 @@ from PIL import Image  # noqa: E402
 # duration, and the releases of the pointer.
 PROBE = r"""
 (() => {
-    const probe = { first: null, puts: [], releases: [] };
+    const probe = { first: null, puts: [], releases: [], wakeups: 0 };
     window.__zarnoProbe = probe;
+    // Every callback of a timeout and every message posted to a port: the page's wake-ups.
+    const setTimeout0 = window.setTimeout;
+    window.setTimeout = function (f, ...rest) {
+        return setTimeout0.call(window, function () { probe.wakeups++; return f.apply(this, arguments); }, ...rest);
+    };
+    const post0 = MessagePort.prototype.postMessage;
+    MessagePort.prototype.postMessage = function () { probe.wakeups++; return post0.apply(this, arguments); };
     const put0 = CanvasRenderingContext2D.prototype.putImageData;
     CanvasRenderingContext2D.prototype.putImageData = function () {
         const t0 = performance.now();
@@ -130,6 +141,7 @@ def crossings_on(page, count):
     """Crossings back and forth: from the release of the click on the ferryman to the end of the
     docked frame's putImageData, with every put's time and rows; and the ticks' whole callbacks."""
     box = page.canvas_box()
+    shown = box["width"] / 633
     # The ferryman of the right bank and of the left, from the window definition.
     zones = Zones()
     wrap = """(() => {
@@ -151,8 +163,9 @@ def crossings_on(page, count):
             # After the first crossing the module's export is bound for good, and can be wrapped.
             page.evaluate(wrap)
         zone = zones.point("PravyChodImg" if i % 2 == 0 else "LavyChodImg")
-        x, y = box["left"] + zone[0] + 0.5, box["top"] + zone[1] + 0.5
-        page.evaluate("window.__zarnoProbe.puts.length = 0; window.__zarnoProbe.releases.length = 0")
+        x, y = box["left"] + (zone[0] + 0.5) * shown, box["top"] + (zone[1] + 0.5) * shown
+        page.evaluate("window.__zarnoProbe.puts.length = 0; window.__zarnoProbe.releases.length = 0; "
+                      "window.__zarnoProbe.wakeups = 0")
         page.mouse("mousePressed", x, y)
         page.mouse("mouseReleased", x, y)
         time.sleep(2.2)
@@ -160,10 +173,54 @@ def crossings_on(page, count):
         release = probe["releases"][0]
         puts = probe["puts"]
         results.append({"crossing_ms": puts[-1][0] + puts[-1][1] - release, "frames": len(puts),
-                        "put_ms": [p[1] for p in puts], "rows": [p[2] for p in puts]})
+                        "put_ms": [p[1] for p in puts], "rows": [p[2] for p in puts],
+                        "wakeups": probe["wakeups"]})
         time.sleep(0.7)
     steps = page.evaluate("window.__zarnoSteps") or []
     return results, steps
+
+
+def throttled_crossings(browser, server, rate, count):
+    """Crossings on a phone's screen (390 x 844 at 3), the CPU throttled `rate` times."""
+    page = browser.page(390, 844, scale=3)
+    page.send("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
+    page.send("Emulation.setCPUThrottlingRate", {"rate": rate})
+    page.navigate(server.url("/zarno/"))
+    if not page.wait_for("window.__zarnoProbe && window.__zarnoProbe.first !== null && "
+                         "!document.body.classList.contains('starting')", 60):
+        raise RuntimeError("throttled: no picture")
+    results, _ = crossings_on(page, count)
+    page.close()
+    return results
+
+
+def module_memory(server):
+    """The module's memory (MiB) once the game shows at ratios 1, 2 and 3 (1400 x 1100 CSS pixels, each in a
+    fresh browser), and at 2 before and after each of three turns of the phone to 3 and back."""
+    mib = "HEAPU8.buffer.byteLength / 1048576"
+    shown = "!document.getElementById('zarno').classList.contains('waiting')"
+    at = {}
+    for ratio in (1, 2, 3):
+        with Browser() as fresh:
+            page = fresh.page(1400, 1100, scale=ratio)
+            page.navigate(server.url("/zarno/"))
+            page.wait_for(shown, 30)
+            time.sleep(0.5)
+            at[ratio] = page.evaluate(mib)
+    with Browser() as fresh:
+        page = fresh.page(1400, 1100, scale=2)
+        page.navigate(server.url("/zarno/"))
+        page.wait_for(shown, 30)
+        time.sleep(0.5)
+        turns = [page.evaluate(mib)]
+        for _ in range(3):
+            for ratio in (3, 2):
+                page.send("Emulation.setDeviceMetricsOverride", {"width": 2800 // ratio, "height": 2200 // ratio,
+                                                                 "deviceScaleFactor": ratio, "mobile": False})
+                page.wait_for(f"document.getElementById('zarno').width === {633 * ratio}", 10)
+                time.sleep(0.8)
+                turns.append(page.evaluate(mib))
+    return {"at": at, "turns": turns}
 
 
 def present_profile(browser, server, count):
@@ -234,6 +291,9 @@ def main():
         results, steps = crossings(browser, server, args.crossings)
         figures["crossings"] = results
         figures["steps_ms"] = steps
+        for rate in (4, 6):
+            figures[f"crossings_cpu_{rate}"] = throttled_crossings(browser, server, rate, args.crossings)
+        figures["memory"] = module_memory(server)
         if not args.skip_firefox:
             figures["firefox_crossings"], _ = firefox_crossings(server, args.crossings)
         if args.named_site:
@@ -265,14 +325,20 @@ def main():
         f = figures["profile"]
         print(f"Sampled ({f['sample_us']:.0f} us) over {f['frames']} crossing frames, per frame: present "
               f"(compose, compare, convert, putImageData) {f['present_ms']:.3f} ms; whole tick {f['step_ms']:.3f} ms")
-    cross = [r["crossing_ms"] for r in results]
-    print(f"Crossing, release to docked frame ({len(cross)}): {', '.join(f'{c:.1f}' for c in cross)} ms; "
-          f"median {statistics.median(cross):.1f} ms, frames {[r['frames'] for r in results]}")
+    def crossing_line(what, runs):
+        cross = [r["crossing_ms"] for r in runs]
+        print(f"Crossing {what}, release to docked frame ({len(cross)}): {', '.join(f'{c:.1f}' for c in cross)} ms; "
+              f"min {min(cross):.1f}, median {statistics.median(cross):.1f}, max {max(cross):.1f} ms; "
+              f"frames {[r['frames'] for r in runs]}, wake-ups {[r['wakeups'] for r in runs]}")
+
+    memory = figures["memory"]
+    print("The module's memory: " + ", ".join(f"{m:.1f} MiB at {r}" for r, m in memory["at"].items())
+          + "; at 2, then after each turn to 3 and back: " + ", ".join(f"{m:.1f}" for m in memory["turns"]) + " MiB")
+    crossing_line("in Chromium, 1024 x 768 at 1", results)
+    for rate in (4, 6):
+        crossing_line(f"in Chromium, 390 x 844 at 3, CPU throttled {rate} x", figures[f"crossings_cpu_{rate}"])
     if "firefox_crossings" in figures:
-        cross = [r["crossing_ms"] for r in figures["firefox_crossings"]]
-        print(f"Crossing in Firefox ESR, release to docked frame ({len(cross)}): "
-              f"{', '.join(f'{c:.1f}' for c in cross)} ms; median {statistics.median(cross):.1f} ms, "
-              f"frames {[r['frames'] for r in figures['firefox_crossings']]}")
+        crossing_line("in Firefox ESR, 1024 x 768 at 1", figures["firefox_crossings"])
     if args.json:
         with open(args.json, "w") as f:
             json.dump(figures, f, indent=1)

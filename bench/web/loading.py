@@ -172,6 +172,39 @@ class Host:
         self.httpd.server_close()
 
 
+METRICS = ("first-contentful-paint", "largest-contentful-paint", "total-blocking-time", "cumulative-layout-shift",
+           "speed-index")
+
+# The largest contentful paint's element and the layout shifts, as the browser reports them to the page.
+PAINTS = r"""
+(() => {
+    const seen = { lcp: [], shifts: 0 };
+    window.__zarnoPaints = seen;
+    new PerformanceObserver((list) => {
+        for (const e of list.getEntries())
+            seen.lcp.push([e.element ? e.element.tagName.toLowerCase() + (e.element.id ? "#" + e.element.id : "") : "?",
+                           e.size, Math.round(e.startTime)]);
+    }).observe({ type: "largest-contentful-paint", buffered: true });
+    new PerformanceObserver((list) => {
+        for (const e of list.getEntries())
+            if (!e.hadRecentInput) seen.shifts += e.value;
+    }).observe({ type: "layout-shift", buffered: true });
+})();
+"""
+
+
+def paints(browser, url, width, height, scale):
+    """The largest contentful paints (element, size, time) and the cumulative layout shift of one load."""
+    page = browser.page(width, height, scale=scale)
+    page.send("Page.addScriptToEvaluateOnNewDocument", {"source": PAINTS})
+    page.navigate(url)
+    page.wait_for("!document.body.classList.contains('starting')", 30)
+    time.sleep(1.0)
+    seen = page.evaluate("window.__zarnoPaints")
+    page.close()
+    return seen
+
+
 def lighthouse(cli, url, preset):
     """Lighthouse's scores (0-100) by category, and each audit below full marks: (id, score, title, shown value)."""
     out = tempfile.mkdtemp(prefix="zarno-lighthouse-")
@@ -198,7 +231,8 @@ def lighthouse(cli, url, preset):
             if ref.get("weight", 0) > 0 and audit.get("score") is not None and audit["score"] < 1:
                 short.append((ref["id"], audit["score"], audit["title"], audit.get("displayValue", "")))
     errors = {a["id"]: a.get("errorMessage") for a in result["audits"].values() if a.get("errorMessage")}
-    return {"scores": scores, "below_full": short, "errors": errors,
+    metrics = {m: result["audits"][m].get("displayValue", "") for m in METRICS if m in result["audits"]}
+    return {"scores": scores, "below_full": short, "errors": errors, "metrics": metrics,
             "runtime_error": result.get("runtimeError", {}).get("code")}
 
 
@@ -286,6 +320,10 @@ def main():
     try:
         figures["lighthouse"] = {preset: lighthouse(args.lighthouse, host.url("/zarno/"), preset)
                                  for preset in ("desktop", "mobile")}
+        # Lighthouse's own screens: desktop 1350 x 940 at 1, mobile 412 x 823 at 1.75.
+        for preset, screen in (("desktop", (1350, 940, 1)), ("mobile", (412, 823, 1.75))):
+            with Browser() as fresh:
+                figures[f"paints_{preset}"] = paints(fresh, host.url("/zarno/"), *screen)
         for scale in (1, 2, 3):
             with Browser() as fresh:
                 figures[f"transfer_at_{scale}"] = transfer(fresh, host, "/zarno/", scale)
@@ -299,6 +337,10 @@ def main():
     for preset, result in figures["lighthouse"].items():
         print(f"Lighthouse, {preset}: " + ", ".join(f"{c} {s}" for c, s in result["scores"].items())
               + (f" (runtime error {result['runtime_error']})" if result["runtime_error"] else ""))
+        print("    " + ", ".join(f"{m} {v}" for m, v in result.get("metrics", {}).items()))
+        seen = figures[f"paints_{preset}"]
+        print(f"    in the page (DevTools protocol, Lighthouse's screen): largest contentful paints "
+              f"{seen['lcp']}, cumulative layout shift {seen['shifts']:.4f}")
         for audit, score, title, value in result["below_full"]:
             print(f"    {audit}: {score:.2f} {title}{' (' + value + ')' if value else ''}")
         failed = {}

@@ -206,11 +206,17 @@ std::int64_t TWebBackend::NowUs()
     return std::int64_t(std::floor(emscripten_get_now() * 1000.0));
 }
 
+std::int64_t TWebBackend::StepTimeUs()
+{
+    lastStepUs_ = std::max(lastStepUs_, NowUs());
+    return lastStepUs_;
+}
+
 void TWebBackend::AttachLoop(ILoop& loop)
 {
     // The page owns the loop: from now on it calls Input and Timeout.
     loop_ = &loop;
-    loop_->Step(TEvent{}, NowUs());
+    loop_->Step(TEvent{}, StepTimeUs());
     Schedule();
 }
 
@@ -224,7 +230,7 @@ void TWebBackend::Input(const TEvent& event)
     if (!loop_ || loop_->Ended())
         return;
     // An Expose (the canvas lost its pixels) damages the whole frame, so the next present puts it all.
-    loop_->Step(event, NowUs());
+    loop_->Step(event, StepTimeUs());
     Schedule();
 }
 
@@ -232,14 +238,23 @@ void TWebBackend::Timeout()
 {
     if (!loop_ || loop_->Ended())
         return;
-    // The page asks for the timeout a little early (see page.js); before the
-    // deadline on this clock, the rest is waited for again.
+    // The browser's timeouts count whole milliseconds, and the page asks for
+    // the whole milliseconds before the deadline; the clock itself may count
+    // whole milliseconds too (Firefox's does). So a wake-up within those two
+    // grains before the deadline is the deadline (the step takes that time,
+    // and a timer's next interval starts there), and one earlier than that
+    // waits again. Each tick is one wake-up then, two at most, and none is
+    // late by the fraction that the millisecond grain would add.
     const auto deadline = loop_->NextDeadlineUs();
-    if (deadline && *deadline > NowUs()) {
-        Schedule();
-        return;
+    std::int64_t now = StepTimeUs();
+    if (deadline && *deadline > now) {
+        if (*deadline - now > 2 * kTimerGrainUs) {
+            Schedule();
+            return;
+        }
+        now = lastStepUs_ = *deadline;
     }
-    loop_->Step(TEvent{}, NowUs());
+    loop_->Step(TEvent{}, now);
     Schedule();
 }
 

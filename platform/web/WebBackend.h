@@ -58,19 +58,24 @@ public:
     void Timeout();
 
 private:
-    // Milliseconds of the page's clock (performance.now()) in microseconds: the time of every step.
+    // Milliseconds of the page's clock (performance.now()) in microseconds.
     static std::int64_t NowUs();
+    // The time of a step: the page's clock, never before the last step's time.
+    std::int64_t StepTimeUs();
     // Asks the page for one timeout at the loop's next deadline, or none.
     void Schedule();
     // The canvas's backing store at spec's client size, nothing shown on it yet.
     void Size(const TWindowSpec& spec);
 
     ILoop* loop_ = nullptr;
+    std::int64_t lastStepUs_ = 0;
     int width_ = 0;
     int height_ = 0;
     // The pixels of a damaged rectangle composed at a time (512 KiB: a
     // crossing's rectangles whole at every factor, a whole repaint in a few
     // bands), and those pixels (R, G, B, A bytes) on their way to the canvas.
     static constexpr int kBandPixels = 1 << 17;
+    // The browser's timeouts count whole milliseconds.
+    static constexpr std::int64_t kTimerGrainUs = 1000;
     std::vector<std::uint32_t> band_;
 };

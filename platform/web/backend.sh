@@ -1,6 +1,6 @@
 # What tools/deps, tools/test and tools/release do for the web backend (read
 # by them through tools/backends.sh).
-deps_build="emscripten python3 python3-pil brotli"
+deps_build="emscripten python3 python3-pil brotli webp"
 deps_test="chromium firefox-esr python3-websocket brotli nodejs npm"
 
 backend_test() {

@@ -37,7 +37,6 @@ Module.zarnoPage = (function () {
     let height = canvas.height;
     let scale = 1;
     let timer = null;
-    let soon = false;       // a message is on its way for the last fraction of a millisecond
     let timeoutDue = false; // the deadline came while the dialog was open
     let pointer = null;     // the pointer whose press the game has, until its release
     let lastPress = null;
@@ -61,18 +60,6 @@ Module.zarnoPage = (function () {
     function timeout() {
         Module["_zarno_timeout"]();
     }
-
-    // A timeout comes a millisecond or so after its time, which would make a
-    // crossing of thirty ticks 30 ms longer; so it is set for the whole
-    // milliseconds before the deadline only, and the fraction left is waited
-    // for with messages to the page itself, which no timer clamps.
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-        if (soon) {
-            soon = false;
-            due();
-        }
-    };
 
     function due() {
         if (dialog.open)
@@ -184,6 +171,13 @@ Module.zarnoPage = (function () {
             event.preventDefault();
         Module["_zarno_key"](key, event.repeat ? 1 : 0, (event.shiftKey ? SHIFT : 0) | (event.ctrlKey ? CTRL : 0));
     });
+    // The focus ring shows where the keys go, to a player of the keys: a key
+    // (Tab among them) shows it, a press of the mouse, a finger or a pen hides
+    // it (the page's own focusing of the picture on a press would show the
+    // browser's ring, :focus-visible, to every player).
+    window.addEventListener("keydown", () => document.body.classList.add("keyed"), true);
+    window.addEventListener("pointerdown", () => document.body.classList.remove("keyed"), true);
+
     // A canvas whose pixels the browser dropped gets the whole picture again.
     canvas.addEventListener("contextrestored", () => input(EXPOSE, 0, 0, 0, false));
 
@@ -211,6 +205,9 @@ Module.zarnoPage = (function () {
             element.classList.toggle("crisp", factor >= 1 && Math.abs(factor - Math.round(factor)) < 0.001);
         }
         bar.style.top = (top + h) / ratio + "px";
+        // The focus ring (2 CSS pixels) goes outside the picture where there is room for it.
+        canvas.classList.toggle("edge", left / ratio < 2 || top / ratio < 2 ||
+                                        view.clientWidth - (left + w) / ratio < 2);
     }
     fit();
 
@@ -240,38 +237,71 @@ Module.zarnoPage = (function () {
 
     // The pictures painted for a factor are files of the site, fetched only
     // when the page is at that factor, and held until the game takes them
-    // (fileSize, fileTake). A picture whose fetch fails stays missing: the
-    // game then draws the smaller one, its pixels repeated. The game waits
-    // for them a few seconds at most; one that comes later is handed over
-    // from the next change of the factor on, and until it comes the game
-    // does not keep what it drew in its place (pending).
+    // (fileSize, fileTake). A picture whose fetch fails is missing: the game
+    // then draws the smaller one, its pixels repeated, and it is asked for
+    // again at the next change to its factor and when the browser is back
+    // online. The game waits for them a few seconds at most; one that comes
+    // later is drawn from the next frame where the game draws at its factor
+    // (else handed over at the next change of the factor), and until it comes
+    // the game does not keep what it drew in its place (pending).
     const PICTURES_WAIT_MS = 4000;
     const files = new Map();
     const late = new Map();
     const coming = new Set();
     const fetching = new Map();
+    const failed = new Map();   // factor: the names whose fetch failed, asked for again
     const base = document.currentScript ? document.currentScript.src : document.baseURI;
     function fetchPictures(n) {
         if (!pictures[n])
             return Promise.resolve();
-        if (!fetching.has(n)) {
-            let waited = false;
-            const all = Promise.all(Object.entries(pictures[n]).map(([name, file]) => {
-                coming.add(name);
-                return fetch(new URL(file, base), { credentials: "same-origin" })
-                    .then((response) => response.ok ? response.arrayBuffer() : null)
-                    .then((bytes) => {
-                        if (bytes)
-                            (waited ? late : files).set(name, new Uint8Array(bytes));
-                    })
-                    .catch(() => {})
-                    .finally(() => coming.delete(name));
-            }));
-            const limit = new Promise((resolve) => setTimeout(resolve, PICTURES_WAIT_MS));
-            fetching.set(n, Promise.race([all, limit]).then(() => { waited = true; }));
-        }
-        return fetching.get(n);
+        const again = failed.get(n) || new Set();
+        if (fetching.has(n) && again.size === 0)
+            return fetching.get(n);
+        const names = fetching.has(n) ? [...again] : Object.keys(pictures[n]);
+        failed.delete(n);
+        let waited = false;
+        let came = false;
+        const all = Promise.all(names.map((name) => {
+            coming.add(name);
+            return pictureBytes(new URL(pictures[n][name], base))
+                .then((bytes) => {
+                    if (!bytes) {
+                        failed.set(n, (failed.get(n) || new Set()).add(name));
+                        return;
+                    }
+                    came = true;
+                    (waited && n !== factor ? late : files).set(name, new Uint8Array(bytes));
+                })
+                .finally(() => coming.delete(name));
+        }));
+        // Those that came for the factor the game draws at are drawn from the next frame on.
+        all.then(() => {
+            if (came && n === factor && Module["calledRun"])
+                input(DENSITY, 0, 0, 0, false);
+        });
+        const limit = new Promise((resolve) => setTimeout(resolve, PICTURES_WAIT_MS));
+        const round = Promise.race([all, limit]).then(() => { waited = true; });
+        fetching.set(n, round);
+        return round;
     }
+    // A picture's bytes, or null: from the network, or while the browser
+    // knows itself offline from the site kept for offline play alone, which
+    // asks nothing of the network (and so reports no failed request).
+    function pictureBytes(url) {
+        let answer;
+        if (navigator.onLine === false)
+            answer = "caches" in window ? caches.match(url.href) : Promise.resolve(null);
+        else
+            answer = fetch(url, { credentials: "same-origin" });
+        return answer.then((response) => response && response.ok ? response.arrayBuffer() : null)
+            .catch(() => null);
+    }
+    // Back online, the pictures that failed are asked for again.
+    window.addEventListener("online", () => {
+        for (const n of new Set([factor, wanted]))
+            if (failed.has(n))
+                fetchPictures(n);
+    });
     // The module, asked for with the version the page names in its preload.
     const wasm = document.querySelector("link[rel=preload][as=fetch]");
     Module["locateFile"] = (path, directory) =>
@@ -300,9 +330,16 @@ Module.zarnoPage = (function () {
         keepForOffline();
     });
 
-    // Those of the screen's factor while the module loads; the game starts once they are in.
+    // Those of the screen's factor while the module loads, asked for once the
+    // poster is in (or failed), so that the poster's bytes come first and the
+    // first picture shows as early as the network allows; the game starts
+    // once they are in.
     factor = wanted = screenFactor();
-    const first = fetchPictures(factor);
+    const posterIn = poster.complete ? Promise.resolve() : new Promise((resolve) => {
+        poster.addEventListener("load", resolve, { once: true });
+        poster.addEventListener("error", resolve, { once: true });
+    });
+    const first = posterIn.then(() => fetchPictures(factor));
     Module["preRun"] = [() => {
         addRunDependency("zarno-pictures");
         first.then(() => removeRunDependency("zarno-pictures"));
@@ -456,8 +493,9 @@ Module.zarnoPage = (function () {
             context.putImageData(new ImageData(pixels, rectWidth, rectHeight), left, top);
         },
         reveal() {
+            // The poster stays under the canvas, which covers it whole: the
+            // picture remains the page's largest paint.
             canvas.classList.remove("waiting");
-            poster.classList.add("gone");
             if (!started) {
                 started = true;
                 keepForOffline();
@@ -466,18 +504,15 @@ Module.zarnoPage = (function () {
             fit();
         },
         schedule(delayMs) {
+            // One timeout per deadline, for its whole milliseconds: the browser
+            // counts in those, and the module takes a wake-up within the last
+            // fraction of a millisecond as the deadline itself (WebBackend.cpp).
             if (timer !== null)
                 clearTimeout(timer);
             timer = null;
-            soon = false;
             timeoutDue = false;
             if (delayMs < 0)
                 return;
-            if (delayMs < 1) {
-                soon = true;
-                channel.port2.postMessage(null);
-                return;
-            }
             timer = setTimeout(() => {
                 timer = null;
                 due();
@@ -512,7 +547,6 @@ Module.zarnoPage = (function () {
             if (timer !== null)
                 clearTimeout(timer);
             timer = null;
-            soon = false;
             canvas.classList.add("waiting");
         },
     };

@@ -10,8 +10,15 @@ const FILES = [
     @PRECACHE@
 ];
 
+// Taken from the browser's own cache where the visit that set up this worker
+// left them (the page and every file it named), so that none is sent twice.
+function cached(url) {
+    return new Request(url, { cache: "force-cache" });
+}
+
 self.addEventListener("install", (event) => {
-    event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+    event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map(cached)))
+        .then(() => self.skipWaiting()));
 });
 
 self.addEventListener("activate", (event) => {
@@ -27,7 +34,7 @@ self.addEventListener("message", (event) => {
     const urls = event.data && Array.isArray(event.data.keep) ? event.data.keep : [];
     event.waitUntil(caches.open(CACHE).then((cache) => Promise.all(urls
         .filter((url) => new URL(url).origin === self.location.origin)
-        .map((url) => cache.match(url).then((hit) => hit || cache.add(url)).catch(() => {})))));
+        .map((url) => cache.match(url).then((hit) => hit || cache.add(cached(url))).catch(() => {})))));
 });
 
 // A copy of what came from the network, for the next time offline (the

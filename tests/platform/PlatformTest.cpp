@@ -221,6 +221,27 @@ TEST(Drawing, ANamedPictureAtAScaleIsTheOnePaintedForItOrTheNearestFactorEnlarge
         EXPECT_EQ(five.At(x, y), one.At(x / 5, y / 5)) << x << ", " << y;
 }
 
+TEST(Drawing, APaintedPictureMissingWhenDrawnIsLookedForAgainWhenAsked)
+{
+    // A named picture with no painted version: drawn at 2 from its own, pixels doubled.
+    TPixels pixels(3, 2, clRed);
+    pixels.Set(1, 1, RGBColor(0, 0, 255));
+    const auto picture = std::make_shared<const TPictureData>(pixels, "NIKDE");
+    const TPictureData& first = picture->AtScale(2);
+    EXPECT_TRUE(first.Pixels().SameContent(Rescaled(pixels, 1, 2)));
+    EXPECT_EQ(&picture->AtScale(2), &first) << "kept while nobody asks again";
+    EXPECT_TRUE(LookAgainForPaintedPictures());
+    const TPictureData& again = picture->AtScale(2);
+    EXPECT_NE(&again, &first) << "looked for again";
+    EXPECT_TRUE(again.Pixels().SameContent(Rescaled(pixels, 1, 2)));
+    EXPECT_TRUE(first.Pixels().SameContent(again.Pixels())) << "the stand-in drawn before still readable";
+    // A picture drawn at its own scale, or one whose painted version is there, has nothing to look for.
+    (void)picture->AtScale(1);
+    (void)LoadPicture("pozadie")->AtScale(2);
+    EXPECT_TRUE(LookAgainForPaintedPictures()) << "NIKDE at 2 again";
+    EXPECT_FALSE(LookAgainForPaintedPictures());
+}
+
 TEST(Drawing, ACanvasAtAScaleDrawsAtThatScaleAndDrawsItsPictureAgainAtAnother)
 {
     // A 4 x 3 sprite with a transparent white hole, an opaque 9 x 8 ground, and a line of text.

@@ -217,7 +217,8 @@ def _compressed(path):
 
 class _Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript", ".ico": "image/vnd.microsoft.icon"}
+                      ".wasm": "application/wasm", ".js": "text/javascript", ".ico": "image/vnd.microsoft.icon",
+                      ".webp": "image/webp"}
 
     def __init__(self, *args, sites=None, log=None, requests=None, held=None, **kwargs):
         self.sites = sites
@@ -254,8 +255,8 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Content-Type", self.guess_type(path))
         self.send_header("Content-Encoding", "gzip")
         self.send_header("Content-Length", str(len(body)))
-        # As a host of the site is told to: a file asked for with its version is kept for ever.
-        self.send_header("Cache-Control", "public, max-age=31536000, immutable" if "?v=" in self.path else "no-store")
+        # As a host of the site is told to: a file asked for with its version is kept for ever, the others asked anew.
+        self.send_header("Cache-Control", "public, max-age=31536000, immutable" if "?v=" in self.path else "no-cache")
         self.end_headers()
         if self.log is not None:
             self.log.append((self.path, len(body)))

@@ -17,7 +17,10 @@ import sys
 import tempfile
 import time
 import unittest
+import socket
+import urllib.error
 import urllib.request
+import http.client
 
 import numpy as np
 
@@ -81,6 +84,26 @@ class FactorTest(PageCase):
                                  "the pictures fetched are those used")
                 page.close()
 
+    def test_a_first_visit_asks_for_each_file_once_and_only_those_its_factor_uses(self):
+        # The page, the module, the pictures of its factor and what the service
+        # worker keeps for offline play: each asked of the server once.
+        for ratio in (1, 2, 3):
+            with self.subTest(ratio=ratio), self.browser_type() as browser:
+                self.server.requests.clear()
+                page = browser.page(1400, 1100, scale=ratio)
+                page.navigate(self.server.url(SUBPATH))
+                self.page = page
+                self.compose_at(ratio)
+                self.expect(START, f"first picture at {ratio}")
+                self.assertTrue(page.wait_for("navigator.serviceWorker.controller !== null", 10), "no service worker")
+                kept = f"caches.keys().then(k => caches.open(k[0])).then(c => c.keys()).then(r => window.__kept = r.length)"
+                self.assertTrue(page.wait_for(f"{kept} && window.__kept >= {len(pictures_for(ratio)) + 7}", 10))
+                time.sleep(0.5)
+                asked = sorted(self.server.requests)
+                self.assertEqual([p for p in set(asked) if asked.count(p) > 1], [], asked)
+                dense = sorted(os.path.basename(p.split("?", 1)[0]) for p in asked if "@" in p)
+                self.assertEqual(dense, pictures_for(ratio))
+
     def zoom(self, percent):
         # As a zoom does it: the same window, its CSS pixels fewer as the ratio grows.
         ratio = percent / 100
@@ -122,12 +145,12 @@ class LatePictureTest(PageCase):
         self.expect(START, "the 1x background doubled")
         self.click("PravyKozaImg")
         self.expect(GOAT, "the game plays")
-        # It comes late: the game keeps drawing what it drew until the factor
-        # changes, and from then on uses it.
+        # It comes late: drawn from the next frame on, and the game goes on.
         self.server.let_go("pozadie@2x.png")
-        time.sleep(0.5)
+        self.composer._pictures["pozadie"] = real
+        self.expect(GOAT, "the background for 2 once it came")
         self.click("Image2")
-        self.expect_still(START, "the goat ashore, the doubled background still")
+        self.expect(START, "the goat ashore")
         # Zoomed out to a ratio of 1 (the same window, twice the CSS pixels), and back.
         self.page.send("Emulation.setDeviceMetricsOverride", {"width": 2048, "height": 1536,
                                                               "deviceScaleFactor": 1, "mobile": False})
@@ -136,8 +159,7 @@ class LatePictureTest(PageCase):
         self.page.send("Emulation.setDeviceMetricsOverride", {"width": 1024, "height": 768,
                                                               "deviceScaleFactor": 2, "mobile": False})
         self.compose_at(2)
-        self.composer._pictures["pozadie"] = real
-        self.expect(START, "the background for 2, once the factor changed")
+        self.expect(START, "the background for 2 after the zoom there and back")
 
     def test_a_quick_second_zoom_waits_for_its_own_pictures(self):
         # 100 % to 200 % and at once 300 %, the pictures for 3 coming a second
@@ -242,7 +264,7 @@ class PosterTest(PageCase):
         self.assertTrue(page.wait_for("(() => { const p = document.getElementById('zarno-poster'); "
                                       "return p.complete && p.naturalWidth > 0; })()"), "no poster")
         # The poster of the screen's factor, chosen by the browser from the sizes the picture is shown at.
-        self.assertIn(f"/poster-{self.factor}.png", page.evaluate("document.getElementById('zarno-poster').currentSrc"))
+        self.assertIn(f"/poster-{self.factor}.webp", page.evaluate("document.getElementById('zarno-poster').currentSrc"))
         self.assertEqual(page.evaluate("[document.getElementById('zarno').classList.contains('waiting'), "
                                        "getComputedStyle(document.getElementById('zarno-poster')).cursor]"),
                          [True, "progress"])
@@ -469,11 +491,11 @@ class SiteTest(unittest.TestCase):
             return response.read(), response.headers
 
     def test_compressed_versioned_files(self):
-        page, headers = self.get("")
-        self.assertEqual(headers["Cache-Control"], "no-cache")
+        page, page_headers = self.get("")
+        self.assertEqual(page_headers["Cache-Control"], "no-cache")
         names = re.findall(r'"([\w.@-]+)\?v=(\w+)"', page.decode())
         self.assertEqual(sorted(n for n, _ in names),
-                         ["poster-1.png", "zarno-kept.js", "zarno.css", "zarno.ico", "zarno.js", "zarno.wasm",
+                         ["poster-1.webp", "zarno-kept.js", "zarno.css", "zarno.ico", "zarno.js", "zarno.wasm",
                           "zarno.webmanifest"])
         for name, version in names:
             with open(os.path.join(ARGS.site, name), "rb") as f:
@@ -483,8 +505,8 @@ class SiteTest(unittest.TestCase):
                 with self.subTest(name=name, encoding=encoding):
                     body, headers = self.get(f"{name}?v={version}", encoding)
                     # A PNG is compressed already: sent as it is.
-                    self.assertEqual(headers["Content-Encoding"], None if name.endswith(".png") else encoding)
-                    if name.endswith(".png"):
+                    self.assertEqual(headers["Content-Encoding"], None if name.endswith((".png", ".webp")) else encoding)
+                    if name.endswith((".png", ".webp")):
                         encoding = None
                     self.assertEqual(headers["Cache-Control"], "public, max-age=31536000, immutable")
                     if encoding == "br":
@@ -493,8 +515,96 @@ class SiteTest(unittest.TestCase):
                     elif encoding == "gzip":
                         body = gzip.decompress(body)
                     self.assertEqual(body, original)
+        # The page's ETag brings a 304 and no body.
+        request = urllib.request.Request(self.base, headers={"If-None-Match": page_headers["ETag"]})
+        with self.assertRaises(urllib.error.HTTPError) as answer:
+            urllib.request.urlopen(request)
+        self.assertEqual(answer.exception.code, 304)
         # The module carries no raw picture.
         self.assertLessEqual(os.path.getsize(os.path.join(ARGS.site, "zarno.wasm")), 450 * 1000)
+
+
+class ServerTest(unittest.TestCase):
+    """platform/web/serve.py's answers to a table of requests, on a small folder of its own."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="zarno-serve-")
+        site = os.path.join(cls.folder, "site")
+        os.makedirs(os.path.join(site, "empty"))
+        outside = os.path.join(cls.folder, "outside")
+        os.makedirs(outside)
+        files = {"index.html": b"<p>page</p>", "a.js": b"plain", "a.js.br": b"brotli", "a.js.gz": b"gzip",
+                 "../outside/secret.txt": b"secret"}
+        for name, data in files.items():
+            with open(os.path.join(site, name), "wb") as f:
+                f.write(data)
+        os.symlink(os.path.join(outside, "secret.txt"), os.path.join(site, "secret.txt"))
+        os.symlink(outside, os.path.join(site, "out"))
+        cls.proc = subprocess.Popen(["/usr/bin/python3", SERVE, site, "0"], stdout=subprocess.PIPE, text=True)
+        cls.port = int(re.search(r"http://127\.0\.0\.1:(\d+)/", cls.proc.stdout.readline()).group(1))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.proc.terminate()
+        cls.proc.wait()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def ask(self, path, **headers):
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=20)
+        try:
+            connection.request("GET", path, headers=headers)
+            response = connection.getresponse()
+            return response.status, response.getheader("Content-Encoding"), response.read()
+        finally:
+            connection.close()
+
+    def test_the_table_of_requests(self):
+        etag = http.client.HTTPConnection("127.0.0.1", self.port)
+        etag.request("GET", "/a.js", headers={"Accept-Encoding": "br"})
+        tag = etag.getresponse().getheader("ETag")
+        etag.close()
+        self.assertTrue(tag)
+        for path, headers, answer in [
+            ("/a.js", {}, (200, None, b"plain")),
+            ("/a%00.js", {}, (400, None, None)),
+            ("/a.js%00", {}, (400, None, None)),
+            ("/secret.txt", {}, (404, None, None)),            # a link to a file out of the site
+            ("/out/secret.txt", {}, (404, None, None)),        # through a link to a folder out of it
+            ("/../outside/secret.txt", {}, (404, None, None)),
+            ("/empty/", {}, (404, None, None)),                # no listing of a folder
+            ("/", {}, (200, None, b"<p>page</p>")),
+            ("/a.js", {"Accept-Encoding": "br;q=0, gzip;q=0"}, (200, None, b"plain")),
+            ("/a.js", {"Accept-Encoding": "br;q=0, gzip"}, (200, "gzip", b"gzip")),
+            ("/a.js", {"Accept-Encoding": "BR"}, (200, "br", b"brotli")),
+            ("/a.js", {"Accept-Encoding": "GZip;Q=1"}, (200, "gzip", b"gzip")),
+            ("/a.js", {"Accept-Encoding": "*"}, (200, "br", b"brotli")),
+            ("/a.js", {"Accept-Encoding": "br", "If-None-Match": tag}, (304, None, b"")),
+            ("/a.js", {"Accept-Encoding": "br", "If-None-Match": f'"other", W/{tag}'}, (304, None, b"")),
+            ("/a.js", {"If-None-Match": tag}, (200, None, b"plain")),   # another encoding is another tag
+        ]:
+            with self.subTest(path=path, headers=headers):
+                status, encoding, body = self.ask(path, **headers)
+                self.assertEqual((status, encoding), answer[:2])
+                if answer[2] is not None:
+                    self.assertEqual(body, answer[2])
+                else:
+                    self.assertNotIn(b"secret", body)
+        # A folder asked for without its slash is sent to its own address.
+        connection = http.client.HTTPConnection("127.0.0.1", self.port)
+        connection.request("GET", "/empty?x=1")
+        response = connection.getresponse()
+        self.assertEqual((response.status, response.getheader("Location")), (301, "/empty/?x=1"))
+        connection.close()
+
+    def test_a_silent_connection_is_dropped(self):
+        for sent in (b"", b"GET / HTTP/1.1\r\n"):   # nothing at all, and a request that stops halfway
+            with self.subTest(sent=sent), socket.create_connection(("127.0.0.1", self.port)) as s:
+                s.sendall(sent)
+                s.settimeout(30)
+                start = time.monotonic()
+                self.assertEqual(s.recv(100), b"", "the server answered or kept the connection")
+                self.assertGreater(time.monotonic() - start, 5, "dropped long before 10 s")
 
 
 class InstallTest(PageCase):
@@ -534,7 +644,7 @@ class OfflineTest(PageCase):
         self.assertEqual(len(first), 1)
         # Beside the site's own files, those this visit used: the poster of its factor.
         self.assertTrue(page.wait_for(f"caches.open({first[0]!r}).then(c => c.keys()).then(k => window.__kept = "
-                                      "k.map(r => r.url)) && (window.__kept || []).some(u => u.includes('/poster-1.png'))",
+                                      "k.map(r => r.url)) && (window.__kept || []).some(u => u.includes('/poster-1.webp'))",
                                       10), page.evaluate("window.__kept"))
         # A new version of the site at the same address: its worker takes
         # over and removes the old cache; the next load is the new page.

@@ -19,6 +19,8 @@ import sys
 import time
 import unittest
 
+import numpy as np
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import chromium  # noqa: E402
@@ -28,6 +30,8 @@ from test_web import CLICK_GAP, HELP, START, SUBPATH, WON_SAID, PageCase, eating
 from harness.looks import keep_shot  # noqa: E402
 
 AXE = None                 # axe-core's script, read once
+PAGE_BACKGROUND = (0xF0, 0xF0, 0xF0)   # the page around the picture
+RING = (0x1A, 0x5F, 0xB4)              # the ring of the keys' focus
 # The page's button for the rules, found as a player finds it: by its name.
 HELP_BUTTON = "[...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'Pravidlá')"
 
@@ -89,6 +93,39 @@ class InEveryBrowser:
                         f"(screenshot {self.keep(screen, 'screen')})")
         self.assertEqual(page.console_errors, [])
 
+    def test_the_focus_ring_for_the_keys_alone_outside_the_picture(self):
+        # Judged from the screen: the picture exact at its place, and the two
+        # pixels around it the page's own (no ring) or the ring's blue all round.
+        page = self.open()
+        self.expect(START, "first picture")
+        box = page.canvas_box()
+        x, y = int(box["left"]), int(box["top"])
+
+        def screen_around(state, what):
+            picture = self.expect(state, what)
+            screen = page.screenshot()
+            shown = screen[y:y + 478, x:x + 633]
+            self.assertTrue((shown == picture).all(),
+                            f"{what}: {(shown != picture).any(axis=2).sum()} pixels of the picture differ on the "
+                            f"screen (screenshot {self.keep(screen, 'screen')})")
+            frame = np.ones(screen.shape[:2], bool)
+            frame[y - 2:y + 478 + 2, x - 2:x + 633 + 2] = False
+            frame = ~frame
+            frame[y:y + 478, x:x + 633] = False
+            return screen[frame]
+
+        self.click("LavyKozaImg")   # a zone that does nothing now
+        ring = screen_around(START, "after a press of the mouse")
+        self.assertTrue((ring == PAGE_BACKGROUND).all(), f"a ring after a press: {np.unique(ring, axis=0)}")
+        self.press_key("2")
+        loaded = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        ring = screen_around(loaded, "after a key")
+        self.assertTrue((ring == RING).all(), f"no whole ring after a key: {np.unique(ring, axis=0)}")
+        self.touch = True
+        self.click("LavyKozaImg")
+        ring = screen_around(loaded, "after a tap")
+        self.assertTrue((ring == PAGE_BACKGROUND).all(), f"a ring after a tap: {np.unique(ring, axis=0)}")
+
     def test_winning_game(self):
         self.open()
         self.expect(START, "first picture")
@@ -114,6 +151,32 @@ class InEveryBrowser:
         self.assertTrue(self.page.wait_for("!document.getElementById('zarno-message').open"), "OK did not close it")
         self.press_key("2")
         self.expect(START.copy(right={"vlk", "kapusta"}, cargo="koza"), "2 after the help: the goat in the boat")
+
+    def test_a_crossing_wakes_the_page_twice_a_tick_at_most(self):
+        # Every callback of the page's timers and every message it posts is
+        # counted (the script kept on every page), the ticks by the frames the
+        # page puts on its canvas.
+        self.open()
+        self.expect(START, "first picture")
+        self.page.evaluate("""(() => {
+            window.__zarnoPuts = 0;
+            const put0 = CanvasRenderingContext2D.prototype.putImageData;
+            CanvasRenderingContext2D.prototype.putImageData = function () {
+                window.__zarnoPuts++;
+                return put0.apply(this, arguments);
+            };
+        })()""")
+        kinds = ("timeouts", "intervals", "frames", "messages")
+        before = self.page.evaluate("window.__zarnoCounts")
+        self.click("PravyChodImg")
+        self.expect(START.copy(boat="left"), "crossed")
+        time.sleep(0.3)
+        after = self.page.evaluate("window.__zarnoCounts")
+        woke = {k: after[k] - before[k] for k in kinds}
+        ticks = self.page.evaluate("window.__zarnoPuts")
+        self.assertGreaterEqual(ticks, 30, "a crossing's frames")
+        self.assertEqual((woke["intervals"], woke["frames"], woke["messages"]), (0, 0, 0), woke)
+        self.assertLessEqual(woke["timeouts"], 2 * ticks, f"{woke['timeouts']} wake-ups for {ticks} frames")
 
     def test_no_accessibility_violations(self):
         # Every rule axe has, none left out: the first picture, the help open, a won game.

@@ -490,6 +490,32 @@ class DensityChangeTest(PageCase):
         self.expect(goat.copy(boat="left", left={"koza"}, cargo=None), "the ratio back at 1")
         self.assertEqual(len(self.dense_requests()), len(DenseScreenTest.PICTURES))
 
+    def test_pictures_missed_offline_come_back_online(self):
+        # Offline, a zoom to 200 % draws at 2 from the 1x pictures, their pixels
+        # doubled, and asks the network for nothing; back online, the pictures
+        # painted for 2 come and are drawn, the game going on as it was.
+        page = self.open()
+        self.expect(START, "first picture at 1x")
+        goat = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        self.click("PravyKozaImg")
+        self.expect(goat, "goat into the boat at 1x")
+        page.offline()
+        self.assertTrue(page.wait_for("navigator.onLine === false", 5))
+        self.set_ratio(2)
+        self.assertTrue(page.wait_for("document.getElementById('zarno').width === 1266", 10), "no change to 2 offline")
+        self.compose_at(2)
+        small = Composer(ARGS.resources)
+        for name in DenseScreenTest.PICTURES:
+            self.composer._pictures[name] = small.picture(name).repeat(2, axis=0).repeat(2, axis=1)
+        self.expect(goat, "offline at 2: the 1x pictures doubled")
+        self.assertEqual(self.dense_requests(), [])
+        page.offline(False)
+        self.compose_at(2)
+        self.expect(goat, "back online: the pictures painted for 2")
+        self.assertEqual(self.dense_requests(), sorted(f"{p}@2x.png" for p in DenseScreenTest.PICTURES))
+        self.play([("goat across at 2x", "PravyChodImg", goat.copy(boat="left", left={"koza"}, cargo=None), False)])
+        # No failed request reported (the test's own reading of the canvas draws a warning).
+        self.assertEqual([e for e in page.console_errors if not e.startswith("Canvas2D: Multiple readback")], [])
 
     def test_zoom_with_a_picture_that_is_a_page(self):
         # The server answers kapusta@2x.png with a page and status 200: the zoom
