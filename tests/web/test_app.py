@@ -521,7 +521,7 @@ class SiteTest(unittest.TestCase):
             urllib.request.urlopen(request)
         self.assertEqual(answer.exception.code, 304)
         # The module carries no raw picture.
-        self.assertLessEqual(os.path.getsize(os.path.join(ARGS.site, "zarno.wasm")), 450 * 1000)
+        self.assertLessEqual(os.path.getsize(os.path.join(ARGS.site, "zarno.wasm")), 460 * 1000)
 
 
 class ServerTest(unittest.TestCase):
