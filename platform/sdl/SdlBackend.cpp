@@ -267,9 +267,11 @@ void TSdlBackend::SetIconSizes()
     // half the game's own work at the start, so it comes after the first frame.
     if (icon_.Width() == 0)
         return;
-    std::vector<TPixels> images;
-    images.push_back(std::move(icon_));
+    // One at a time: the largest (256 x 256) alone is 512 KB as the property's longs.
+    const TPixels boat = std::move(icon_);
     icon_ = TPixels();
+    if (!AddIconImage(window_, boat, true))
+        return;
     for (int side = 16; side <= 256; ++side) {
         const std::string name = spec_.IconResource + "_" + std::to_string(side);
         const auto data = FindResourceData(name, TResourceType::RCData);
@@ -280,10 +282,9 @@ void TSdlBackend::SetIconSizes()
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x)
                 painted.Set(x, y, painted.At(x, y) | (alpha.At(x, y) << 24));
-        images.push_back(std::move(painted));
+        alpha = TPixels();
+        AddIconImage(window_, painted, false);
     }
-    if (images.size() > 1)
-        SetIconImages(window_, images);
 }
 
 void TSdlBackend::Blit(const IClientFrame& client)
