@@ -217,25 +217,23 @@ void SetTitleBarHints(SDL_Window* window, const TWindowSpec& spec)
     XFlush(display);
 }
 
-bool AddIconImage(SDL_Window* window, const TPixels& image, bool first)
+void AddIconItems(std::vector<unsigned long>& items, const TPixels& image)
 {
-    // SDL_SetWindowIcon gives _NET_WM_ICON one picture; the property holds any
-    // number, each its width, its height and its pixels, 32-bit items held in
-    // longs. Each is added whole, so the property is a list of whole images
-    // whenever the window manager reads it.
-    Display* display = nullptr;
-    Window xwindow = 0;
-    if (!X11Of(window, display, xwindow))
-        return false;
-    std::vector<unsigned long> items;
-    items.reserve(2 + std::size_t(image.Width()) * std::size_t(image.Height()));
     items.push_back(static_cast<unsigned long>(image.Width()));
     items.push_back(static_cast<unsigned long>(image.Height()));
     for (int y = 0; y < image.Height(); ++y)
         items.insert(items.end(), image.Row(y), image.Row(y) + image.Width());
-    XChangeProperty(display, xwindow, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
-                    first ? PropModeReplace : PropModeAppend, reinterpret_cast<const unsigned char*>(items.data()),
-                    int(items.size()));
+}
+
+bool SetIconImages(SDL_Window* window, const std::vector<unsigned long>& items)
+{
+    // SDL_SetWindowIcon gives _NET_WM_ICON one picture; the property holds any number.
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (!X11Of(window, display, xwindow))
+        return false;
+    XChangeProperty(display, xwindow, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(items.data()), int(items.size()));
     XFlush(display);
     return true;
 }
