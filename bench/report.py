@@ -241,7 +241,8 @@ def main():
                 calls = f", {g['idle_calls']} wait calls returned" if g["idle_calls"] is not None else ""
                 row("game: wake-ups in 10 s idle", f"{g['idle_wakeups']} (CPU {g['idle_cpu_ms']:.0f} ms{calls})", "0",
                     yes(g["idle_wakeups"] == 0))
-                row("game: peak RSS", f"{g['rss_mb']:.1f} MiB", "≤ 16 MB", yes(g["rss_mb"] * 1.048576 <= 16))
+                row("game: peak RSS (largest of the runs)", f"{g['rss_mb']:.1f} MiB ({g['rss_mb'] * 1.048576:.1f} MB)",
+                    "≤ 13 MB", yes(g["rss_mb"] * 1.048576 <= 13))
                 window_note = None
             except Exception as error:
                 window_note = f"the game's window figures failed: {error}"
