@@ -10,6 +10,7 @@
 #include "tests/Zones.h"
 #include "window/Unit1.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -71,6 +72,30 @@ void TBenchGame::ToGoatEatsCabbage()
     boat->SetPosition(fromX_, fromY_);
     CurrentScene->Redraw();
     DrawEatenMessage(*CurrentScene);
+    Form1->TakeDamage();
+}
+
+void TBenchGame::PastTheLeftEdgeAndANewGame()
+{
+    const auto click = [](const char* zone) {
+        const TClientPoint p = ZonePoint(zone);
+        const int scale = Form1->PixelScale();
+        Headless().Click(p.X * scale, p.Y * scale);
+    };
+    click("PravyKozaImg");
+    click("PravyChodImg");
+    Headless().Advance(1600);
+    Require(CurrentScene->GetCasovac() == nullptr, "the goat's crossing did not end");
+    int leftmost = CurrentScene->GetLodka()->GetX();
+    click("PravyChodImg");
+    for (int tick = 0; tick < 32; ++tick) {
+        Headless().Advance(50);
+        leftmost = std::min(leftmost, CurrentScene->GetLodka()->GetX());
+    }
+    Require(leftmost < 0, "the boat did not go past the left edge");
+    click("ZnovuImage");
+    auto* right = dynamic_cast<TZarnoBreh*>(CurrentScene->GetPravyBreh());
+    Require(right && right->GetVlk() && right->GetKoza() && right->GetKapusta(), "no new game");
     Form1->TakeDamage();
 }
 

@@ -23,6 +23,12 @@ public:
     // and the message is on the canvas. Throws when the game is not there.
     void ToGoatEatsCabbage();
 
+    // Takes the goat over, sends the boat with the right bank's ferryman
+    // from the left bank past the canvas's left edge and back, and starts a
+    // new game: the canvas has drawn past its edge, and the game is at its
+    // first picture again. Throws when the game is not there.
+    void PastTheLeftEdgeAndANewGame();
+
     // The number of pure red pixels in the message band of the canvas.
     int MessagePixels() const;
 

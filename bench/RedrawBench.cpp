@@ -133,6 +133,28 @@ void BM_CrossingFrameAt(benchmark::State& state)
         double(composed) / double(state.iterations()) / (double(client.Width()) * client.Height());
 }
 
+// The same frame at a factor (the argument) in a game started after the
+// boat was sent past the canvas's left edge: the canvas keeps no more than
+// it kept before, so the frame costs what BM_CrossingFrameAt does.
+void BM_CrossingFrameAfterTheEdgeAt(benchmark::State& state)
+{
+    const int scale = int(state.range(0));
+    TBenchGame game(scale);
+    try {
+        game.PastTheLeftEdgeAndANewGame();
+        game.ToGoatEatsCabbage();
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    TPixels client(633 * scale, 478 * scale);
+    for (auto _ : state) {
+        game.CrossingFrame(client);
+        benchmark::ClobberMemory();
+    }
+    state.counters["kept"] = double(game.Canvas().KeptDrawings());
+}
+
 // A repaint and its present at a factor (the argument): the first picture
 // drawn on the canvas, then the whole client area composed row by row as a
 // backend presents it (the headless backend keeps it as the screen).
@@ -328,6 +350,7 @@ BENCHMARK(BM_Redraw_CrossingWithMessage);
 BENCHMARK(BM_Sdl_Standard);
 BENCHMARK(BM_Floor_FrameCopyAt)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK(BM_CrossingFrameAt)->Arg(1)->Arg(2)->Arg(3);
+BENCHMARK(BM_CrossingFrameAfterTheEdgeAt)->Arg(1)->Arg(3);
 BENCHMARK(BM_RedrawPresent)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK(BM_RedrawAt)->Arg(1)->Arg(2);
 BENCHMARK(BM_PresentAt)->Arg(1)->Arg(2);

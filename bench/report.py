@@ -193,6 +193,10 @@ def main():
         row(f"a crossing frame with its message at factor {s} (step, repaint, composing the damage)",
             f"{frame / 1000:.1f} µs", f"{frame / copy:.3f} × the frame copy at {s} ({copy / 1000:.1f} µs; goal ≤ {FRAME_GOAL})",
             yes(frame / copy <= FRAME_GOAL))
+    for s in (1, 3):
+        after, frame = t[f"BM_CrossingFrameAfterTheEdgeAt/{s}"], t[f"BM_CrossingFrameAt/{s}"]
+        row(f"  the same at {s} in a game after the boat went past the canvas's left edge", f"{after / 1000:.1f} µs",
+            f"{after / frame:.2f} × the crossing frame at {s} of a fresh game (goal ≤ 1.2)", yes(after / frame <= 1.2))
     row("  part: background at (1, 1)", us("BM_Part_Background"), f"{ratio('BM_Part_Background'):.2f} × floor", "")
     row("  part: banks and boat, canvas in cache", us("BM_Part_Sprites"), f"{ratio('BM_Part_Sprites'):.2f} × floor", "")
     row("  part: the message line", us("BM_Part_Message"), f"{ratio('BM_Part_Message'):.2f} × floor", "")
@@ -237,7 +241,8 @@ def main():
                 calls = f", {g['idle_calls']} wait calls returned" if g["idle_calls"] is not None else ""
                 row("game: wake-ups in 10 s idle", f"{g['idle_wakeups']} (CPU {g['idle_cpu_ms']:.0f} ms{calls})", "0",
                     yes(g["idle_wakeups"] == 0))
-                row("game: peak RSS", f"{g['rss_mb']:.1f} MiB", "≤ 16 MB", yes(g["rss_mb"] * 1.048576 <= 16))
+                row("game: peak RSS (largest of the runs)", f"{g['rss_mb']:.1f} MiB ({g['rss_mb'] * 1.048576:.1f} MB)",
+                    "≤ 13 MB", yes(g["rss_mb"] * 1.048576 <= 13))
                 window_note = None
             except Exception as error:
                 window_note = f"the game's window figures failed: {error}"

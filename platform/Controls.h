@@ -66,12 +66,17 @@ public:
 
     TControl* AsControl() override { return this; }
     bool Contains(int x, int y) const { return x >= Left && y >= Top && x < Left + Width && y < Top + Height; }
-    // Whether the point is no further than `reach` pixels from the control's rectangle (Contains for 0).
-    bool Within(int x, int y, int reach) const
+    // The square of the distance from the point to the nearest pixel of the control's rectangle (0 inside it).
+    std::int64_t DistanceSquared(int x, int y) const
     {
         const std::int64_t dx = x < Left ? Left - x : x >= Left + Width ? x - (Left + Width - 1) : 0;
         const std::int64_t dy = y < Top ? Top - y : y >= Top + Height ? y - (Top + Height - 1) : 0;
-        return dx * dx + dy * dy <= std::int64_t(reach) * reach && Width > 0 && Height > 0;
+        return dx * dx + dy * dy;
+    }
+    // Whether the point is no further than `reach` pixels from the control's rectangle (Contains for 0).
+    bool Within(int x, int y, int reach) const
+    {
+        return DistanceSquared(x, y) <= std::int64_t(reach) * reach && Width > 0 && Height > 0;
     }
     virtual void Click();
     // Draws the control's part of the rectangle `part` of the window's client

@@ -59,14 +59,20 @@ TControl* TForm::ControlToPress(int x, int y, int reach) const
     TControl* at = ControlAtPos(x, y);
     if (reach <= 0 || (at && at->OnClick))
         return at;
-    // The nearest by distance to the rectangle; of two as near, the topmost.
+    // The nearest by distance to the rectangle within the reach; of two as
+    // near, the topmost (the first met from the top).
     TControl* nearest = nullptr;
-    for (int r = 1; r <= reach && !nearest; ++r)
-        for (int i = ComponentCount() - 1; i >= 0 && !nearest; --i) {
-            auto* control = dynamic_cast<TControl*>(Components(i));
-            if (control && control->Visible && control->Enabled && control->OnClick && control->Within(x, y, r))
-                nearest = control;
+    std::int64_t nearestDistance = 0;
+    for (int i = ComponentCount() - 1; i >= 0; --i) {
+        auto* control = dynamic_cast<TControl*>(Components(i));
+        if (!control || !control->Visible || !control->Enabled || !control->OnClick || !control->Within(x, y, reach))
+            continue;
+        const std::int64_t distance = control->DistanceSquared(x, y);
+        if (!nearest || distance < nearestDistance) {
+            nearest = control;
+            nearestDistance = distance;
         }
+    }
     return nearest ? nearest : at;
 }
 

@@ -414,9 +414,27 @@ bool TCanvas::TDrawing::Same(const TDrawing& other) const
            Extent == other.Extent && (Picture || (Text == other.Text && Brush == other.Brush && Font == other.Font));
 }
 
+namespace {
+
+// What of `box` lies outside `cover`, as at most four rectangles: the rows
+// above and below it, and the columns left and right of it between them.
+std::vector<TRect> Outside(const TRect& box, const TRect& cover)
+{
+    const TRect c = cover.Clipped(box);
+    if (c.Empty())
+        return {box};
+    std::vector<TRect> bands;
+    for (const TRect& r : {TRect{box.Left, box.Top, box.Right, c.Top}, TRect{box.Left, c.Bottom, box.Right, box.Bottom},
+                           TRect{box.Left, c.Top, c.Left, c.Bottom}, TRect{c.Right, c.Top, box.Right, c.Bottom}})
+        if (!r.Empty())
+            bands.push_back(r);
+    return bands;
+}
+
+} // namespace
+
 void TCanvas::Keep(TDrawing drawing, int x0, int y0, int x1, int y1)
 {
-    // The drawings that an opaque picture covers entirely are not needed to draw the canvas again.
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, Width());
@@ -424,11 +442,58 @@ void TCanvas::Keep(TDrawing drawing, int x0, int y0, int x1, int y1)
     if (x0 >= x1 || y0 >= y1)
         return;
     drawing.Extent = {x0, y0, x1, y1};
-    const bool covers = drawing.Picture && !drawing.Transparent &&
-                        (keptX0_ >= keptX1_ || (x0 <= keptX0_ && y0 <= keptY0_ && x1 >= keptX1_ && y1 >= keptY1_));
-    if (covers) {
-        kept_.clear();
-        keptX0_ = keptY0_ = keptX1_ = keptY1_ = 0;
+    if (drawing.Picture && !drawing.Transparent) {
+        // Each drawing that an opaque picture covers by itself is not needed
+        // to draw the canvas again.
+        const TRect cover = drawing.Extent;
+        const auto under = [&cover](const TDrawing& d) { return cover.Clipped(d.Extent) == d.Extent; };
+        TRect around;
+        std::size_t left = 0;
+        for (const TDrawing& d : kept_)
+            if (!under(d)) {
+                around = left++ == 0 ? d.Extent
+                                     : TRect{std::min(around.Left, d.Extent.Left), std::min(around.Top, d.Extent.Top),
+                                             std::max(around.Right, d.Extent.Right),
+                                             std::max(around.Bottom, d.Extent.Bottom)};
+            }
+        // Those that reach past it (sprites that went over the canvas's edge,
+        // where the picture never comes) show only outside it: what the
+        // raster shows there is kept as a picture or a few instead, so that
+        // such leftovers do not pile up for the rest of the canvas's life.
+        const std::vector<TRect> parts = left > 0 ? Outside(around, cover) : std::vector<TRect>{};
+        if (left > parts.size()) {
+            Update();
+            std::vector<TDrawing> shown;
+            for (const TRect& part : parts) {
+                TPixels pixels(part.Width() * scale_, part.Height() * scale_);
+                CopyBlock(pixels.Row(0), std::size_t(pixels.Stride()),
+                          target_->Row(part.Top * scale_) + part.Left * scale_, std::size_t(target_->Stride()),
+                          std::size_t(pixels.Width()), std::size_t(pixels.Height()));
+                shown.push_back({std::make_shared<const TPictureData>(std::move(pixels), std::string(), scale_), false,
+                                 part.Left, part.Top, {}, {}, {}, part});
+            }
+            // The raster shows those pictures with the covered drawings over
+            // them, but for what the others left under the new picture: that
+            // is painted again at the next update.
+            painted_ = shown;
+            for (std::size_t k = 0; k < kept_.size(); ++k) {
+                const TDrawing& d = kept_[k];
+                if (under(d)) {
+                    painted_.push_back(d);
+                    continue;
+                }
+                // Unless a picture drawn after it covers that part again.
+                const TRect inside = d.Extent.Clipped(cover);
+                const bool again = std::any_of(kept_.begin() + std::ptrdiff_t(k) + 1, kept_.end(), [&](const TDrawing& e) {
+                    return e.Picture && !e.Transparent && under(e) && inside.Clipped(e.Extent) == inside;
+                });
+                if (!inside.Empty() && !again)
+                    stale_.Add(inside);
+            }
+            kept_ = std::move(shown);
+        } else {
+            std::erase_if(kept_, under);
+        }
     }
     // A canvas that is never covered keeps its picture as it is now instead of an ever longer list.
     constexpr std::size_t kMostKept = 64;
@@ -437,19 +502,8 @@ void TCanvas::Keep(TDrawing drawing, int x0, int y0, int x1, int y1)
         auto now = std::make_shared<const TPictureData>(*target_, std::string(), scale_);
         kept_.clear();
         kept_.push_back({std::move(now), false, 0, 0, {}, {}, {}, {0, 0, Width(), Height()}});
-        keptX0_ = keptY0_ = 0;
-        keptX1_ = Width();
-        keptY1_ = Height();
         // That picture is the raster as it is.
         painted_ = kept_;
-    }
-    if (keptX0_ >= keptX1_) {
-        keptX0_ = x0, keptY0_ = y0, keptX1_ = x1, keptY1_ = y1;
-    } else {
-        keptX0_ = std::min(keptX0_, x0);
-        keptY0_ = std::min(keptY0_, y0);
-        keptX1_ = std::max(keptX1_, x1);
-        keptY1_ = std::max(keptY1_, y1);
     }
     kept_.push_back(std::move(drawing));
     behind_ = true;
@@ -469,7 +523,7 @@ void TCanvas::Update() const
     std::size_t first = 0;
     while (first < n && first < m && painted_[first].Same(kept_[first]))
         ++first;
-    if (first == n) {
+    if (first == n && stale_.Empty()) {
         // Only drawn over what the raster shows: the new drawings are painted on it as they are.
         TRegion added;
         for (std::size_t k = n; k < m; ++k) {
@@ -490,7 +544,7 @@ void TCanvas::Update() const
         for (std::size_t j = b; j-- > 0;)
             at(i, j) = painted_[first + i].Same(kept_[first + j]) ? std::uint8_t(at(i + 1, j + 1) + 1)
                                                                   : std::max(at(i + 1, j), at(i, j + 1));
-    TRegion changed;
+    TRegion changed = std::exchange(stale_, TRegion());
     std::size_t i = 0, j = 0;
     while (i < a || j < b) {
         if (i < a && j < b && painted_[first + i].Same(kept_[first + j])) {
@@ -558,6 +612,7 @@ void TCanvas::Retarget(TPixels& target, int scale)
                 TextExtent(drawing.X, drawing.Y, drawing.Text, drawing.Font, drawing.Brush).Clipped({0, 0, Width(), Height()});
     painted_ = kept_;
     behind_ = false;
+    stale_.Clear();
     damage_.Clear();
     damage_.Add(TRect{0, 0, Width(), Height()});
     Changed();

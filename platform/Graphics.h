@@ -272,14 +272,14 @@ private:
     std::function<void()> onChange_;
     int scale_;
     std::vector<TDrawing> kept_;
-    // What the kept drawings cover, in canvas pixels; empty when x0 >= x1.
-    int keptX0_ = 0, keptY0_ = 0, keptX1_ = 0, keptY1_ = 0;
     // The drawings the raster shows, and whether kept_ says more; the
     // pixels painted since the damage was last taken. The raster is brought
     // up to date when read, so these change then.
     mutable std::vector<TDrawing> painted_;
     mutable bool behind_ = false;
     mutable TRegion damage_;
+    // What the raster shows otherwise than the drawings painted_ says, to be painted again.
+    mutable TRegion stale_;
 };
 
 // The picture cache behind LoadFromResourceName: decoded on first use. Cleared

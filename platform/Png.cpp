@@ -49,13 +49,17 @@ bool IsPng(std::span<const std::uint8_t> data)
 // when they are sound. The size is taken from the header here, so that a
 // picture of the wrong size is refused before anything is decoded, and an
 // empty first image data chunk is refused because stb_image copies it from a
-// null buffer.
+// null buffer. A palette picture needs a palette of a colour for every index
+// its bit depth can write: stb_image reads an index past the palette from
+// memory it never filled, and the indexes themselves are known only once
+// decoded, so a shorter palette is refused.
 std::string ChunkFault(std::span<const std::uint8_t> data, int& width, int& height)
 {
     if (!IsPng(data))
         return "it is not a PNG file";
     std::size_t at = 8;
     bool first = true, imageData = false;
+    unsigned depth = 0, colour = 0, paletteColours = 0;
     while (true) {
         if (data.size() - at < 8)
             return first ? "it has no header" : "it ends before its last chunk";
@@ -72,7 +76,8 @@ std::string ChunkFault(std::span<const std::uint8_t> data, int& width, int& heig
                 return "its header gives a size of " + std::to_string(w) + " x " + std::to_string(h) + " pixels";
             // The bit depths PNG allows with the colour type (bit n: a depth of n),
             // the one compression and filter method, and no interlace but Adam7.
-            const unsigned depth = body[8], colour = body[9];
+            depth = body[8];
+            colour = body[9];
             const unsigned depths = colour == 0                                 ? 0x10116u
                                     : colour == 3                               ? 0x116u
                                     : colour == 2 || colour == 4 || colour == 6 ? 0x10100u
@@ -82,9 +87,22 @@ std::string ChunkFault(std::span<const std::uint8_t> data, int& width, int& heig
             width = int(w);
             height = int(h);
             first = false;
+        } else if (type == "PLTE") {
+            if (length == 0 || length % 3 != 0 || length > 3 * 256 || paletteColours != 0 || imageData)
+                return "its palette is damaged";
+            paletteColours = length / 3;
+            if (colour == 3 && paletteColours < 1u << depth)
+                return "its palette has " + std::to_string(paletteColours) +
+                       (paletteColours == 1 ? " colour" : " colours") + " for " + std::to_string(depth) +
+                       "-bit indexes, which may name " + std::to_string(1u << depth);
+        } else if (type == "tRNS" && colour == 3) {
+            if (length > paletteColours)
+                return "its transparency is given for more colours than its palette has";
         } else if (type == "IDAT") {
             if (length == 0 && !imageData)
                 return "its first image data chunk is empty";
+            if (colour == 3 && paletteColours == 0)
+                return "it has no palette";
             imageData = true;
         } else if (type == "IEND") {
             return imageData ? "" : "it has no image data";

@@ -3,11 +3,13 @@
 // presenting it through the SDL backend. Prints the figures as one JSON line.
 //
 // Usage: zarno_present_bench [crossings]   (needs a display, e.g. a private Xvfb)
+#include "platform/Backend.h"
 #include "platform/Forms.h"
 #include "window/Unit1.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -44,6 +46,12 @@ int main(int argc, char** argv)
     Form1->MarkPainted();
     backend.RevealWindow(Form1->NextFrame());
 
+    // The loop's clock: each tick comes at its deadline. A timer switched on
+    // outside a step (by a handler called here, not by an event) starts at the
+    // next step, so a step with no event follows each click and each tick, as
+    // the loop makes one after each wait.
+    std::int64_t nowUs = 0;
+    const auto step = [&application, &nowUs] { application.Step(TEvent{}, nowUs); };
     std::vector<double> tick, compose, present, frame, unchanged;
     bool toLeft = true;
     for (int c = 0; c < crossings; ++c) {
@@ -52,12 +60,11 @@ int main(int argc, char** argv)
         else
             Form1->Button3Click(nullptr);
         toLeft = !toLeft;
-        // Started outside a step of the loop, the crossing's timer waits for one: it counts from here.
-        if (Form1->Timer1->Waiting())
-            Form1->Timer1->Start(0);
+        step();
         while (auto deadline = Form1->Timer1->DeadlineUs()) {
+            nowUs = *deadline;
             const auto t0 = Clock::now();
-            Form1->Timer1->Fire(*deadline);
+            Form1->Timer1->Fire(nowUs);
             const auto t1 = Clock::now();
             const TFormPicture picture = Form1->NextFrame(); // the canvas paints what changed
             Form1->MarkPainted();
@@ -72,6 +79,7 @@ int main(int argc, char** argv)
             const auto t4 = Clock::now();
             backend.Present(Form1->NextFrame());
             unchanged.push_back(Ms(Clock::now() - t4));
+            step();
         }
     }
     if (frame.empty()) {

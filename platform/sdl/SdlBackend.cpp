@@ -12,6 +12,7 @@
 #include "platform/System.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <climits>
@@ -99,6 +100,12 @@ constexpr int kFrameAnswerMs = 1000;
 
 TSdlBackend::TSdlBackend()
 {
+    // glibc raises its threshold for mapping a block of its own to the size
+    // of the largest one given back, so after a dense picture's decoding
+    // buffers (megabytes) every smaller block comes from the heap, which
+    // keeps what is freed: fixed at its first value, each large block goes
+    // back to the system when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // The software framebuffer: a GL context would cost some 90 MB and a slower present.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A small windowed puzzle: the desktop may composite it and blank the screen as usual.
@@ -321,23 +328,33 @@ void TSdlBackend::SetIconSizes()
     // half the game's own work at the start, so it comes after the first frame.
     if (icon_.Width() == 0)
         return;
-    std::vector<TPixels> images;
-    images.push_back(std::move(icon_));
+    // The property's items are as many longs as the pictures have pixels (a
+    // megabyte), made in one buffer of that size, and each painted size is
+    // decoded into it in turn, so that only one is held decoded at once.
+    std::vector<int> sides;
+    for (int side = 16; side <= 256; ++side)
+        if (FindResourceData(spec_.IconResource + "_" + std::to_string(side), TResourceType::RCData))
+            sides.push_back(side);
+    if (sides.empty())
+        return;
+    std::size_t count = 2 + std::size_t(icon_.Width()) * std::size_t(icon_.Height());
+    for (const int side : sides)
+        count += 2 + std::size_t(side) * std::size_t(side);
+    std::vector<unsigned long> items;
+    items.reserve(count);
+    AddIconItems(items, icon_);
     icon_ = TPixels();
-    for (int side = 16; side <= 256; ++side) {
+    for (const int side : sides) {
         const std::string name = spec_.IconResource + "_" + std::to_string(side);
-        const auto data = FindResourceData(name, TResourceType::RCData);
-        if (!data)
-            continue;
         TPixels alpha;
-        TPixels painted = DecodePng(*data, name, side, side, &alpha);
+        TPixels painted = DecodePng(*FindResourceData(name, TResourceType::RCData), name, side, side, &alpha);
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x)
                 painted.Set(x, y, painted.At(x, y) | (alpha.At(x, y) << 24));
-        images.push_back(std::move(painted));
+        alpha = TPixels();
+        AddIconItems(items, painted);
     }
-    if (images.size() > 1)
-        SetIconImages(window_, images);
+    SetIconImages(window_, items);
 }
 
 void TSdlBackend::Blit(const IClientFrame& client)

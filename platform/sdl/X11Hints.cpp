@@ -218,22 +218,21 @@ void SetTitleBarHints(SDL_Window* window, const TWindowSpec& spec)
     XFlush(display);
 }
 
-bool SetIconImages(SDL_Window* window, std::span<const TPixels> images)
+void AddIconItems(std::vector<unsigned long>& items, const TPixels& image)
 {
-    // SDL_SetWindowIcon gives _NET_WM_ICON one picture; the property holds any
-    // number, each its width, its height and its pixels, 32-bit items held in longs.
+    items.push_back(static_cast<unsigned long>(image.Width()));
+    items.push_back(static_cast<unsigned long>(image.Height()));
+    for (int y = 0; y < image.Height(); ++y)
+        items.insert(items.end(), image.Row(y), image.Row(y) + image.Width());
+}
+
+bool SetIconImages(SDL_Window* window, const std::vector<unsigned long>& items)
+{
+    // SDL_SetWindowIcon gives _NET_WM_ICON one picture; the property holds any number.
     Display* display = nullptr;
     Window xwindow = 0;
     if (!X11Of(window, display, xwindow))
         return false;
-    std::vector<unsigned long> items;
-    for (const TPixels& image : images) {
-        items.push_back(static_cast<unsigned long>(image.Width()));
-        items.push_back(static_cast<unsigned long>(image.Height()));
-        for (int y = 0; y < image.Height(); ++y)
-            for (int x = 0; x < image.Width(); ++x)
-                items.push_back(image.At(x, y));
-    }
     XChangeProperty(display, xwindow, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(items.data()), int(items.size()));
     XFlush(display);

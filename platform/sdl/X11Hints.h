@@ -18,9 +18,12 @@ struct SDL_Window;
 // nothing on other window systems.
 void SetTitleBarHints(SDL_Window* window, const TWindowSpec& spec);
 
-// On X11, sets _NET_WM_ICON to `images`, each 0xAARRGGBB pixels, the window
-// manager picking the size it shows. Returns false on other window systems.
-bool SetIconImages(SDL_Window* window, std::span<const TPixels> images);
+// Adds an image of 0xAARRGGBB pixels to the items of _NET_WM_ICON: its
+// width, its height and its pixels, 32-bit items held in longs as Xlib wants.
+void AddIconItems(std::vector<unsigned long>& items, const TPixels& image);
+// On X11, sets _NET_WM_ICON to the images whose items are `items`, the
+// window manager picking the size it shows. Returns false on other window systems.
+bool SetIconImages(SDL_Window* window, const std::vector<unsigned long>& items);
 
 // The Xft.dpi value of the X server's resource database, what desktops set
 // when the user picks a scale (SDL does not read it), with its fraction; 0

@@ -2,15 +2,16 @@
 # by them through tools/backends.sh).
 native=Linux
 deps_build="g++ pkg-config libsdl2-dev libx11-dev libsystemd-dev libspeechd-dev libwayland-dev fonts-dejavu-core"
-deps_test="xvfb xdotool x11-utils xfonts-base openbox metacity zenity python3 python3-xlib python3-pil python3-numpy
+deps_test="libbenchmark-dev xvfb xdotool x11-utils xfonts-base openbox metacity zenity python3 python3-xlib python3-pil python3-numpy
     tesseract-ocr tesseract-ocr-slk dbus-daemon python3-jeepney appstream desktop-file-utils strace lintian
     sway grim xwayland libwayland-dev libwayland-bin libxkbcommon-dev xkb-data
     libegl1 libgl1-mesa-dri libdecor-0-plugin-1-cairo"
 
 backend_test() {
+    # With the benchmarks, each of which runs once, briefly, among the tests.
     stage "Linux, SDL window: build"
-    if configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARNO_BACKEND=sdl; then
-        stage "Linux: unit, game, property, fault and artwork tests"
+    if configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARNO_BACKEND=sdl -DZARNO_BENCH=ON; then
+        stage "Linux: unit, game, property, fault and artwork tests, the benchmarks once"
         run_ctest build/test -j "$jobs" -LE 'e2e|wayland'
         stage "Linux: end-to-end tests of the real program"
         run_ctest build/test -j 4 -L e2e

@@ -61,3 +61,11 @@ at = png.index(b"IDAT") - 4
 # The restart picture for 2 cut off in the middle of its image data.
 png = (resources / "znovu@2x.png").read_bytes()
 (data / "znovu@2x-truncated.png").write_bytes(png[:len(png) // 2])
+
+# A palette picture of the cabbage's size for 2 whose palette has one colour,
+# while its pixels name the colours 1 to 255.
+width, height = 162, 158
+rows = b"".join(b"\0" + bytes((x + y) % 255 + 1 for x in range(width)) for y in range(height))
+(data / "kapusta@2x-short-palette.png").write_bytes(
+    b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0)) +
+    chunk(b"PLTE", bytes((40, 160, 40))) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))

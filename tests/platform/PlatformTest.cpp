@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 
 #include <cstring>
+#include <random>
 #include <fstream>
 #include <iterator>
 
@@ -279,6 +280,60 @@ TEST(Drawing, ACanvasAtAScaleDrawsAtThatScaleAndDrawsItsPictureAgainAtAnother)
     moved.Retarget(again, 2);
     EXPECT_EQ(FirstDifference(again, atTwo), "");
     EXPECT_EQ(moved.PixelScale(), 2);
+}
+
+TEST(Drawing, ACanvasPaintedAsItGoesShowsWhatPaintingEverythingInOrderShowsAndKeepsOneFramesDrawings)
+{
+    // Frames as the scene draws them: an opaque ground at (1, 1) that never
+    // covers the canvas's first column and row, then sprites, some of them
+    // past the edges, and now and then an opaque piece. The raster is read
+    // after some frames only. Whatever was drawn, it equals every drawing
+    // painted in order on white, also drawn again at twice the scale, and the
+    // canvas keeps no more than the last frame's drawings and a picture of
+    // what the sprites left in the column and one of the row outside the ground.
+    std::mt19937 random(29);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const TColor W = clWhite;
+    TPixels groundPixels(48, 36, RGBColor(0, 90, 0));
+    for (int y = 0; y < 36; ++y)
+        groundPixels.Set(y % 48, y, RGBColor(0, 0, 200));
+    TBitmap ground;
+    ground.Assign(std::make_shared<const TPictureData>(groundPixels));
+    std::vector<std::unique_ptr<TBitmap>> sprites;
+    for (int k = 0; k < 4; ++k) {
+        TPixels pixels(pick(3, 12), pick(3, 12), RGBColor(pick(0, 254), pick(0, 254), pick(0, 254)));
+        for (int n = 0; n < 10; ++n)
+            pixels.Set(pick(0, pixels.Width() - 1), pick(0, pixels.Height() - 1), W);
+        pixels.Set(0, pixels.Height() - 1, W);
+        sprites.push_back(std::make_unique<TBitmap>());
+        sprites.back()->Assign(std::make_shared<const TPictureData>(pixels));
+        sprites.back()->Transparent = k < 3;
+    }
+    TPixels raster(49, 37), expected(49, 37);
+    TCanvas canvas(raster);
+    const auto paint = [&](int x, int y, TBitmap& bitmap) {
+        const TPixels& src = bitmap.Pixels();
+        for (int sy = 0; sy < src.Height(); ++sy)
+            for (int sx = 0; sx < src.Width(); ++sx)
+                if (x + sx >= 0 && y + sy >= 0 && x + sx < 49 && y + sy < 37 && (!bitmap.Transparent || src.At(sx, sy) != W))
+                    expected.Set(x + sx, y + sy, src.At(sx, sy));
+        canvas.Draw(x, y, bitmap);
+    };
+    for (int frame = 0; frame < 400; ++frame) {
+        paint(1, 1, ground);
+        const int drawn = pick(1, 5);
+        for (int k = 0; k < drawn; ++k) {
+            TBitmap& sprite = *sprites[std::size_t(pick(0, 3))];
+            paint(pick(-14, 52), pick(-14, 40), sprite);
+        }
+        if (pick(0, 2) == 0)
+            continue;
+        ASSERT_EQ(FirstDifference(canvas.Target(), expected), "") << "frame " << frame;
+        ASSERT_LE(canvas.KeptDrawings(), std::size_t(drawn + 3)) << "frame " << frame;
+    }
+    TPixels twice(98, 74);
+    canvas.Retarget(twice, 2);
+    EXPECT_EQ(FirstDifference(twice, Rescaled(expected, 1, 2)), "");
 }
 
 TEST(Resources, NamesAreFoundWithoutRegardToCaseAndAMissingOneIsNamed)

@@ -222,6 +222,25 @@ class TouchTest(PhoneCase):
                 time.sleep(0.6)
 
 
+    def test_a_tap_between_two_zones_goes_to_the_nearer_one(self):
+        # At the start client (471, 249) lies 6.08 client pixels from the
+        # cabbage's zone and 7 from the ferryman's, both within a finger's
+        # reach: the cabbage goes into the boat, and the boat stays.
+        cabbage = START.copy(right={"vlk", "koza"}, cargo="kapusta")
+        for ratio in (1, 2):
+            with self.subTest(ratio=ratio):
+                if getattr(self, "page", None):
+                    self.page.close()
+                self.viewport, self.scale = (1024, 768), ratio
+                page = self.open()
+                self.compose_at(ratio)
+                self.expect(START, f"first picture at a ratio of {ratio}")
+                page.touch("touchStart", [self.at((471, 249))])
+                page.touch("touchEnd", [])
+                self.expect(cabbage, "the cabbage into the boat")
+                self.expect_still(cabbage, "the boat stays")
+
+
 class EdgeTest(PageCase):
     def test_the_canvas_lands_on_whole_device_pixels(self):
         page = self.open()

@@ -196,7 +196,38 @@ TEST_F(Damage, EveryStepOfAGameAtOneAndTwo)
         steps.push_back({"the help box and its return", [this] { Screen().Key(Vk::F1); }, {}});
         steps.push_back({"the same density told again (a whole repaint)",
                          [scale] { Headless().ChangeDensity({96.0 * scale, 0, 0, 0, 0}); }, {}});
+        // The goat over, then the right bank's ferryman clicked with the boat
+        // at the left bank: the boat goes away past the canvas's left edge
+        // and back. Played again after a new game, the canvas keeps the
+        // drawings it kept at each step of the same play before (and what
+        // the boat left beyond the background's edge, as one picture), not
+        // ever more.
+        const auto goatOver = [&] {
+            const std::size_t first = steps.size();
+            steps.push_back(Click("PravyKozaImg"));
+            steps.push_back(Click("PravyChodImg"));
+            for (int n = 1; n <= 29; ++n)
+                steps.push_back(Tick(n, scale, nullptr));
+            steps.push_back({"the arrival", [this] { Screen().Advance(50); }, {}});
+            return first;
+        };
+        const std::size_t before = goatOver();
+        steps.push_back(Click("PravyChodImg"));
+        for (int n = 1; n <= 29; ++n)
+            steps.push_back(Tick(n, scale, nullptr));
+        steps.push_back({"the return", [this] { Screen().Advance(50); }, {}});
+        steps.push_back(Click("ZnovuImage"));
+        const std::size_t after = goatOver();
+        std::vector<std::size_t> kept(steps.size());
+        for (std::size_t k = 0; k < steps.size(); ++k)
+            steps[k].Act = [act = steps[k].Act, &kept, k] {
+                act();
+                kept[k] = CurrentScene->GetCanvas()->KeptDrawings();
+            };
         Check(steps, scale);
+        for (std::size_t k = 0; k < steps.size() - after; ++k)
+            EXPECT_LE(kept[after + k], kept[before + k] + 1)
+                << steps[after + k].Name << " after the boat went past the edge: drawings kept";
         TearDown();
     }
 }

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "Zones.h"
 
+#include "model/Naklad.h"
 #include "model/ZarnoBreh.h"
 #include "model/ZarnoLodka.h"
 #include "scene/Zarno.h"
@@ -227,6 +228,16 @@ TEST_F(Game, AFingerMayMissAZoneByItsReachTheMouseMayNot)
     // Within a zone a finger's press is that zone's, however near another one is.
     Screen().Tap(kPravyKoza.X, kPravyKoza.Y, 8);
     EXPECT_NE(checked_cast<TZarnoLodka>(CurrentScene->GetLodka())->GetNaklad(), nullptr);
+    // Off every zone it goes to the nearest: at the start, (471, 249) lies
+    // 6.08 pixels from the cabbage's zone (its corner at 470, 243) and 7
+    // from the ferryman's (column 464), both within a reach of 7 and 8.
+    for (const int reach : {7, 8}) {
+        Click(kZnovu);
+        Screen().Tap(471, 249, reach);
+        EXPECT_NE(dynamic_cast<TKapusta*>(checked_cast<TZarnoLodka>(CurrentScene->GetLodka())->GetNaklad()), nullptr)
+            << "reach " << reach << ": the cabbage is not in the boat";
+        EXPECT_EQ(CurrentScene->GetCasovac(), nullptr) << "reach " << reach << ": the boat crosses";
+    }
 }
 
 TEST_F(Game, CrossingWithAnEmptyBoatLeavingAllThreeEatsNothing)
