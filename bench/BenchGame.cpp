@@ -26,7 +26,7 @@ void Require(bool condition, const std::string& what)
 
 TBenchGame::TBenchGame(int scale) : application_(std::make_unique<TApplication>())
 {
-    SetHeadlessDensity({96 * scale, 0, 0, 0, 0});
+    SetHeadlessDensity({96.0 * scale, 0, 0, 0, 0});
     Application->Initialize();
     SetHeadlessDensity({});
     Application->CreateForm(Form1);

@@ -437,7 +437,7 @@ void TEventPlayer::ChangeFactor(int factor)
 {
     event_ = "density factor " + std::to_string(factor);
     const TState before = *last_;
-    Headless().ChangeDensity({96 * factor, 0, 0, 0, 0});
+    Headless().ChangeDensity({96.0 * factor, 0, 0, 0, 0});
     if (Headless().Spec().PixelScale != factor || Form1->PixelScale() != factor)
         Violation("the window is at factor " + std::to_string(Headless().Spec().PixelScale) + ", its form at " +
                       std::to_string(Form1->PixelScale()) + " instead of " + std::to_string(factor),
