@@ -6,7 +6,7 @@
 // text says, or the error is an EReadError whose text names the definition and
 // a line of it; any other outcome is a finding.
 #include "platform/FormDefinition.h"
-#include "platform/Forms.h"
+#include "platform/Application.h"
 
 #include <cstdio>
 #include <cstdlib>

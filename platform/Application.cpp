@@ -1,7 +1,7 @@
 // The application object: its forms, showing the main one, and the message
 // loop's step (what each event does, then the timer that is due, the
 // present, and the pointer's shape).
-#include "platform/Forms.h"
+#include "platform/Application.h"
 
 #include "platform/Text.h"
 
@@ -22,6 +22,8 @@ int FloorDiv(int a, int b)
 
 TApplication::TApplication() : TComponent(nullptr)
 {
+    if (Application)
+        throw EInvalidOperation("A second application cannot be made while one lives");
     Application = this;
 }
 
@@ -130,10 +132,13 @@ void TApplication::Dispatch(const TEvent& event)
             TEvent inClient = event;
             std::tie(inClient.X, inClient.Y) = *pointer_;
             inClient.Reach = event.Reach / mainForm_->PixelScale();
-            if (event.Kind == TEventKind::MouseDown)
-                mainForm_->MouseDown(inClient);
-            else
-                mainForm_->MouseUp(inClient);
+            // A release may complete a click, whose handler runs under the guard.
+            Guard([this, &event, &inClient] {
+                if (event.Kind == TEventKind::MouseDown)
+                    mainForm_->MouseDown(inClient);
+                else
+                    mainForm_->MouseUp(inClient);
+            });
         }
         break;
     }
@@ -159,7 +164,7 @@ void TApplication::Dispatch(const TEvent& event)
         break;
     case TEventKind::KeyDown:
         if (mainForm_)
-            mainForm_->KeyDown(event);
+            Guard([this, &event] { mainForm_->KeyDown(event); });
         break;
     case TEventKind::Expose:
         if (mainForm_)
@@ -206,7 +211,10 @@ void TApplication::Run()
 
 void TApplication::Step(const TEvent& event, std::int64_t nowUs)
 {
-    if (!backend_ || terminated_)
+    // A window system that runs a loop of its own inside a step (a message
+    // box, a moved window) may step again from there: that step is refused,
+    // here for every backend, so no handler ever runs inside another.
+    if (!backend_ || terminated_ || stepping_)
         return;
     stepTimeUs_ = nowUs;
     stepping_ = true;

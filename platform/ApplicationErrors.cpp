@@ -1,6 +1,6 @@
 // The error report: handlers run under a guard, and what escapes them, or a
 // picture found unusable, is shown in the error box while the game goes on.
-#include "platform/Forms.h"
+#include "platform/Application.h"
 
 #include "platform/Text.h"
 

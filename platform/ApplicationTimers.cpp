@@ -1,5 +1,5 @@
 // The application's timers: the deadlines the loop waits for, and firing the one that is due.
-#include "platform/Forms.h"
+#include "platform/Application.h"
 
 #include <algorithm>
 
@@ -11,6 +11,11 @@ void TApplication::AddTimer(TTimer* timer)
 void TApplication::RemoveTimer(TTimer* timer)
 {
     timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
+}
+
+std::optional<std::int64_t> TApplication::SteppingAt() const
+{
+    return stepping_ ? stepTimeUs_ : std::nullopt;
 }
 
 std::optional<std::int64_t> TApplication::NextDeadlineUs() const

@@ -163,8 +163,13 @@ class ILoop {
 public:
     // Handles `event` (TEventKind::None when only time has passed) at `nowUs`
     // on the backend's clock, fires the timer that is due by then, and
-    // presents the client area if it changed.
+    // presents the client area if it changed. A step asked for while one
+    // runs (from a window system's own loop inside it) is refused and does
+    // nothing: a backend need not guard against that itself.
     virtual void Step(const TEvent& event, std::int64_t nowUs) = 0;
+    // True while a step runs: a backend that serves a window system's own
+    // loop steps from there only when this is false.
+    virtual bool Stepping() const = 0;
     // The earliest timer deadline on the backend's clock; none while no timer
     // runs. A deadline already past asks for a step at once.
     virtual std::optional<std::int64_t> NextDeadlineUs() const = 0;

@@ -2,7 +2,6 @@
 #include "platform/Controls.h"
 
 #include "platform/DefinitionReader.h"
-#include "platform/Forms.h"
 #include "platform/PixelKernels.h"
 #include "platform/Png.h"
 #include "platform/Resources.h"
@@ -41,14 +40,6 @@ TComponent* TComponent::FindComponent(std::string_view name) const
     return nullptr;
 }
 
-TForm* TComponent::OwnerForm() const
-{
-    for (TComponent* c = const_cast<TComponent*>(this); c; c = c->Owner())
-        if (auto* form = dynamic_cast<TForm*>(c))
-            return form;
-    return nullptr;
-}
-
 bool TComponent::ApplyProperty(const TDefProperty&, const TDefReader&)
 {
     return false;
@@ -78,8 +69,7 @@ bool TControl::PaintsOpaque() const
 
 void TControl::Invalidate()
 {
-    if (TForm* form = OwnerForm())
-        form->MarkDirty();
+    LookChanged();
 }
 
 bool TControl::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
@@ -117,8 +107,7 @@ TImage::TImage(TComponent* Owner) : TControl(Owner)
 TCanvas* TImage::Canvas()
 {
     if (picture_.Empty()) {
-        const TForm* form = OwnerForm();
-        picture_.SetSize(Width, Height, form ? form->PixelScale() : 1);
+        picture_.SetSize(Width, Height, ShownScale());
         Invalidate();
     }
     return picture_.Canvas();
@@ -198,16 +187,16 @@ bool TImage::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
     return true;
 }
 
-TTimer::TTimer(TComponent* Owner) : TComponent(Owner)
+TTimer::TTimer(TComponent* Owner) : TComponent(Owner), host_(TimerHost())
 {
-    if (Application)
-        Application->AddTimer(this);
+    if (host_)
+        host_->AddTimer(this);
 }
 
 TTimer::~TTimer()
 {
-    if (Application)
-        Application->RemoveTimer(this);
+    if (host_)
+        host_->RemoveTimer(this);
 }
 
 bool TTimer::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
@@ -250,10 +239,10 @@ void TTimer::Update()
 {
     deadline_.reset();
     waiting_ = false;
-    if (!enabled_ || interval_ == 0 || !onTimer_ || !Application)
+    if (!enabled_ || interval_ == 0 || !onTimer_ || !host_)
         return;
-    if (Application->Stepping())
-        deadline_ = *Application->StepTimeUs() + IntervalUs();
+    if (const auto nowUs = host_->SteppingAt())
+        deadline_ = *nowUs + IntervalUs();
     else
         waiting_ = true;
 }

@@ -12,9 +12,23 @@
 #include <vector>
 
 class TControl;
-class TForm;
+class TTimer;
 class TDefReader;
 struct TDefProperty;
+
+// What runs the timers of the components it holds (the loop): a timer joins
+// it when made and leaves it when destroyed, and counts its interval from the
+// time of the step being handled.
+class ITimerHost {
+public:
+    virtual void AddTimer(TTimer* timer) = 0;
+    virtual void RemoveTimer(TTimer* timer) = 0;
+    // The time of the step being handled, on the loop's microsecond clock; none outside a step.
+    virtual std::optional<std::int64_t> SteppingAt() const = 0;
+
+protected:
+    ~ITimerHost() = default;
+};
 
 class TComponent : public TObject {
 public:
@@ -32,14 +46,25 @@ public:
     // form at every frame, where a dynamic_cast would cost a type search each.
     virtual TControl* AsControl() { return nullptr; }
 
-    // The form this component belongs to, found through its owners.
-    TForm* OwnerForm() const;
-
     // Reads one property of the window definition; false when this kind has
     // no property of that name. A kind reads its own and hands the rest to its base.
     virtual bool ApplyProperty(const TDefProperty& p, const TDefReader& reader);
     // Called once the window definition has given all of the component's properties.
     virtual void Loaded() {}
+
+protected:
+    // What a component is handed by those that hold it, asked through its
+    // owners (each hands on its owner's unless it answers itself): that a
+    // control's look changed (the form then presents again), the screen
+    // pixels per client pixel it is shown at (the form's scale; 1 outside a
+    // form), and what runs its timers (the loop; none outside one).
+    virtual void LookChanged()
+    {
+        if (owner_)
+            owner_->LookChanged();
+    }
+    virtual int ShownScale() const { return owner_ ? owner_->ShownScale() : 1; }
+    virtual ITimerHost* TimerHost() { return owner_ ? owner_->TimerHost() : nullptr; }
 
 private:
     TComponent* owner_;
@@ -150,6 +175,8 @@ public:
     std::uint32_t Interval() const { return interval_; }
     void SetInterval(std::uint32_t value);
     const TNotifyEvent& OnTimer() const { return onTimer_; }
+    // What runs it, found through its owners when it was made; none: it never fires.
+    ITimerHost* Host() const { return host_; }
     void SetOnTimer(TNotifyEvent handler);
 
     // Enabled, Interval, OnTimer.
@@ -170,6 +197,7 @@ private:
     void Update();
     std::int64_t IntervalUs() const { return std::int64_t(interval_) * 1000; }
 
+    ITimerHost* host_;
     bool enabled_ = true;
     std::uint32_t interval_ = 1000;
     TNotifyEvent onTimer_;

@@ -6,6 +6,8 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <set>
+#include <typeinfo>
 
 // ---------------------------------------------------------------- TForm
 
@@ -196,15 +198,15 @@ void TForm::MouseUp(const TEvent& event)
         ignoreRelease_ = false;
         return;
     }
-    if (pressed && pressed->Within(event.X, event.Y, event.Reach) && Application)
-        Application->Guard([pressed] { pressed->Click(); });
+    if (pressed && pressed->Within(event.X, event.Y, event.Reach))
+        pressed->Click();
 }
 
 void TForm::KeyDown(const TEvent& event)
 {
-    if (OnKeyDown && Application) {
+    if (OnKeyDown) {
         const TKeyEvent handler = OnKeyDown; // the handler may replace OnKeyDown while it runs
-        Application->Guard([this, &handler, &event] { handler(this, event.Key, event.Shift, event.Repeat); });
+        handler(this, event.Key, event.Shift, event.Repeat);
     }
 }
 
@@ -301,6 +303,30 @@ void TForm::LoadDefinition(std::string_view resourceName)
 
 void TForm::LoadDefinitionText(std::string_view text, std::string_view source)
 {
-    LoadFormDefinition(*this, text, source);
+    const TDefObject root = ParseFormDefinition(text, source);
+    const std::string formClass = DemangledName(typeid(*this));
+    if (root.ClassName != formClass)
+        DefinitionError(source, root.Line, "the definition is of class " + root.ClassName + ", not " + formClass);
+    const TDefReader reader(source, *this);
+    Name = root.Name;
+    for (const TDefProperty& p : root.Properties)
+        if (!ApplyProperty(p, reader))
+            reader.Fail(p, "unknown property " + p.Name + " of the form");
+    std::set<std::string> names;
+    for (const TDefObject& child : root.Children) {
+        if (!child.Children.empty())
+            DefinitionError(source, child.Children.front().Line, "components cannot hold components");
+        if (!names.insert(child.Name).second)
+            DefinitionError(source, child.Line, "a second component named " + child.Name);
+        TComponent* component = TComponentClassRegistry::Create(child.ClassName, this);
+        if (!component)
+            DefinitionError(source, child.Line, "unknown component kind " + child.ClassName);
+        component->Name = child.Name;
+        for (const TDefProperty& p : child.Properties)
+            if (!component->ApplyProperty(p, reader))
+                reader.Fail(p, "unknown property " + p.Name + " of " + child.ClassName);
+        component->Loaded();
+    }
+    MarkDirty();
 }
 

@@ -1,15 +1,14 @@
-// The form, the application object with its message loop, and the error report.
+// The form: its window settings, hit-testing, the click rules and the client picture.
 #pragma once
 
 #include "platform/Backend.h"
 #include "platform/Controls.h"
+#include "platform/DefinitionReader.h"
 #include "platform/FormDefinition.h"
 
-#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 class TFormPicture;
@@ -17,7 +16,10 @@ class TFormPicture;
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
 enum class TPosition { poDesigned, poDesktopCenter, poScreenCenter };
 
-class TForm : public TControl {
+// A form is built and driven by itself: the loop (TApplication) shows it and
+// hands it its input, and runs every handler it calls under its error guard;
+// a test may drive one without an application.
+class TForm : public TControl, public IHandlerTable {
 public:
     explicit TForm(TComponent* Owner);
     ~TForm() override;
@@ -46,12 +48,13 @@ public:
 
     // The handler of the given name, for the definition's event properties;
     // empty when the form has none of that name.
-    virtual TNotifyEvent MethodAddress(std::string_view name);
+    TNotifyEvent MethodAddress(std::string_view name) override;
     // The key handler of the given name, likewise.
-    virtual TKeyEvent KeyMethodAddress(std::string_view name);
+    TKeyEvent KeyMethodAddress(std::string_view name) override;
 
     // Builds the form's settings and components from a window definition resource.
     void LoadDefinition(std::string_view resourceName);
+    // The same from the text of a definition; errors name `source` and the line.
     void LoadDefinitionText(std::string_view text, std::string_view source);
 
     // Screen pixels per client pixel: the form's client area, its controls and
@@ -84,7 +87,8 @@ public:
         wholeDamaged_ = true;
     }
 
-    // Mouse input in client pixels, with the click rules applied here.
+    // Mouse input in client pixels, with the click rules applied here: a
+    // release that completes a click runs the control's OnClick.
     void MouseDown(const TEvent& event);
     void MouseUp(const TEvent& event);
     // A key press, to OnKeyDown.
@@ -104,6 +108,11 @@ public:
 
     // The form's settings in its window definition.
     bool ApplyProperty(const TDefProperty& p, const TDefReader& reader) override;
+
+protected:
+    // Its controls' looks and scale are the form's.
+    void LookChanged() override { MarkDirty(); }
+    int ShownScale() const override { return pixelScale_; }
 
 private:
     bool dirty_ = true;
@@ -140,127 +149,3 @@ private:
     std::vector<TPainter> controls_;
     TRegion damage_;
 };
-
-class TApplication : public TComponent, public ILoop {
-public:
-    TApplication();
-    ~TApplication() override;
-
-    std::string Title = "Zarno";
-
-    // Opens the connection to the window system.
-    void Initialize();
-
-    // Creates a form; the first one created becomes the main form once its
-    // constructor has finished.
-    template <class F>
-    void CreateForm(F*& reference)
-    {
-        reference = nullptr;
-        F* form = new F(this);
-        reference = form;
-        if (!mainForm_)
-            mainForm_ = form;
-    }
-
-    TForm* MainForm() const { return mainForm_; }
-
-    // Shows the main form (its show event first) and hands the loop to the
-    // backend. Returns when the window is closed, or at once where the host
-    // drives the loop (TLoopDriver::Host): the application then lives on for
-    // the host's calls (LivesOn()).
-    void Run();
-    // True while a loop that the host drives has not ended: the application
-    // must outlive the function that ran it.
-    bool LivesOn() const;
-    bool Terminated() const { return terminated_; }
-    void Terminate() { terminated_ = true; }
-
-    // One step of the message loop (ILoop).
-    void Step(const TEvent& event, std::int64_t nowUs) override;
-    std::optional<std::int64_t> NextDeadlineUs() const override;
-    bool Ended() const override { return terminated_; }
-
-    // A message box with the kind's icon and OK, titled with Title, showing
-    // `text` (Windows-1250); standard error where there is no window system.
-    void ShowMessageBox(TMessageKind kind, const std::string& text);
-    // Tells a screen reader what just happened and the state the game is in
-    // now (both Windows-1250; see IBackend::Announce).
-    void Announce(std::string_view saidCp1250, std::string_view stateCp1250);
-    // Which commands a host may offer outside the window can act now; the
-    // backend hears of it only when that changed (see IBackend::CommandsLive).
-    void SetCommandsLive(std::vector<TCommandLive> commands);
-    // The error report: the error box, showing the text with a full stop
-    // added when it does not end in one.
-    void ShowException(const std::exception& error);
-    // Runs an event handler; an error escaping it goes to the error report.
-    template <class F>
-    void Guard(F&& handler)
-    {
-        // The catching is done once, out of line, for every handler: each
-        // handler adds only its call.
-        RunGuarded([](void* h) { (*static_cast<std::remove_reference_t<F>*>(h))(); }, &handler);
-    }
-    void RunGuarded(void (*call)(void*), void* handler);
-
-    IBackend& Backend();
-    // The time of the step being handled (or of the last one), on the
-    // backend's clock as its steps tell it: microseconds, and whole
-    // milliseconds rounded down; none before the first step.
-    std::optional<std::int64_t> StepTimeUs() const { return stepTimeUs_; }
-    std::int64_t StepTimeMs() const { return stepTimeUs_.value_or(0) / 1000; }
-    // True while a step is being handled.
-    bool Stepping() const { return stepping_; }
-
-    // The timers whose deadlines the loop waits for.
-    void AddTimer(TTimer* timer);
-    void RemoveTimer(TTimer* timer);
-
-private:
-    void Dispatch(const TEvent& event);
-    // Follows the screen's density: the factor and the form's scale.
-    void FollowDensity(const TScreenDensity& density);
-    // A mouse event's point in the form's client pixels.
-    std::pair<int, int> ClientPoint(const TEvent& event) const;
-    // Timers started outside a step start at this step's time.
-    void StartWaitingTimers(std::int64_t nowUs);
-    void FireDueTimers(std::int64_t nowUs);
-    void PresentIfNeeded();
-    // Hands the main form's next frame to `present` (Present or RevealWindow).
-    // A frame the window could not take leaves the whole client area damaged,
-    // so that the next present shows what this one missed.
-    void PresentFrame(void (IBackend::*present)(const IClientFrame&));
-    // Shows the faults of pictures found unusable since the last report, each in an error box.
-    void ReportPictureFaults();
-    // Gives the pointer the shape for where it is and for the game's state now.
-    void UpdatePointerShape();
-
-    std::unique_ptr<IBackend> backend_;
-    TForm* mainForm_ = nullptr;
-    std::vector<TTimer*> timers_;
-    std::optional<std::int64_t> stepTimeUs_;
-    bool stepping_ = false;
-    bool attached_ = false; // the backend has the loop
-    bool shown_ = false;
-    bool terminated_ = false;
-    std::optional<std::pair<int, int>> pointer_; // where the pointer was last seen over the client area
-    TPointerShape pointerShape_ = TPointerShape::Arrow;
-    std::vector<TCommandLive> commandsLive_;
-};
-
-// The one application object, set while a TApplication exists.
-extern TApplication* Application;
-
-// The first component of class T among the main window's components, in their
-// order; nullptr when there is no main window or no such component.
-template <class T>
-T* FirstOfMainForm()
-{
-    TForm* form = Application ? Application->MainForm() : nullptr;
-    if (!form)
-        return nullptr;
-    for (int i = 0; i < form->ComponentCount(); ++i)
-        if (auto* found = dynamic_cast<T*>(form->Components(i)))
-            return found;
-    return nullptr;
-}

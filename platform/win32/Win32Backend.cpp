@@ -159,7 +159,6 @@ private:
     LARGE_INTEGER frequency_{};
     TDelayExecution delayExecution_ = nullptr;
     ILoop* loop_ = nullptr; // once attached
-    bool stepping_ = false;
     int systemLoops_ = 0;   // the system's own message loops we are inside of
     HANDLE systemLoopTimer_ = nullptr;
     bool finePeriod_ = false;
@@ -514,14 +513,9 @@ void TWin32Backend::HoldFinePeriod(bool on)
 
 void TWin32Backend::StepLoop(const TEvent& event)
 {
-    if (!loop_ || stepping_)
-        return;
-    stepping_ = true;
-    struct TDone {
-        bool& flag;
-        ~TDone() { flag = false; }
-    } done{stepping_};
-    loop_->Step(event, NowUs());
+    // A step asked for while one runs is refused by the loop itself.
+    if (loop_)
+        loop_->Step(event, NowUs());
 }
 
 void TWin32Backend::AttachLoop(ILoop& loop)
@@ -574,7 +568,7 @@ void TWin32Backend::ServeSystemLoop()
 {
     DisarmSystemLoopTimer();
     while (hwnd_) {
-        if (systemLoops_ == 0 || !loop_ || stepping_ || loop_->Ended())
+        if (systemLoops_ == 0 || !loop_ || loop_->Stepping() || loop_->Ended())
             return;
         if (!events_.empty()) {
             // What the system's loop dispatched to us comes first, in its order.

@@ -496,6 +496,75 @@ TEST_F(ClickRules, KeysReachOnKeyDownWithTheirModifiersAndRepeatFlagAndAnErrorTh
     EXPECT_EQ(form_->Lower, 1);
 }
 
+// A form built and driven by itself, with no application in the process:
+// its clicks and keys run their handlers, what a handler throws reaches the
+// caller (the loop is what guards them), and its timers run on what holds it.
+TEST(FormAlone, ClicksKeysAndTimersNeedNoApplication)
+{
+    ASSERT_EQ(Application, nullptr);
+    struct THost : public TComponent, public ITimerHost {
+        THost() : TComponent(nullptr) {}
+        std::vector<TTimer*> Timers;
+        std::optional<std::int64_t> Now;
+        void AddTimer(TTimer* timer) override { Timers.push_back(timer); }
+        void RemoveTimer(TTimer* timer) override { std::erase(Timers, timer); }
+        std::optional<std::int64_t> SteppingAt() const override { return Now; }
+
+    protected:
+        ITimerHost* TimerHost() override { return this; }
+    } host;
+    auto* form = new TForm(&host);
+    form->ClientWidth = form->Width = 100;
+    form->ClientHeight = form->Height = 100;
+    auto* zone = new TImage(form);
+    zone->Width = zone->Height = 50;
+    int clicks = 0;
+    std::vector<int> keys;
+    zone->OnClick = TNotifyEvent{[&clicks](TObject*) { ++clicks; }, &clicks, {}};
+    form->OnKeyDown = TKeyEvent{[&keys](TObject*, int key, TShiftState, bool) { keys.push_back(key); }, &keys, {}};
+    const TEvent press{TEventKind::MouseDown, 10, 10}, release{TEventKind::MouseUp, 10, 10};
+    form->MouseDown(press);
+    form->MouseUp(release);
+    form->KeyDown({TEventKind::KeyDown, 0, 0, TMouseButton::Left, false, 0, 'N'});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(keys, std::vector<int>{'N'});
+    zone->OnClick = TNotifyEvent{[](TObject*) { throw Exception("The zone broke"); }, form, {}};
+    form->MouseDown(press);
+    EXPECT_THROW(form->MouseUp(release), Exception);
+
+    // A timer joins what holds its form, counts from the time of the step it is started in, and leaves when destroyed.
+    auto* timer = new TTimer(form);
+    EXPECT_EQ(timer->Host(), &host);
+    EXPECT_EQ(host.Timers, std::vector<TTimer*>{timer});
+    host.Now = 1000;
+    timer->SetInterval(40);
+    timer->SetOnTimer(TNotifyEvent{[&clicks](TObject*) { ++clicks; }, &clicks, {}});
+    EXPECT_EQ(timer->DeadlineUs(), std::optional<std::int64_t>(41000));
+    timer->Fire(41000);
+    EXPECT_EQ(clicks, 2);
+    delete timer;
+    EXPECT_TRUE(host.Timers.empty());
+    // Outside anything that runs timers, a timer never fires.
+    TForm loose(nullptr);
+    TTimer* idle = new TTimer(&loose);
+    idle->SetOnTimer(TNotifyEvent{[&clicks](TObject*) { ++clicks; }, &clicks, {}});
+    EXPECT_EQ(idle->Host(), nullptr);
+    EXPECT_FALSE(idle->DeadlineUs().has_value());
+    EXPECT_FALSE(idle->Waiting());
+}
+
+TEST(OneApplication, ASecondOneWhileTheFirstLivesIsAnError)
+{
+    {
+        TApplication first;
+        EXPECT_THROW(TApplication second, EInvalidOperation);
+        EXPECT_EQ(Application, &first) << "the first one stays the application";
+    }
+    EXPECT_EQ(Application, nullptr);
+    TApplication again; // once the first is gone, another may be made
+    EXPECT_EQ(Application, &again);
+}
+
 TEST(ErrorReport, AFullStopIsAddedOnlyWhereTheTextLacksOne)
 {
     TApplication application;

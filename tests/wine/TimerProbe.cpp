@@ -6,7 +6,7 @@
 // between switching it on and its tick is the wait of the backend alone. After
 // 30 ticks it prints one line per tick, "tick <n> <microseconds>", and ends.
 #include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "platform/Application.h"
 
 #include <cstdint>
 #include <cstdio>
