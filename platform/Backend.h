@@ -23,10 +23,91 @@
 // Every backend implements every call. The ones not every window system has
 // are listed together at the end of IBackend (a density change, a screen
 // reader, commands offered outside the window); a backend without one says
-// so in its body, and each backend's header lists what it implements and
-// what it does not.
+// so in its body. What each backend does with each call is the one table
+// below, which each backend's header points to.
 //
-// Exactly one backend is compiled into a program; the build picks it by its
+// What each backend does, one row a part of the seam, one line a backend in
+// the order sdl, win32, web, headless ("no:" what it does not, and what
+// happens instead).
+//
+// The loop (LoopDriver, RunLoop, the clock of each step)
+//   sdl       its own: waits in SDL for the next event or deadline, never polling; a monotonic clock
+//   win32     its own: waits for the next message or deadline, the last stretch slept to a fraction of
+//             a millisecond, the system timer at 1 ms only while a timer runs; the performance counter;
+//             steps from a thread-pool timer while the system runs a loop of its own (a window moved
+//             by its title bar, the system menu, a held title-bar button)
+//   web       the page's: its input events and one timeout at the next deadline step it; nothing runs
+//             in between
+//   headless  the test's: each injected event or advance of its virtual clock steps it
+// The window (OpenWindow, RevealWindow, DisposeWindow with the spec)
+//   sdl       UTF-8 caption, fixed client size; title-bar buttons by the Motif hints on X11; centred once
+//             when first shown by the frame the window manager reports on X11; opacity below 255; the
+//             icon from its ICO resource at the factor, its painted sizes after the first frame; SDL's
+//             video drivers that show nothing refused as a failed start; no: more than one window
+//   win32     caption, client size through AdjustWindowRectEx, fixed or sizeable border, title-bar
+//             buttons, centred once when first shown, a layered window for opacity, the icon from the
+//             module's resources; no: more than one window
+//   web       the caption as the page's title, the canvas revealed with its first picture; no: frame,
+//             border icons, opacity or position (the page centres the picture itself)
+//   headless  the spec kept as given, for the test to read
+// Present (the frame's damage)
+//   sdl       composed into SDL's software framebuffer (no renderer, no OpenGL), only the damage sent
+//   win32     composed into the window's raster, shown unscaled at the client origin on WM_PAINT
+//   web       putImageData of the damaged rectangles alone, in bands
+//   headless  composed into the kept client raster; each present's damage recorded; a present that
+//             fails, when the test asks for one
+// The mouse (presses, releases, the capture)
+//   sdl       left, right and middle with the double-click flag; captured from a left press to its release
+//   win32     all three buttons, the second press of a double click flagged (CS_DBLCLKS); captured likewise
+//   web       mouse, touch and pen in client coordinates with the double-click flag, and a finger's or
+//             pen's reach; captured by the page
+//   headless  injected presses, releases, clicks and double clicks at client coordinates
+// The keys (KeyDown)
+//   sdl       presses with the repeat flag and the modifier keys; no: key releases, text input
+//   win32     WM_KEYDOWN: virtual-key codes, the repeat bit, the modifier keys; no: releases, text input
+//   web       while the page has the focus: Windows key codes, repeats and modifier keys marked
+//   headless  injected presses with the repeat flag and the modifier keys
+// The pointer (SetPointerTracking, SetPointerShape)
+//   sdl       motion while tracking is on (only the latest queued); SDL's arrow and hand cursors
+//   win32     motion while tracking is on; the arrow and the hand on WM_SETCURSOR
+//   web       the mouse's and the pen's motion while asked for; the canvas's cursor
+//   headless  motion delivered while tracking is on; the shape recorded
+// Message boxes (ShowMessageBox)
+//   sdl       SDL's box with the error or information icon; standard error where SDL cannot show one
+//   win32     MessageBoxW with the error or information icon and OK, owned by the main window once
+//             that is visible
+//   web       a modal dialog of the page
+//   headless  recorded, answered at once
+// The density at the start (Density)
+//   sdl       X11's Xft.dpi and the display's usable area, with the frame the window manager draws
+//   win32     the monitor's DPI, its work area and the frame at that DPI
+//   web       96 dpi times the factor the page chose for the size the picture is shown at; no limit of room
+//   headless  what the test sets
+// A density change (DensityChanged, then Rescale)
+//   sdl       no: X11 has one density per server; none is sent, so Rescale is never called
+//   win32     WM_DPICHANGED: the window goes where Windows suggests and takes the new size; the icons
+//             are reloaded at the new density's sizes
+//   web       a new factor, once its pictures are in: the canvas's backing store follows it
+//   headless  what the test changes; a resize that fails, when the test asks for one
+// A screen reader (Announce)
+//   sdl       no: dropped
+//   win32     no: dropped
+//   web       what happened, in a polite live region; the state, as the canvas's description
+//   headless  recorded
+// Commands outside the window (CommandsLive)
+//   sdl       no: dropped
+//   win32     no: dropped
+//   web       the buttons of the page's bar, enabled or disabled
+//   headless  recorded
+// The close box (Close) and exposure (Expose)
+//   sdl       the close box, SIGTERM and SIGINT; exposure
+//   win32     WM_CLOSE and WM_DESTROY; WM_PAINT
+//   web       no close box (the page lives on); the canvas's context restored
+//   headless  what the test injects
+// A step inside a step (a window system's own loop during a handler)
+//   all       refused by the loop (ILoop::Step); win32 serves the system's loops only while ILoop::Stepping
+//             is false
+//// Exactly one backend is compiled into a program; the build picks it by its
 // folder, one of the list ZARNO_BACKENDS (platform/sdl, platform/headless,
 // platform/web, platform/win32), and each folder holds all of its backend:
 // its code, its build, install and package rules, its tests' and its tools'

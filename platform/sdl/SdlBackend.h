@@ -3,24 +3,8 @@
 // the window has gone are done with Xlib on X11 only (X11Hints.h), and are
 // left out under another of SDL's video drivers.
 //
-// Implements: the window settings (UTF-8 caption, fixed client size, the
-// title-bar buttons through the Motif window-manager hints on X11, centring on
-// the desktop once when first shown, by the frame the window manager reports
-// on X11, opacity below 255, the icon from an ICO resource), refusing SDL's
-// video drivers that show nothing as a failed start, presenting the client raster through SDL's software framebuffer
-// (no renderer, no OpenGL), sleeping in SDL until the next event or deadline,
-// left/right/middle presses and releases with the double-click flag, the
-// mouse captured from a left press to its release, key presses with the repeat flag (no text input), pointer motion
-// while tracking is on (only the latest of those queued), the arrow and hand
-// pointers (SDL's system cursors), the window's close box and SIGTERM as
-// Close, exposure, the message boxes with the error or information icon
-// (standard error where SDL cannot show one), and the screen's density:
-// X11's Xft.dpi and the display's usable area, for the platform to choose its
-// factor; the icon at that factor.
-// Does not implement: key releases, resizing, a change of density while
-// running (X11 has one density per server: no DensityChanged, so Rescale is
-// never called), a screen reader's announcements or commands outside the
-// window (both dropped), colour keying, more than one window.
+// What it does with each call of the seam, and what it does not: the table
+// in platform/Backend.h.
 #pragma once
 
 #include "platform/Backend.h"
