@@ -102,6 +102,8 @@ void TApplication::FollowDensity(const TScreenDensity& density)
     if (!mainForm_)
         return;
     TForm& form = *mainForm_;
+    // What is still on its way for this density is drawn from the smaller pictures for now.
+    SetPicturesOnTheirWay(density.Pending);
     form.SetPixelScale(DensityFactor(density, form.ClientWidth, form.ClientHeight));
 }
 

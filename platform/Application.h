@@ -110,7 +110,8 @@ private:
     // A frame the window could not take leaves the whole client area damaged,
     // so that the next present shows what this one missed.
     void PresentFrame(void (IBackend::*present)(const IClientFrame&));
-    // Shows the faults of pictures found unusable since the last report, each in an error box.
+    // Shows the faults of pictures found unusable since the last report (the
+    // main form hands them over), each in an error box.
     void ReportPictureFaults();
     // Gives the pointer the shape for where it is and for the game's state now.
     void UpdatePointerShape();

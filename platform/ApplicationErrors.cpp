@@ -19,8 +19,9 @@ void TApplication::RunGuarded(void (*call)(void*), void* handler)
 
 void TApplication::ReportPictureFaults()
 {
-    for (const std::string& fault : TakePictureFaults())
-        ShowException(EInvalidGraphic(fault));
+    if (mainForm_)
+        for (const std::string& fault : mainForm_->TakePictureFaults())
+            ShowException(EInvalidGraphic(fault));
 }
 
 void TApplication::ShowMessageBox(TMessageKind kind, const std::string& text)

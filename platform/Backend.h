@@ -179,6 +179,10 @@ struct TScreenDensity {
     int WorkHeight = 0;
     int FrameWidth = 0;   // what the window's frame adds to its client area at this density
     int FrameHeight = 0;
+    // The resources painted for this density that are still on their way (a
+    // page's files fetched for its factor): what is drawn in their place is
+    // not kept, so that each is used once it has come with a later density.
+    std::vector<std::string> Pending = {};
 };
 
 struct TEvent {

@@ -106,6 +106,16 @@ TRegion TForm::TakeDamage()
     return clipped;
 }
 
+std::vector<std::string> TForm::TakePictureFaults()
+{
+    std::vector<std::string> faults;
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* image = dynamic_cast<TImage*>(Components(i)))
+            for (std::string& fault : image->Picture().TakePictureFaults())
+                faults.push_back(std::move(fault));
+    return faults;
+}
+
 TFormPicture TForm::NextFrame()
 {
     return TFormPicture(*this, TakeDamage());

@@ -103,6 +103,11 @@ public:
     // Whether any control has a Cursor of its own, so that the pointer must be followed.
     bool HasCursors() const;
 
+    // What was found wrong with the pictures painted for a scale that its
+    // images drew, or what was drawn on them, since last asked: each drawn as
+    // if missing. Asking empties the list.
+    std::vector<std::string> TakePictureFaults();
+
     // The window's settings, its client size in screen pixels at `scale` (the form's own when 0).
     TWindowSpec WindowSpec(int scale = 0) const;
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -45,18 +46,17 @@ std::string PaintedName(const std::string& name, int scale)
     return name + "@" + std::to_string(scale) + "X";
 }
 
-std::vector<std::string>& PictureFaults()
+std::set<std::string, std::less<>>& OnTheirWay()
 {
-    static std::vector<std::string> faults;
-    return faults;
+    static std::set<std::string, std::less<>> names;
+    return names;
 }
 
 // The picture resource `name` painted for `scale`, decoded; none when the
-// program has none, or has one that cannot be used (`refused`): that one is
-// drawn as if it were missing, and what is wrong with it is kept for the
-// error report.
+// program has none, or has one that cannot be used (`fault` says what is
+// wrong with it): that one is drawn as if it were missing.
 std::unique_ptr<const TPictureData> PaintedFor(const TPictureData& picture, const std::string& name, int scale,
-                                               bool& refused)
+                                               std::string& fault)
 {
     const auto bytes = FindResourceData(name, TResourceType::RCData);
     if (!bytes)
@@ -68,8 +68,7 @@ std::unique_ptr<const TPictureData> PaintedFor(const TPictureData& picture, cons
         ForgetResourceData(*bytes);
         return std::make_unique<const TPictureData>(std::move(pixels), std::string(), scale);
     } catch (const EInvalidGraphic& error) {
-        PictureFaults().push_back(std::string(error.what()) + "; a smaller picture is shown enlarged instead");
-        refused = true;
+        fault = std::string(error.what()) + "; a smaller picture is shown enlarged instead";
         return nullptr;
     }
 }
@@ -93,16 +92,18 @@ const TPictureData& TPictureData::AtScale(int scale) const
             const std::string painted = PaintedName(name_, f);
             if (f == scale) {
                 // A painted picture that was refused is not read (nor reported) again.
-                bool refused = false;
+                std::string fault;
                 if (!refused_.contains(f))
-                    made = PaintedFor(*this, painted, f, refused);
-                if (refused)
+                    made = PaintedFor(*this, painted, f, fault);
+                if (!fault.empty()) {
                     refused_.insert(f);
+                    faults_.push_back(std::move(fault));
+                }
             } else if (FindResourceData(painted, TResourceType::RCData)) {
                 made = std::make_unique<const TPictureData>(Rescaled(AtScale(f).Pixels(), f, scale), std::string(),
                                                             scale);
             }
-            pending = pending || (!made && ResourcePending(painted));
+            pending = pending || (!made && OnTheirWay().contains(painted));
         }
     }
     if (!made && pending) {
@@ -164,9 +165,12 @@ void ClearPictureCache()
     PictureCache().clear();
 }
 
-std::vector<std::string> TakePictureFaults()
+void SetPicturesOnTheirWay(std::vector<std::string> names)
 {
-    return std::exchange(PictureFaults(), {});
+    auto& onTheirWay = OnTheirWay();
+    onTheirWay.clear();
+    for (std::string& name : names)
+        onTheirWay.insert(UpperCaseName(name));
 }
 
 TBitmap::TBitmap() = default;
@@ -276,6 +280,15 @@ void TBitmap::CopyRowAt(int scale, int y, int x0, int x1, TColor* dst) const
     } else if (shared_) {
         shared_->AtScale(scale).CopyOpaque(y, x0, x1, dst);
     }
+}
+
+std::vector<std::string> TBitmap::TakePictureFaults()
+{
+    std::vector<std::string> faults = canvas_ ? canvas_->TakePictureFaults() : std::vector<std::string>();
+    if (shared_)
+        for (std::string& fault : shared_->TakeFaults())
+            faults.push_back(std::move(fault));
+    return faults;
 }
 
 TColor TBitmap::TransparentColor() const
@@ -505,10 +518,18 @@ void TCanvas::Retarget(TPixels& target, int scale)
     Changed();
 }
 
+const TPictureData& TCanvas::AtCanvasScale(const TPictureData& picture) const
+{
+    const TPictureData& scaled = picture.AtScale(scale_);
+    for (std::string& fault : picture.TakeFaults())
+        faults_.push_back(std::move(fault));
+    return scaled;
+}
+
 void TCanvas::Paint(const TDrawing& drawing, const TRect& clip) const
 {
     if (drawing.Picture)
-        PaintPicture(drawing.Picture->AtScale(scale_), drawing.Transparent, drawing.X, drawing.Y, clip);
+        PaintPicture(AtCanvasScale(*drawing.Picture), drawing.Transparent, drawing.X, drawing.Y, clip);
     else
         PaintText(drawing.X, drawing.Y, drawing.Text, drawing.Font, drawing.Brush, clip);
 }
@@ -520,7 +541,7 @@ void TCanvas::Draw(int x, int y, TBitmap& bitmap)
     TDrawing drawing{bitmap.Picture(), bitmap.Transparent, x, y, {}, {}, {}, {}};
     // The picture at the canvas's scale is made (and decoded) now, so that a
     // picture that cannot be had fails the drawing rather than a later read.
-    (void)drawing.Picture->AtScale(scale_).Pixels();
+    (void)AtCanvasScale(*drawing.Picture).Pixels();
     Keep(std::move(drawing), x, y, x + bitmap.Width(), y + bitmap.Height());
     Changed();
 }

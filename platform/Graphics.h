@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A decoded picture, shared read-only by every bitmap filled from it. Its
@@ -58,6 +59,11 @@ public:
     int Scale() const { return scale_; }
     // The same picture at `scale` screen pixels per canvas pixel; this one at its own scale.
     const TPictureData& AtScale(int scale) const;
+    // What was wrong with the pictures painted for a scale that were found
+    // unusable since last asked (each is found once, when first needed, and
+    // drawn as if missing); asking empties the list. Whoever draws the
+    // picture hands them on, up to the loop that reports them.
+    std::vector<std::string> TakeFaults() const { return std::exchange(faults_, {}); }
 
     // Copies the opaque pixels of row y between columns x0 and x1 to `dst`, which receives column x0.
     void CopyOpaque(int y, int x0, int x1, TColor* dst) const
@@ -86,6 +92,8 @@ private:
     mutable std::map<int, std::unique_ptr<const TPictureData>> provisional_;
     // The factors whose painted picture cannot be used: drawn as if missing.
     mutable std::set<int> refused_;
+    // What was wrong with them, until taken.
+    mutable std::vector<std::string> faults_;
 };
 
 class TCanvas;
@@ -143,6 +151,10 @@ public:
 
     // Called after every change made through the canvas.
     std::function<void()> OnChange;
+
+    // The faults of the pictures painted for a scale that the bitmap, or what
+    // its canvas drew, found unusable since last asked (TPictureData::TakeFaults).
+    std::vector<std::string> TakePictureFaults();
 
 private:
     void MakeOwn();
@@ -230,6 +242,8 @@ public:
     void Retarget(TPixels& target, int scale);
     // How many drawings would be drawn again.
     std::size_t KeptDrawings() const { return kept_.size(); }
+    // The faults of the pictures it drew that were found since last asked (TPictureData::TakeFaults).
+    std::vector<std::string> TakePictureFaults() { return std::exchange(faults_, {}); }
 
 private:
     struct TDrawing {
@@ -245,6 +259,8 @@ private:
         bool Same(const TDrawing& other) const;
     };
     void Changed();
+    // The picture at the canvas's scale, what was found wrong on the way kept for the loop.
+    const TPictureData& AtCanvasScale(const TPictureData& picture) const;
     // Paints `drawing` on the raster pixels of `clip`.
     void Paint(const TDrawing& drawing, const TRect& clip) const;
     void PaintPicture(const TPictureData& picture, bool transparent, int x, int y, const TRect& clip) const;
@@ -268,6 +284,7 @@ private:
     mutable std::vector<TDrawing> painted_;
     mutable bool behind_ = false;
     mutable TRegion damage_;
+    mutable std::vector<std::string> faults_;
 };
 
 // The picture cache behind LoadFromResourceName: decoded on first use. Cleared
@@ -275,7 +292,8 @@ private:
 std::shared_ptr<const TPictureData> LoadPicture(std::string_view name);
 void ClearPictureCache();
 
-// What was wrong with the pictures painted for a scale that could not be used
-// and are drawn as if missing, each found once, when first asked for; the
-// application reports them. Taking them empties the list.
-std::vector<std::string> TakePictureFaults();
+// The painted pictures still on their way (a page's files for its factor,
+// which the backend tells with the density): what is drawn in their place is
+// not kept, so that each is used once it has come. Handed over with each
+// density the loop follows; none until then.
+void SetPicturesOnTheirWay(std::vector<std::string> names);

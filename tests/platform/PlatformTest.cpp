@@ -221,6 +221,21 @@ TEST(Drawing, ANamedPictureAtAScaleIsTheOnePaintedForItOrTheNearestFactorEnlarge
         EXPECT_EQ(five.At(x, y), one.At(x / 5, y / 5)) << x << ", " << y;
 }
 
+TEST(Drawing, APicturePaintedForAScaleStillOnItsWayIsDrawnEnlargedButNotKept)
+{
+    // As a page tells it with its density: the picture for 7 is still coming.
+    const auto koza = LoadPicture("koza");
+    SetPicturesOnTheirWay({"koza@7x"});
+    const TPictureData& standIn = koza->AtScale(7);
+    EXPECT_TRUE(standIn.Pixels().SameContent(Rescaled(koza->Pixels(), 1, 7)));
+    // The next density tells nothing on its way: what is drawn from then on is kept.
+    SetPicturesOnTheirWay({});
+    const TPictureData& kept = koza->AtScale(7);
+    EXPECT_NE(&kept, &standIn) << "the stand-in was not kept";
+    EXPECT_TRUE(kept.Pixels().SameContent(standIn.Pixels()));
+    EXPECT_EQ(&koza->AtScale(7), &kept);
+}
+
 TEST(Drawing, ACanvasAtAScaleDrawsAtThatScaleAndDrawsItsPictureAgainAtAnother)
 {
     // A 4 x 3 sprite with a transparent white hole, an opaque 9 x 8 ground, and a line of text.
