@@ -25,6 +25,7 @@ TApplication::TApplication() : TComponent(nullptr)
     if (Application)
         throw EInvalidOperation("A second application cannot be made while one lives");
     Application = this;
+    HandOn(&timers_);
 }
 
 TApplication::~TApplication()
@@ -220,10 +221,15 @@ void TApplication::Step(const TEvent& event, std::int64_t nowUs)
         return;
     stepTimeUs_ = nowUs;
     stepping_ = true;
+    timers_.SteppingAt = nowUs;
     struct TDone {
-        bool& flag;
-        ~TDone() { flag = false; }
-    } done{stepping_};
+        TApplication& self;
+        ~TDone()
+        {
+            self.stepping_ = false;
+            self.timers_.SteppingAt.reset();
+        }
+    } done{*this};
     StartWaitingTimers(nowUs);
     Dispatch(event);
     if (!terminated_)

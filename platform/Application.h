@@ -15,7 +15,7 @@
 #include <vector>
 
 // The one application of a process: a second one while it lives is an error.
-class TApplication : public TComponent, public ILoop, public ITimerHost {
+class TApplication : public TComponent, public ILoop {
 public:
     TApplication();
     ~TApplication() override;
@@ -88,13 +88,6 @@ public:
     // True while a step is being handled (ILoop).
     bool Stepping() const override { return stepping_; }
 
-    // The timers of the forms it holds, whose deadlines the loop waits for (ITimerHost).
-    void AddTimer(TTimer* timer) override;
-    void RemoveTimer(TTimer* timer) override;
-    std::optional<std::int64_t> SteppingAt() const override;
-
-protected:
-    ITimerHost* TimerHost() override { return this; }
 
 private:
     void Dispatch(const TEvent& event);
@@ -118,7 +111,8 @@ private:
 
     std::unique_ptr<IBackend> backend_;
     TForm* mainForm_ = nullptr;
-    std::vector<TTimer*> timers_;
+    // The timers of the forms it holds, whose deadlines the loop waits for: handed on to them.
+    TTimerList timers_;
     std::optional<std::int64_t> stepTimeUs_;
     bool stepping_ = false;
     bool attached_ = false; // the backend has the loop

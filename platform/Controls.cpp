@@ -40,6 +40,22 @@ TComponent* TComponent::FindComponent(std::string_view name) const
     return nullptr;
 }
 
+TTimerList* TComponent::HandedTimers() const
+{
+    for (const TComponent* c = this; c; c = c->owner_)
+        if (c->timers_)
+            return c->timers_;
+    return nullptr;
+}
+
+TFormLook* TComponent::HandedLook() const
+{
+    for (const TComponent* c = this; c; c = c->owner_)
+        if (c->look_)
+            return c->look_;
+    return nullptr;
+}
+
 bool TComponent::ApplyProperty(const TDefProperty&, const TDefReader&)
 {
     return false;
@@ -69,7 +85,8 @@ bool TControl::PaintsOpaque() const
 
 void TControl::Invalidate()
 {
-    LookChanged();
+    if (TFormLook* look = HandedLook())
+        look->Changed = true;
 }
 
 bool TControl::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
@@ -107,7 +124,8 @@ TImage::TImage(TComponent* Owner) : TControl(Owner)
 TCanvas* TImage::Canvas()
 {
     if (picture_.Empty()) {
-        picture_.SetSize(Width, Height, ShownScale());
+        const TFormLook* look = HandedLook();
+        picture_.SetSize(Width, Height, look ? look->PixelScale : 1);
         Invalidate();
     }
     return picture_.Canvas();
@@ -187,16 +205,16 @@ bool TImage::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
     return true;
 }
 
-TTimer::TTimer(TComponent* Owner) : TComponent(Owner), host_(TimerHost())
+TTimer::TTimer(TComponent* Owner) : TComponent(Owner), list_(HandedTimers())
 {
-    if (host_)
-        host_->AddTimer(this);
+    if (list_)
+        list_->Timers.push_back(this);
 }
 
 TTimer::~TTimer()
 {
-    if (host_)
-        host_->RemoveTimer(this);
+    if (list_)
+        std::erase(list_->Timers, this);
 }
 
 bool TTimer::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
@@ -239,10 +257,10 @@ void TTimer::Update()
 {
     deadline_.reset();
     waiting_ = false;
-    if (!enabled_ || interval_ == 0 || !onTimer_ || !host_)
+    if (!enabled_ || interval_ == 0 || !onTimer_ || !list_)
         return;
-    if (const auto nowUs = host_->SteppingAt())
-        deadline_ = *nowUs + IntervalUs();
+    if (list_->SteppingAt)
+        deadline_ = *list_->SteppingAt + IntervalUs();
     else
         waiting_ = true;
 }

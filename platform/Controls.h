@@ -16,18 +16,20 @@ class TTimer;
 class TDefReader;
 struct TDefProperty;
 
-// What runs the timers of the components it holds (the loop): a timer joins
-// it when made and leaves it when destroyed, and counts its interval from the
-// time of the step being handled.
-class ITimerHost {
-public:
-    virtual void AddTimer(TTimer* timer) = 0;
-    virtual void RemoveTimer(TTimer* timer) = 0;
-    // The time of the step being handled, on the loop's microsecond clock; none outside a step.
-    virtual std::optional<std::int64_t> SteppingAt() const = 0;
+// The timers a loop runs, and the time of the step it is handling: the loop
+// hands its list to the components it holds (TComponent::HandOn), and each
+// timer made among them joins it until it is destroyed.
+struct TTimerList {
+    std::vector<TTimer*> Timers;            // in the order they were made
+    std::optional<std::int64_t> SteppingAt; // the time of the step being handled; none outside a step
+};
 
-protected:
-    ~ITimerHost() = default;
+// What a form shares with the components it holds (TComponent::HandOn):
+// whether its look changed since it was last presented, and the screen
+// pixels per client pixel it is shown at.
+struct TFormLook {
+    bool Changed = true;
+    int PixelScale = 1;
 };
 
 class TComponent : public TObject {
@@ -53,22 +55,19 @@ public:
     virtual void Loaded() {}
 
 protected:
-    // What a component is handed by those that hold it, asked through its
-    // owners (each hands on its owner's unless it answers itself): that a
-    // control's look changed (the form then presents again), the screen
-    // pixels per client pixel it is shown at (the form's scale; 1 outside a
-    // form), and what runs its timers (the loop; none outside one).
-    virtual void LookChanged()
-    {
-        if (owner_)
-            owner_->LookChanged();
-    }
-    virtual int ShownScale() const { return owner_ ? owner_->ShownScale() : 1; }
-    virtual ITimerHost* TimerHost() { return owner_ ? owner_->TimerHost() : nullptr; }
+    // Hands this component and those it holds what they find through their
+    // owners: the loop its timer list, a form its look.
+    void HandOn(TTimerList* timers) { timers_ = timers; }
+    void HandOn(TFormLook* look) { look_ = look; }
+    // The nearest handed over to this component or to one of its owners; none when nothing was.
+    TTimerList* HandedTimers() const;
+    TFormLook* HandedLook() const;
 
 private:
     TComponent* owner_;
     std::vector<TComponent*> components_;
+    TTimerList* timers_ = nullptr;
+    TFormLook* look_ = nullptr;
 };
 
 // The pointer's shape over a control, as the window definition names it.
@@ -175,8 +174,8 @@ public:
     std::uint32_t Interval() const { return interval_; }
     void SetInterval(std::uint32_t value);
     const TNotifyEvent& OnTimer() const { return onTimer_; }
-    // What runs it, found through its owners when it was made; none: it never fires.
-    ITimerHost* Host() const { return host_; }
+    // The loop's list it joined, found through its owners when it was made; none: it never fires.
+    const TTimerList* List() const { return list_; }
     void SetOnTimer(TNotifyEvent handler);
 
     // Enabled, Interval, OnTimer.
@@ -197,7 +196,7 @@ private:
     void Update();
     std::int64_t IntervalUs() const { return std::int64_t(interval_) * 1000; }
 
-    ITimerHost* host_;
+    TTimerList* list_;
     bool enabled_ = true;
     std::uint32_t interval_ = 1000;
     TNotifyEvent onTimer_;

@@ -11,7 +11,10 @@
 
 // ---------------------------------------------------------------- TForm
 
-TForm::TForm(TComponent* Owner) : TControl(Owner) {}
+TForm::TForm(TComponent* Owner) : TControl(Owner)
+{
+    HandOn(&look_);
+}
 
 TForm::~TForm() = default;
 
@@ -82,14 +85,14 @@ void TForm::PaintClient(TPixels& client) const
 
 TRegion TForm::TakeDamage()
 {
-    const TRect client{0, 0, ClientWidth * pixelScale_, ClientHeight * pixelScale_};
+    const TRect client{0, 0, ClientWidth * look_.PixelScale, ClientHeight * look_.PixelScale};
     std::vector<const TControl*> shown;
     TRegion damage;
     for (int i = 0; i < ComponentCount(); ++i) {
         if (TControl* control = Components(i)->AsControl()) {
             if (control->Visible)
                 shown.push_back(control);
-            control->CollectDamage(damage, pixelScale_);
+            control->CollectDamage(damage, look_.PixelScale);
         }
     }
     // A control that came or went (one destroyed has no look to compare) repaints everything.
@@ -124,7 +127,7 @@ TFormPicture TForm::NextFrame()
 void TForm::SetPixelScale(int scale)
 {
     scale = std::max(scale, 1);
-    if (scale == pixelScale_)
+    if (scale == look_.PixelScale)
         return;
     // All the images or none: one that cannot be drawn at the new scale takes
     // those already changed back, and the form stays at its old scale.
@@ -138,13 +141,13 @@ void TForm::SetPixelScale(int scale)
     } catch (...) {
         for (TImage* image : changed)
             try {
-                image->SetPixelScale(pixelScale_);
+                image->SetPixelScale(look_.PixelScale);
             } catch (...) {
                 // Drawn at the old scale from its pictures for it, which it already had.
             }
         throw;
     }
-    pixelScale_ = scale;
+    look_.PixelScale = scale;
     MarkAllDirty();
 }
 
@@ -224,7 +227,7 @@ TWindowSpec TForm::WindowSpec(int scale) const
 {
     TWindowSpec spec;
     spec.CaptionUtf8 = Cp1250ToUtf8(Caption);
-    spec.PixelScale = scale > 0 ? scale : pixelScale_;
+    spec.PixelScale = scale > 0 ? scale : look_.PixelScale;
     spec.ClientWidth = ClientWidth * spec.PixelScale;
     spec.ClientHeight = ClientHeight * spec.PixelScale;
     spec.Sizeable = BorderStyle == TFormBorderStyle::bsSizeable;

@@ -60,7 +60,7 @@ public:
     // Screen pixels per client pixel: the form's client area, its controls and
     // their canvases are shown at this many times their size; everything
     // else about the form stays in client pixels.
-    int PixelScale() const { return pixelScale_; }
+    int PixelScale() const { return look_.PixelScale; }
     void SetPixelScale(int scale);
 
     // The topmost visible control at a client point (the latest created wins).
@@ -72,18 +72,18 @@ public:
     // Composes the whole client area into `client`: the form's colour, then
     // each control in creation order.
     void PaintClient(TPixels& client) const;
-    bool NeedsPaint() const { return dirty_; }
+    bool NeedsPaint() const { return look_.Changed; }
     // The frame to present now: its damage is what changed since the last
     // frame was made (everything for the first), which is then forgotten.
     TFormPicture NextFrame();
     // The screen pixels that may differ from the last frame made, forgotten now.
     TRegion TakeDamage();
-    void MarkPainted() { dirty_ = false; }
-    void MarkDirty() { dirty_ = true; }
+    void MarkPainted() { look_.Changed = false; }
+    void MarkDirty() { look_.Changed = true; }
     // The whole client area must be presented again (an exposure, a new size).
     void MarkAllDirty()
     {
-        dirty_ = true;
+        look_.Changed = true;
         wholeDamaged_ = true;
     }
 
@@ -114,17 +114,12 @@ public:
     // The form's settings in its window definition.
     bool ApplyProperty(const TDefProperty& p, const TDefReader& reader) override;
 
-protected:
-    // Its controls' looks and scale are the form's.
-    void LookChanged() override { MarkDirty(); }
-    int ShownScale() const override { return pixelScale_; }
-
 private:
-    bool dirty_ = true;
+    // Its controls' looks and scale are the form's, handed on to them.
+    TFormLook look_;
     bool wholeDamaged_ = true;
     // The controls that were shown when the last frame was made, in order.
     std::vector<const TControl*> shownControls_;
-    int pixelScale_ = 1;
     TControl* pressed_ = nullptr;
     bool ignoreRelease_ = false;
 };

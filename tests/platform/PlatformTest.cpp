@@ -517,16 +517,10 @@ TEST_F(ClickRules, KeysReachOnKeyDownWithTheirModifiersAndRepeatFlagAndAnErrorTh
 TEST(FormAlone, ClicksKeysAndTimersNeedNoApplication)
 {
     ASSERT_EQ(Application, nullptr);
-    struct THost : public TComponent, public ITimerHost {
-        THost() : TComponent(nullptr) {}
-        std::vector<TTimer*> Timers;
-        std::optional<std::int64_t> Now;
-        void AddTimer(TTimer* timer) override { Timers.push_back(timer); }
-        void RemoveTimer(TTimer* timer) override { std::erase(Timers, timer); }
-        std::optional<std::int64_t> SteppingAt() const override { return Now; }
-
-    protected:
-        ITimerHost* TimerHost() override { return this; }
+    // What holds the form hands it a list of timers to run, as the loop does.
+    struct THost : public TComponent {
+        THost() : TComponent(nullptr) { HandOn(&List); }
+        TTimerList List;
     } host;
     auto* form = new TForm(&host);
     form->ClientWidth = form->Width = 100;
@@ -549,21 +543,21 @@ TEST(FormAlone, ClicksKeysAndTimersNeedNoApplication)
 
     // A timer joins what holds its form, counts from the time of the step it is started in, and leaves when destroyed.
     auto* timer = new TTimer(form);
-    EXPECT_EQ(timer->Host(), &host);
-    EXPECT_EQ(host.Timers, std::vector<TTimer*>{timer});
-    host.Now = 1000;
+    EXPECT_EQ(timer->List(), &host.List);
+    EXPECT_EQ(host.List.Timers, std::vector<TTimer*>{timer});
+    host.List.SteppingAt = 1000;
     timer->SetInterval(40);
     timer->SetOnTimer(TNotifyEvent{[&clicks](TObject*) { ++clicks; }, &clicks, {}});
     EXPECT_EQ(timer->DeadlineUs(), std::optional<std::int64_t>(41000));
     timer->Fire(41000);
     EXPECT_EQ(clicks, 2);
     delete timer;
-    EXPECT_TRUE(host.Timers.empty());
+    EXPECT_TRUE(host.List.Timers.empty());
     // Outside anything that runs timers, a timer never fires.
     TForm loose(nullptr);
     TTimer* idle = new TTimer(&loose);
     idle->SetOnTimer(TNotifyEvent{[&clicks](TObject*) { ++clicks; }, &clicks, {}});
-    EXPECT_EQ(idle->Host(), nullptr);
+    EXPECT_EQ(idle->List(), nullptr);
     EXPECT_FALSE(idle->DeadlineUs().has_value());
     EXPECT_FALSE(idle->Waiting());
 }
