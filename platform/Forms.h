@@ -16,9 +16,9 @@ class TFormPicture;
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
 enum class TPosition { poDesigned, poDesktopCenter, poScreenCenter };
 
-// A form is built and driven by itself: the loop (TApplication) shows it and
-// hands it its input, and runs every handler it calls under its error guard;
-// a test may drive one without an application.
+// A form is built and driven on its own: the loop shows it and hands it its
+// input, running every handler it calls under its error guard; a test may
+// drive one by itself.
 class TForm : public TControl, public IHandlerTable {
 public:
     explicit TForm(TComponent* Owner);
