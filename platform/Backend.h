@@ -119,7 +119,7 @@
 // from the page.
 #pragma once
 
-#include "platform/Pixels.h"
+#include "platform/raster/Pixels.h"
 #include "platform/System.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 #include "model/Naklad.h"
 #include "model/ZarnoBreh.h"
 #include "model/ZarnoLodka.h"
-#include "platform/Application.h"
+#include "platform/app/Application.h"
 #include "scene/Zarno.h"
 #include "window/Game.h"
 #include "window/Unit1.h"

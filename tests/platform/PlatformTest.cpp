@@ -2,11 +2,11 @@
 // place of a window centred on the desktop.
 #include "TestSupport.h"
 
-#include "platform/Bmp.h"
+#include "platform/raster/Bmp.h"
 #include "platform/Placement.h"
-#include "platform/Png.h"
+#include "platform/raster/Png.h"
 #include "platform/Resources.h"
-#include "platform/Text.h"
+#include "platform/raster/Text.h"
 
 #include <cstring>
 #include <fstream>

@@ -1,9 +1,9 @@
 // Component ownership, image controls and the timer component.
-#include "platform/Controls.h"
+#include "platform/toolkit/Controls.h"
 
-#include "platform/DefinitionReader.h"
-#include "platform/PixelKernels.h"
-#include "platform/Png.h"
+#include "platform/toolkit/DefinitionReader.h"
+#include "platform/raster/PixelKernels.h"
+#include "platform/raster/Png.h"
 #include "platform/Resources.h"
 
 #include <algorithm>

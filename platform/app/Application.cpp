@@ -1,9 +1,9 @@
 // The application object: its forms, showing the main one, and the message
 // loop's step (what each event does, then the timer that is due, the
 // present, and the pointer's shape).
-#include "platform/Application.h"
+#include "platform/app/Application.h"
 
-#include "platform/Text.h"
+#include "platform/raster/Text.h"
 
 #include <tuple>
 

@@ -1,10 +1,10 @@
 // Glyph rasterising and caching over stb_truetype.
-#include "platform/Font.h"
+#include "platform/raster/Font.h"
 
 #include "platform/Resources.h"
 #include "platform/System.h"
-#include "platform/Text.h"
-#include "platform/ThirdParty.h"
+#include "platform/raster/Text.h"
+#include "platform/raster/ThirdParty.h"
 
 #include <cmath>
 #include <map>

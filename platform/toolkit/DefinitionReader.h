@@ -6,8 +6,8 @@
 // is added where the kind is defined; the loader itself knows none of them.
 #pragma once
 
-#include "platform/FormDefinition.h"
-#include "platform/Pixels.h"
+#include "platform/toolkit/FormDefinition.h"
+#include "platform/raster/Pixels.h"
 #include "platform/System.h"
 
 #include <cstdint>

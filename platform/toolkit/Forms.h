@@ -2,9 +2,9 @@
 #pragma once
 
 #include "platform/Backend.h"
-#include "platform/Controls.h"
-#include "platform/DefinitionReader.h"
-#include "platform/FormDefinition.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/DefinitionReader.h"
+#include "platform/toolkit/FormDefinition.h"
 
 #include <memory>
 #include <string>

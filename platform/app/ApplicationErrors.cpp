@@ -1,8 +1,8 @@
 // The error report: handlers run under a guard, and what escapes them, or a
 // picture found unusable, is shown in the error box while the game goes on.
-#include "platform/Application.h"
+#include "platform/app/Application.h"
 
-#include "platform/Text.h"
+#include "platform/raster/Text.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/Backend.h"
-#include "platform/Forms.h"
+#include "platform/toolkit/Forms.h"
 
 #include <cstdint>
 #include <exception>

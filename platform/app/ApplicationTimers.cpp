@@ -1,5 +1,5 @@
 // The application's timers: the deadlines the loop waits for, and firing the one that is due.
-#include "platform/Application.h"
+#include "platform/app/Application.h"
 
 std::optional<std::int64_t> TApplication::NextDeadlineUs() const
 {

@@ -1,9 +1,9 @@
 // The form: its settings, hit-testing, the click rules and the client picture.
-#include "platform/Forms.h"
+#include "platform/toolkit/Forms.h"
 
-#include "platform/DefinitionReader.h"
+#include "platform/toolkit/DefinitionReader.h"
 #include "platform/Resources.h"
-#include "platform/Text.h"
+#include "platform/raster/Text.h"
 
 #include <algorithm>
 #include <set>

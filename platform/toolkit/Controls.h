@@ -1,7 +1,7 @@
 // Components: TComponent with its owned list, TControl, the image control TImage and TTimer.
 #pragma once
 
-#include "platform/Graphics.h"
+#include "platform/raster/Graphics.h"
 #include "platform/System.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Pictures and drawing: TBitmap, TCanvas, the brush and the font, the transparency rule.
 #pragma once
 
-#include "platform/PixelKernels.h"
-#include "platform/Pixels.h"
+#include "platform/raster/PixelKernels.h"
+#include "platform/raster/Pixels.h"
 #include "platform/System.h"
 
 #include <cstdint>

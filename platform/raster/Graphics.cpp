@@ -1,11 +1,11 @@
 // Bitmaps, the canvas and the picture cache.
-#include "platform/Graphics.h"
+#include "platform/raster/Graphics.h"
 
-#include "platform/Bmp.h"
-#include "platform/Font.h"
-#include "platform/Png.h"
+#include "platform/raster/Bmp.h"
+#include "platform/raster/Font.h"
+#include "platform/raster/Png.h"
 #include "platform/Resources.h"
-#include "platform/Text.h"
+#include "platform/raster/Text.h"
 
 #include <algorithm>
 #include <climits>
