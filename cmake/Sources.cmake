@@ -3,8 +3,8 @@
 # ZARNO_ROOT is the source tree's root.
 set(ZARNO_PLATFORM_SOURCES
     System raster/Pixels raster/PixelKernels Resources raster/Bmp raster/Png raster/Text raster/Font
-    raster/Graphics toolkit/Controls toolkit/FormDefinition toolkit/DefinitionReader toolkit/Forms
-    app/Application app/ApplicationErrors app/ApplicationTimers app/DensityFactor)
+    raster/Pictures raster/Canvas toolkit/Controls toolkit/FormDefinition toolkit/DefinitionReader
+    toolkit/Forms app/Application app/ApplicationErrors app/ApplicationTimers app/DensityFactor)
 list(TRANSFORM ZARNO_PLATFORM_SOURCES REPLACE "^(.+)$" "${ZARNO_ROOT}/platform/\\1.cpp")
 set(ZARNO_GAME_SOURCES
     scene/Platno model/Naklad model/Breh model/ZarnoBreh model/Lodka model/ZarnoLodka scene/Casovac
