@@ -10,9 +10,9 @@
 // message box, these words for a screen reader. Nothing above the seam asks
 // the backend back for a fact (the only question, the density a window opens
 // at, comes once before it exists). Timers, the factor rule and the error
-// report (platform/Application*.cpp), click rules, hit-testing and composing
-// the picture (Forms.cpp) are written once above the seam, so every backend
-// behaves alike.
+// report (platform/app), click rules, hit-testing and composing the picture
+// (platform/toolkit/Forms.cpp) are written once above the seam, so every
+// backend behaves alike.
 //
 // The loop is one step (ILoop::Step): handle one event, or none when only
 // time has passed, fire the timer that is due, present if the picture

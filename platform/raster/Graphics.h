@@ -1,4 +1,6 @@
 // Pictures and drawing: TBitmap, TCanvas, the brush and the font, the transparency rule.
+// The named pictures and their lookup per factor are in Pictures.cpp, the
+// bitmaps and the canvas with its damage in Canvas.cpp.
 #pragma once
 
 #include "platform/raster/PixelKernels.h"

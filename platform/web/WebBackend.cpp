@@ -137,7 +137,7 @@ TScreenDensity TWebBackend::Density(const TWindowSpec&)
     density.WorkHeight = page[2];
     // The pictures painted for the factor come with it: those the page holds
     // are taken now, and the rest are told as still on their way.
-    density.Pending = TakePageFiles(std::max(density.DotsPerInch / 96, 1));
+    density.Pending = TakePageFiles(std::max(int(density.DotsPerInch) / 96, 1));
     return density;
 }
 
