@@ -52,9 +52,18 @@ int main(int argc, char** argv)
         else
             Form1->Button3Click(nullptr);
         toLeft = !toLeft;
-        while (auto deadline = Form1->Timer1->DeadlineUs()) {
+        std::int64_t nowUs = 0;
+        for (;;) {
+            // Started (or started again by its handler) outside a step, the
+            // crossing's timer waits for the loop's next step to count from:
+            // here that is the bench's own time, the last deadline.
+            Form1->Timer1->Start(nowUs);
+            const auto deadline = Form1->Timer1->DeadlineUs();
+            if (!deadline)
+                break;
+            nowUs = *deadline;
             const auto t0 = Clock::now();
-            Form1->Timer1->Fire(*deadline);
+            Form1->Timer1->Fire(nowUs);
             const auto t1 = Clock::now();
             const TFormPicture picture = Form1->NextFrame(); // the canvas paints what changed
             Form1->MarkPainted();
