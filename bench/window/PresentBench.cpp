@@ -3,7 +3,7 @@
 // presenting it through the SDL backend. Prints the figures as one JSON line.
 //
 // Usage: zarno_present_bench [crossings]   (needs a display, e.g. a private Xvfb)
-#include "platform/Forms.h"
+#include "platform/app/Application.h"
 #include "window/Unit1.h"
 
 #include <algorithm>
@@ -52,12 +52,18 @@ int main(int argc, char** argv)
         else
             Form1->Button3Click(nullptr);
         toLeft = !toLeft;
-        // Started outside a step of the loop, the crossing's timer waits for one: it counts from here.
-        if (Form1->Timer1->Waiting())
-            Form1->Timer1->Start(0);
-        while (auto deadline = Form1->Timer1->DeadlineUs()) {
+        std::int64_t nowUs = 0;
+        for (;;) {
+            // Started (or started again by its handler) outside a step, the
+            // crossing's timer waits for the loop's next step to count from:
+            // here that is the bench's own time, the last deadline.
+            Form1->Timer1->Start(nowUs);
+            const auto deadline = Form1->Timer1->DeadlineUs();
+            if (!deadline)
+                break;
+            nowUs = *deadline;
             const auto t0 = Clock::now();
-            Form1->Timer1->Fire(*deadline);
+            Form1->Timer1->Fire(nowUs);
             const auto t1 = Clock::now();
             const TFormPicture picture = Form1->NextFrame(); // the canvas paints what changed
             Form1->MarkPainted();
