@@ -107,7 +107,8 @@
 // A step inside a step (a window system's own loop during a handler)
 //   all       refused by the loop (ILoop::Step); win32 serves the system's loops only while ILoop::Stepping
 //             is false
-//// Exactly one backend is compiled into a program; the build picks it by its
+//
+// Exactly one backend is compiled into a program; the build picks it by its
 // folder, one of the list ZARNO_BACKENDS (platform/sdl, platform/headless,
 // platform/web, platform/win32), and each folder holds all of its backend:
 // its code, its build, install and package rules, its tests' and its tools'
@@ -316,8 +317,8 @@ public:
     // A modal message box with the kind's icon and an OK button. Texts in UTF-8.
     virtual void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) = 0;
 
-    // What not every window system has: each backend says what it does with
-    // these, and the header of its folder lists what it implements.
+    // What not every window system has: each backend says in its body what
+    // it does with these, and the table at the top of this header says it for all.
     //
     // A density change (DensityChanged): the client area becomes spec's size
     // (its frame the one for the new density), the window staying where the
