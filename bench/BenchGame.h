@@ -1,7 +1,7 @@
 // The game as the benchmarks run it: the headless program brought to a known frame.
 #pragma once
 
-#include "platform/Forms.h"
+#include "platform/app/Application.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "bench/BenchGame.h"
 #include "tests/TestData.h"
 
-#include "platform/Graphics.h"
+#include "platform/raster/Graphics.h"
 #include "model/Breh.h"
 #include "model/Lodka.h"
 #include "scene/Zarno.h"

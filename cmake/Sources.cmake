@@ -2,8 +2,9 @@
 # for the fuzz build, which compiles them again with its own instrumentation.
 # ZARNO_ROOT is the source tree's root.
 set(ZARNO_PLATFORM_SOURCES
-    System Pixels PixelKernels Resources Bmp Png Text Font Graphics Controls FormDefinition DefinitionReader
-    Forms Application ApplicationErrors ApplicationTimers DensityFactor)
+    System raster/Pixels raster/PixelKernels Resources raster/Bmp raster/Png raster/Text raster/Font
+    raster/Pictures raster/Canvas toolkit/Controls toolkit/FormDefinition toolkit/DefinitionReader
+    toolkit/Forms app/Application app/ApplicationErrors app/ApplicationTimers app/DensityFactor)
 list(TRANSFORM ZARNO_PLATFORM_SOURCES REPLACE "^(.+)$" "${ZARNO_ROOT}/platform/\\1.cpp")
 set(ZARNO_GAME_SOURCES
     scene/Platno model/Naklad model/Breh model/ZarnoBreh model/Lodka model/ZarnoLodka scene/Casovac

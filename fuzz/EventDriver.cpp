@@ -4,7 +4,7 @@
 #include "model/Naklad.h"
 #include "model/ZarnoBreh.h"
 #include "model/ZarnoLodka.h"
-#include "platform/Forms.h"
+#include "platform/app/Application.h"
 #include "platform/headless/Headless.h"
 #include "scene/Zarno.h"
 #include "scene/ZarnoCasovac.h"

@@ -4,7 +4,7 @@
 // same when written again as a plain BMP and read back. A picture that does not
 // decode must give EInvalidGraphic with a text that names the picture and the
 // fault; any other error, a crash, a hang or a leak is a finding.
-#include "platform/Bmp.h"
+#include "platform/raster/Bmp.h"
 #include "platform/System.h"
 
 #include <cstdio>

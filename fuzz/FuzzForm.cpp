@@ -5,8 +5,8 @@
 // Button11Click and FormShow. Either all goes well, and the form holds what the
 // text says, or the error is an EReadError whose text names the definition and
 // a line of it; any other outcome is a finding.
-#include "platform/FormDefinition.h"
-#include "platform/Forms.h"
+#include "platform/toolkit/FormDefinition.h"
+#include "platform/app/Application.h"
 
 #include <cstdio>
 #include <cstdlib>

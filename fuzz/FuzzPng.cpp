@@ -7,7 +7,7 @@
 // EInvalidGraphic with a text that names it and the fault. Any other error, a
 // crash, a hang, a leak or a sanitizer report is a finding; so is a picture
 // larger than the size asked for being decoded at all (the header is read first).
-#include "platform/Png.h"
+#include "platform/raster/Png.h"
 #include "platform/System.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The pieces of the puzzle: the wolf, the goat and the cabbage.
 #pragma once
 
-#include "platform/Graphics.h"
+#include "platform/raster/Graphics.h"
 
 #include <memory>
 

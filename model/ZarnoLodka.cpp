@@ -2,7 +2,7 @@
 #include "model/ZarnoLodka.h"
 
 #include "model/Naklad.h"
-#include "platform/Graphics.h"
+#include "platform/raster/Graphics.h"
 #include "scene/Platno.h"
 
 TZarnoLodka::TZarnoLodka(int X, int Y) : TLodka(X, Y), Picture(std::make_unique<TBitmap>())

@@ -10,10 +10,10 @@
 // message box, these words for a screen reader. Nothing above the seam asks
 // the backend back for a fact (the only questions: the density a window opens
 // at, asked before it exists and once more before it shows, and the record of
-// a game its host kept, asked once before the first frame). Timers, the factor rule and the error
-// report (platform/Application*.cpp), click rules, hit-testing and composing
-// the picture (Forms.cpp) are written once above the seam, so every backend
-// behaves alike.
+// a game its host kept, asked once before the first frame). Timers, the
+// factor rule and the error report (platform/app), click rules, hit-testing
+// and composing the picture (platform/toolkit/Forms.cpp) are written once
+// above the seam, so every backend behaves alike.
 //
 // The loop is one step (ILoop::Step): handle one event, or none when only
 // time has passed, fire the timer that is due, present if the picture
@@ -24,8 +24,107 @@
 // Every backend implements every call. The ones not every window system has
 // are listed together at the end of IBackend (a density change, a screen
 // reader, commands offered outside the window, a record kept by the host); a
-// backend without one says so in its body, and each backend's header lists
-// what it implements and what it does not.
+// backend without one says so in its body. What each backend does with each
+// call is the one table below, which each backend's header points to.
+//
+// What each backend does, one row a part of the seam, one line a backend in
+// the order sdl, win32, web, headless ("no:" what it does not, and what
+// happens instead).
+//
+// The loop (LoopDriver, RunLoop, the clock of each step)
+//   sdl       its own: waits in SDL for the next event or deadline, never polling; a monotonic clock
+//   win32     its own: waits for the next message or deadline, the last stretch slept to a fraction of
+//             a millisecond, the system timer at 1 ms only while a timer runs; the performance counter;
+//             steps from a thread-pool timer while the system runs a loop of its own (a window moved
+//             by its title bar, the system menu, a held title-bar button)
+//   web       the page's: its input events and one timeout at the next deadline step it; nothing runs
+//             in between
+//   headless  the test's: each injected event or advance of its virtual clock steps it
+// The window (OpenWindow, RevealWindow, DisposeWindow with the spec)
+//   sdl       UTF-8 caption, fixed client size; title-bar buttons by the Motif hints on X11; centred once
+//             when first shown by the frame the window manager reports on X11; opacity below 255; the
+//             icon from its ICO resource at the factor, its painted sizes after the first frame; SDL's
+//             video drivers that show nothing refused as a failed start; on Wayland (SDL's Wayland
+//             driver first, X11 where it cannot start: WaylandWindow.h) the compositor places the
+//             window and draws its frame; no: more than one window
+//   win32     caption, client size through AdjustWindowRectEx, fixed or sizeable border, title-bar
+//             buttons, centred once when first shown, a layered window for opacity, the icon from the
+//             module's resources; no: more than one window
+//   web       the caption as the page's title, the canvas revealed with its first picture; no: frame,
+//             border icons, opacity or position (the page centres the picture itself)
+//   headless  the spec kept as given, for the test to read
+// Present (the frame's damage)
+//   sdl       composed into SDL's software framebuffer (no renderer, no OpenGL), only the damage sent;
+//             on Wayland through a GL renderer, the window at the output's scale
+//   win32     composed into the window's raster, shown unscaled at the client origin on WM_PAINT
+//   web       putImageData of the damaged rectangles alone, in bands
+//   headless  composed into the kept client raster; each present's damage recorded; a present that
+//             fails, when the test asks for one
+// The mouse (presses, releases, the capture)
+//   sdl       left, right and middle with the double-click flag; captured from a left press to its
+//             release; on Wayland the positions times the output's scale
+//   win32     all three buttons, the second press of a double click flagged (CS_DBLCLKS); captured likewise
+//   web       mouse, touch and pen in client coordinates with the double-click flag, and a finger's or
+//             pen's reach; captured by the page
+//   headless  injected presses, releases, clicks and double clicks at client coordinates
+// The keys (KeyDown)
+//   sdl       presses with the repeat flag and the modifier keys; no: key releases, text input
+//   win32     WM_KEYDOWN: virtual-key codes, the repeat bit, the modifier keys; no: releases, text input
+//   web       while the page has the focus: Windows key codes, repeats and modifier keys marked
+//   headless  injected presses with the repeat flag and the modifier keys
+// The pointer (SetPointerTracking, SetPointerShape)
+//   sdl       motion while tracking is on (only the latest queued); SDL's arrow and hand cursors
+//   win32     motion while tracking is on; the arrow and the hand on WM_SETCURSOR
+//   web       the mouse's and the pen's motion while asked for; the canvas's cursor
+//   headless  motion delivered while tracking is on; the shape recorded
+// Message boxes (ShowMessageBox)
+//   sdl       zenity's, else SDL's, with the error or information icon, else standard error (Boxes.h);
+//             the input sent to the window while a box is up dropped
+//   win32     MessageBoxW with the error or information icon and OK, owned by the main window once
+//             that is visible, which Windows disables while the box is up, so that no click or key
+//             meant for the box reaches the game (one still held when it closes comes as a repeat)
+//   web       a modal dialog of the page
+//   headless  recorded, answered at once; or held up while the test acts behind it, as a window
+//             system's own loop lets it
+// The density at the start (Density)
+//   sdl       X11's Xft.dpi with its fraction, the display's usable area and, once the window is open,
+//             the frame the window manager will draw (the factor it lowers applied with Rescale before
+//             the window shows); on Wayland the output's scale
+//   win32     the monitor's DPI, its work area and the frame at that DPI
+//   web       96 dpi times the factor the page chose for the size the picture is shown at; no limit of room
+//   headless  what the test sets
+// A density change (DensityChanged, then Rescale)
+//   sdl       on Wayland a move to an output of another scale; no: on X11 (one density per server:
+//             Rescale only on the hidden window, when its frame lowers the factor)
+//   win32     WM_DPICHANGED: the window goes where Windows suggests and takes the new size; the icons
+//             are reloaded at the new density's sizes
+//   web       a new factor, once its pictures are in: the canvas's backing store follows it
+//   headless  what the test changes; a resize that fails, when the test asks for one
+// A screen reader (Announce)
+//   sdl       what was said, through speech-dispatcher while one runs (Speech.h); no: the state
+//   win32     through UI Automation where the system has it (Win32Automation.cpp): the window's
+//             element describes the state, and what was said goes out as a notification
+//   web       what happened, in a polite live region; the state, as the canvas's description
+//   headless  recorded
+// Commands outside the window (CommandsLive)
+//   sdl       no: dropped
+//   win32     no: dropped
+//   web       the buttons of the page's bar, enabled or disabled
+//   headless  recorded
+// A record kept by the host (KeepRecord, KeptRecord)
+//   sdl       no: the program keeps nothing between runs (dropped, none kept)
+//   win32     no: likewise
+//   web       the game's record in the tab's session storage: it outlives a reload, a discarded or
+//             frozen tab; a new tab has none
+//   headless  kept in memory as a page's tab keeps it, for the test to start a window on
+// The close box (Close) and exposure (Expose)
+//   sdl       the close box, SIGTERM and SIGINT; exposure
+//   win32     WM_CLOSE and WM_DESTROY; WM_PAINT
+//   web       no close box (the page lives on); the canvas's context restored
+//   headless  what the test injects
+// A step inside a step (a window system's own loop during a handler)
+//   all       refused by the loop (ILoop::Step); win32 serves the system's loops only while ILoop::Stepping
+//             is false
 //
 // Exactly one backend is compiled into a program; the build picks it by its
 // folder, one of the list ZARNO_BACKENDS (platform/sdl, platform/headless,
@@ -39,7 +138,7 @@
 // from the page.
 #pragma once
 
-#include "platform/Pixels.h"
+#include "platform/raster/Pixels.h"
 #include "platform/System.h"
 
 #include <cstddef>
@@ -99,6 +198,10 @@ struct TScreenDensity {
     int WorkHeight = 0;
     int FrameWidth = 0;   // what the window's frame adds to its client area at this density
     int FrameHeight = 0;
+    // The resources painted for this density that are still on their way (a
+    // page's files fetched for its factor): what is drawn in their place is
+    // not kept, so that each is used once it has come with a later density.
+    std::vector<std::string> Pending = {};
 };
 
 struct TEvent {
@@ -164,8 +267,13 @@ class ILoop {
 public:
     // Handles `event` (TEventKind::None when only time has passed) at `nowUs`
     // on the backend's clock, fires the timer that is due by then, and
-    // presents the client area if it changed.
+    // presents the client area if it changed. A step asked for while one
+    // runs (from a window system's own loop inside it) is refused and does
+    // nothing: a backend need not guard against that itself.
     virtual void Step(const TEvent& event, std::int64_t nowUs) = 0;
+    // True while a step runs: a backend that serves a window system's own
+    // loop steps from there only when this is false.
+    virtual bool Stepping() const = 0;
     // The earliest timer deadline on the backend's clock; none while no timer
     // runs. A deadline already past asks for a step at once.
     virtual std::optional<std::int64_t> NextDeadlineUs() const = 0;
@@ -230,8 +338,8 @@ public:
     // A modal message box with the kind's icon and an OK button. Texts in UTF-8.
     virtual void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) = 0;
 
-    // What not every window system has: each backend says what it does with
-    // these, and the header of its folder lists what it implements.
+    // What not every window system has: each backend says in its body what
+    // it does with these, and the table at the top of this header says it for all.
     //
     // A density change (DensityChanged): the client area becomes spec's size
     // (its frame the one for the new density), the window staying where the

@@ -19,11 +19,6 @@ enum class TResourceType {
 // Defined by the resource step of the build; empty when there is no such resource.
 std::optional<std::span<const std::uint8_t>> FindResourceData(std::string_view name, TResourceType type);
 
-// Whether a resource that FindResourceData does not have now may still come
-// (a file of the page on its way): what is drawn in its place is then not
-// kept, so that the resource is used once it is there.
-bool ResourcePending(std::string_view name);
-
 // As FindResourceData, but a missing resource is an error naming it.
 std::span<const std::uint8_t> LoadResourceData(std::string_view name, TResourceType type);
 

@@ -1,7 +1,7 @@
 // The stepper's life on the timer: attach, start, tick, finish.
 #include "scene/Casovac.h"
 
-#include "platform/Forms.h"
+#include "platform/toolkit/Forms.h"
 
 void TCasovac::Attach(TTimer* timer)
 {

@@ -1,7 +1,7 @@
 // The timer stepper: turns the main window's timer into reset, tick, go-on and finish hooks.
 #pragma once
 
-#include "platform/Forms.h"
+#include "platform/app/Application.h"
 
 #include <memory>
 

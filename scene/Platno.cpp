@@ -1,7 +1,7 @@
 // Finding the drawing image of the main window.
 #include "scene/Platno.h"
 
-#include "platform/Forms.h"
+#include "platform/app/Application.h"
 
 TPlatno::TPlatno() : TPlatno(FirstOfMainForm<TImage>()) {}
 

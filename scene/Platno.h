@@ -1,7 +1,7 @@
 // The drawing surface: the first image control of the main window, its canvas and size.
 #pragma once
 
-#include "platform/Controls.h"
+#include "platform/toolkit/Controls.h"
 
 class TPlatno : public TObject {
 public:

@@ -1,8 +1,8 @@
 // The headless game fixture and the independent composer.
 #include "TestSupport.h"
 
-#include "platform/Bmp.h"
-#include "platform/Png.h"
+#include "platform/raster/Bmp.h"
+#include "platform/raster/Png.h"
 #include "window/Program.h"
 #include "window/Unit1.h"
 

@@ -1,7 +1,7 @@
 // Shared test helpers: the running game on the headless backend and an independent picture composer.
 #pragma once
 
-#include "platform/Forms.h"
+#include "platform/app/Application.h"
 #include "platform/headless/Headless.h"
 #include "TestData.h"
 #include "Zones.h"

@@ -1,8 +1,8 @@
 // Reading the click zones from the window definition.
 #include "Zones.h"
 
-#include "platform/Bmp.h"
-#include "platform/FormDefinition.h"
+#include "platform/raster/Bmp.h"
+#include "platform/toolkit/FormDefinition.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,6 +3,7 @@
 
 #include "model/ZarnoBreh.h"
 #include "model/ZarnoLodka.h"
+#include "platform/app/Application.h"
 #include "scene/Zarno.h"
 #include "window/Game.h"
 #include "window/Help.h"

@@ -4,7 +4,7 @@
 // first picture is shown and whose page then calls into the loop from its
 // event and timeout callbacks), the application outlives main; elsewhere it
 // ends with the loop.
-#include "platform/Forms.h"
+#include "platform/app/Application.h"
 #include "window/Program.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // The program's entry: initialise the application, create the main window, run the loop.
 #include "window/Program.h"
 
-#include "platform/Forms.h"
+#include "platform/app/Application.h"
 #include "window/Unit1.h"
 
 int RunProgram(TApplication& application)

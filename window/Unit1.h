@@ -1,7 +1,7 @@
 // The main window TForm1: its components, the current scene, and the handlers and keys the definition binds by name.
 #pragma once
 
-#include "platform/Forms.h"
+#include "platform/toolkit/Forms.h"
 
 class TZarno;
 

@@ -4,6 +4,7 @@
 #include "model/Naklad.h"
 #include "model/ZarnoBreh.h"
 #include "model/ZarnoLodka.h"
+#include "platform/app/Application.h"
 #include "scene/Zarno.h"
 #include "scene/ZarnoCasovac.h"
 #include "window/Game.h"

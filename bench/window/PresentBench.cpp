@@ -3,8 +3,7 @@
 // presenting it through the SDL backend. Prints the figures as one JSON line.
 //
 // Usage: zarno_present_bench [crossings]   (needs a display, e.g. a private Xvfb)
-#include "platform/Backend.h"
-#include "platform/Forms.h"
+#include "platform/app/Application.h"
 #include "window/Unit1.h"
 
 #include <algorithm>

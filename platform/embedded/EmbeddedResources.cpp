@@ -11,12 +11,6 @@ std::optional<std::span<const std::uint8_t>> FindResourceData(std::string_view n
     return FindEmbeddedResource(name, type);
 }
 
-bool ResourcePending(std::string_view)
-{
-    // The table is the whole set: what it lacks never comes.
-    return false;
-}
-
 void ForgetResourceData(std::span<const std::uint8_t> data)
 {
     // The resources are read-only pages of the program file: dropping the

@@ -1,20 +1,10 @@
-// The headless backend: a complete window stand-in with a virtual clock, for tests.
+// The headless backend: a complete window stand-in with a virtual clock, for
+// tests. The test is the host of the loop (TLoopDriver::Host): each injected
+// event or advance of the clock steps it; it has no screen, no real input and
+// no waiting in real time.
 //
-// Implements: the window settings as given, presenting (the client raster is
-// kept, and each present composes into it only the damage it is handed, which
-// is recorded), a microsecond clock that only moves when the test advances
-// it, injected presses, releases, clicks and double clicks at client
-// coordinates, key presses with the repeat flag and the modifier keys,
-// pointer motion (delivered while tracking is on) and the pointer's shape,
-// the mouse captured from a left press to its release, the message boxes it
-// would show (recorded, answered at once), a screen density that the test
-// sets and changes (DensityChanged with Rescale), a resize or present that
-// fails, and what is announced for a screen reader and the commands offered
-// outside the window (both recorded), the game's record kept as a page's tab
-// keeps it (in memory, for the test to start a window on), and a box held up
-// while the test acts behind it, as a window system's own loop lets it. The test is the host of the loop
-// (TLoopDriver::Host): each injected event or advance of the clock steps it.
-// Does not implement: a screen, real input, or waiting in real time.
+// What it does with each call of the seam, and what it does not: the table
+// in platform/Backend.h.
 #pragma once
 
 #include "platform/Backend.h"

@@ -5,9 +5,9 @@
 #include "platform/sdl/WaylandWindow.h"
 #include "platform/sdl/X11Hints.h"
 
-#include "platform/Bmp.h"
-#include "platform/PixelKernels.h"
-#include "platform/Png.h"
+#include "platform/raster/Bmp.h"
+#include "platform/raster/PixelKernels.h"
+#include "platform/raster/Png.h"
 #include "platform/Resources.h"
 #include "platform/System.h"
 

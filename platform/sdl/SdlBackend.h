@@ -5,34 +5,8 @@
 // Xlib on X11 only (X11Hints.h), and are left out under another of SDL's
 // video drivers.
 //
-// Implements: the window settings (UTF-8 caption, fixed client size, the
-// title-bar buttons through the Motif window-manager hints on X11, centring on
-// the desktop once when first shown, by the frame the window manager reports
-// on X11, opacity below 255, the icon from an ICO resource), refusing SDL's
-// video drivers that show nothing as a failed start, presenting the client raster through SDL's software framebuffer
-// (no renderer, no OpenGL), sleeping in SDL until the next event or deadline,
-// left/right/middle presses and releases with the double-click flag, the
-// mouse captured from a left press to its release, key presses with the repeat flag (no text input), pointer motion
-// while tracking is on (only the latest of those queued), the arrow and hand
-// pointers (SDL's system cursors), the window's close box and SIGTERM as
-// Close, exposure, the message boxes with the error or information icon
-// (zenity's, else SDL's, else standard error: Boxes.h), dropping the input
-// sent to the window while a box is up, what is said for a screen reader
-// (through speech-dispatcher while one runs: Speech.h), and the screen's density:
-// X11's Xft.dpi with its fraction, the display's usable area and, once the
-// window is open, the frame the window manager will draw, for the platform to
-// choose its factor (the hidden window made anew when the frame lowers it);
-// the icon at that factor.
-// On Wayland: the window at the output's scale through a GL renderer, the
-// factor from that scale, pointer positions times it, and a move to an output
-// of another scale as a DensityChanged (Rescale: the window at the new
-// factor); the compositor places the window and draws its frame.
-// Does not implement: key releases, resizing, a change of density while
-// running on X11 (X11 has one density per server: no DensityChanged there, so
-// Rescale comes only before the window shows), the state for a screen reader
-// (dropped), commands outside the window (dropped), keeping a record of the
-// game (the program keeps nothing between runs: dropped, none kept), colour
-// keying, more than one window.
+// What it does with each call of the seam, and what it does not: the table
+// in platform/Backend.h.
 #pragma once
 
 #include "platform/Backend.h"

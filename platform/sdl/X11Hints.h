@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/Backend.h"
-#include "platform/Pixels.h"
+#include "platform/raster/Pixels.h"
 
 #include <optional>
 #include <span>

@@ -1,6 +1,8 @@
 // The web backend's canvas, loop callbacks and error dialog, over the page's script (page.js).
 #include "platform/web/WebBackend.h"
 
+#include "platform/web/WebResources.h"
+
 #include <emscripten.h>
 
 #include <algorithm>
@@ -150,6 +152,9 @@ TScreenDensity TWebBackend::Density(const TWindowSpec&)
     density.DotsPerInch = page[0];
     density.WorkWidth = page[1];
     density.WorkHeight = page[2];
+    // The pictures painted for the factor come with it: those the page holds
+    // are taken now, and the rest are told as still on their way.
+    density.Pending = TakePageFiles(std::max(int(density.DotsPerInch) / 96, 1));
     return density;
 }
 

@@ -1,26 +1,9 @@
-// The web backend: the game in a browser page, on a 2D canvas, built with Emscripten.
+// The web backend: the game in a browser page, on a 2D canvas, built with
+// Emscripten. The page drives the loop (TLoopDriver::Host); the page's side
+// is platform/web/page.js.
 //
-// Implements: the caption as the page's title, presenting the client raster
-// on the page's canvas (putImageData of the damaged rectangles alone), revealing the
-// canvas with its first picture, the loop driven by the page (its pointer
-// events and one timeout at the next deadline call ILoop::Step; nothing runs
-// in between), presses and releases of mouse, touch and pen in client
-// coordinates with the double-click flag and, for a finger or a pen, the
-// reach by which it may miss a zone, the pointer captured from a press to its
-// release (by the page), the mouse's and pen's
-// motion while asked for, the pointer's shape, the keys while the page has
-// the focus (Windows key codes, repeats and modifier keys marked), what the game announces in a
-// polite live region and the game's state as the canvas's description for
-// screen readers, the message boxes as a modal dialog of the page, and the
-// screen's density as the factor the page chose for the size the picture is
-// shown at (the canvas's backing store at that factor; a change of it while
-// running, once its pictures are in, is a DensityChanged event with that
-// density, then Rescale), the commands the page's bar offers and whether each
-// can act now, and the game's record kept in the tab's session storage (it
-// outlives a reload, a discarded or frozen tab; a new tab has none). The page
-// drives the loop (TLoopDriver::Host). The page's side is platform/web/page.js.
-// Does not implement: the window's frame, border icons, opacity or position
-// (the page centres the picture itself), more than one window.
+// What it does with each call of the seam, and what it does not: the table
+// in platform/Backend.h.
 #pragma once
 
 #include "platform/Backend.h"

@@ -1,8 +1,11 @@
 // Resource look-up for the page: the resource set embedded into the module,
 // and the pictures painted for dense screens (NAME@2X), which are files of
 // the site that the page fetched for its factor (page.js) and holds until the
-// game asks for them. A picture the page does not have (not its factor, or
-// its fetch failed) is missing, as on a desktop build without it.
+// module takes them, with each density the page tells (TakePageFiles). A
+// picture the page does not have (not its factor, or its fetch failed) is
+// missing, as on a desktop build without it.
+#include "platform/web/WebResources.h"
+
 #include "platform/embedded/EmbeddedResources.h"
 
 #include <emscripten.h>
@@ -28,7 +31,42 @@ EM_JS(int, ZarnoPageFilePending, (const char* name), {
     return Module.zarnoPage.pending(UTF8ToString(name)) ? 1 : 0;
 });
 
+// The page's files taken so far, kept for the run: a resource's bytes stay readable.
+std::map<std::string, std::vector<std::uint8_t>, std::less<>>& Taken()
+{
+    static std::map<std::string, std::vector<std::uint8_t>, std::less<>> taken;
+    return taken;
+}
+
 } // namespace
+
+std::vector<std::string> TakePageFiles(int factor)
+{
+    std::vector<std::string> onTheirWay;
+    auto& taken = Taken();
+    for (std::size_t i = 0; i < kEmbeddedResourceCount; ++i) {
+        const TEmbeddedResource& resource = kEmbeddedResources[i];
+        if (resource.Type == TResourceType::Icon)
+            continue;
+        for (int f = 2; f <= factor; ++f) {
+            if (factor % f != 0)
+                continue;
+            const std::string key = UpperCaseName(resource.Name) + "@" + std::to_string(f) + "X";
+            if (taken.contains(key))
+                continue;
+            const int size = ZarnoPageFileSize(key.c_str());
+            if (size >= 0) {
+                std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+                if (size > 0)
+                    ZarnoPageFileTake(key.c_str(), bytes.data());
+                taken.emplace(key, std::move(bytes));
+            } else if (ZarnoPageFilePending(key.c_str())) {
+                onTheirWay.push_back(key);
+            }
+        }
+    }
+    return onTheirWay;
+}
 
 std::optional<std::span<const std::uint8_t>> FindResourceData(std::string_view name, TResourceType type)
 {
@@ -36,25 +74,11 @@ std::optional<std::span<const std::uint8_t>> FindResourceData(std::string_view n
         return embedded;
     if (type != TResourceType::RCData)
         return std::nullopt;
-    // Taken from the page once, then kept for the run: a resource's bytes stay readable.
-    static std::map<std::string, std::vector<std::uint8_t>, std::less<>> taken;
-    const std::string key = UpperCaseName(name);
-    auto found = taken.find(key);
-    if (found == taken.end()) {
-        const int size = ZarnoPageFileSize(key.c_str());
-        if (size < 0)
-            return std::nullopt;
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-        if (size > 0)
-            ZarnoPageFileTake(key.c_str(), bytes.data());
-        found = taken.emplace(key, std::move(bytes)).first;
-    }
+    const auto& taken = Taken();
+    const auto found = taken.find(UpperCaseName(name));
+    if (found == taken.end())
+        return std::nullopt;
     return std::span<const std::uint8_t>(found->second.data(), found->second.size());
-}
-
-bool ResourcePending(std::string_view name)
-{
-    return ZarnoPageFilePending(UpperCaseName(name).c_str()) != 0;
 }
 
 void ForgetResourceData(std::span<const std::uint8_t> data)

@@ -1,35 +1,8 @@
 // The native Windows backend: one window on the Windows API alone, behind the platform seam.
 //
-// Implements: the window as its settings say (caption, client size through
-// AdjustWindowRectEx, fixed or sizeable border, title-bar buttons, centring on
-// the desktop once when first shown, a layered window for AlphaBlend, the icon
-// from the module's resources); the client raster presented unscaled at the
-// client origin on WM_PAINT; mouse presses and releases of all three buttons,
-// with the second press of a double click flagged (CS_DBLCLKS); the mouse
-// captured from a left press to its release; key presses (WM_KEYDOWN, virtual-key codes, the
-// repeat bit, the modifier keys); pointer motion while tracking is on; the
-// arrow and hand pointers (WM_SETCURSOR); a wait for the next message or the deadline that
-// never spins and never ends early, finished to a fraction of a millisecond,
-// with the system timer's period at 1 ms only while a timer runs; the loop
-// stepped from a thread-pool timer while the system runs a message loop of its own
-// (moving the window by its title bar, the system menu, a held title-bar
-// button); the message boxes (MessageBoxW, error or information icon, OK),
-// owned by the main window once that is visible, which Windows disables while
-// the box is up, so that no click or key meant for the box reaches the game
-// (one still held when it closes comes as a repeat); a monotonic microsecond
-// clock from the performance counter; the screen's density (the monitor's
-// DPI, its work area and the frame at that DPI) for the platform to choose its
-// factor, and WM_DPICHANGED reported as a change of density, the window
-// following it at the suggested position, the icons reloaded at the sizes of
-// the new density (DensityChanged with the new density, then Rescale); a
-// screen reader's announcements, through UI Automation where the system has
-// it (Win32Automation.cpp: the window's element describes the state, and what
-// was said goes out as a notification).
-// Does not implement: key releases, text input, resizing the raster with the
-// window, commands outside the window (dropped), keeping a record of the game
-// (the program keeps nothing between runs: dropped, none kept).
-// The manifest declares the program per-monitor DPI-aware (v2), so Windows
-// shows the raster one to one.
+// What it does with each call of the seam, and what it does not: the table
+// in platform/Backend.h. The manifest declares the program per-monitor
+// DPI-aware (v2), so Windows shows the raster one to one.
 #include "platform/Backend.h"
 
 #include "platform/Placement.h"
@@ -171,7 +144,6 @@ private:
     LARGE_INTEGER frequency_{};
     TDelayExecution delayExecution_ = nullptr;
     ILoop* loop_ = nullptr; // once attached
-    bool stepping_ = false;
     int systemLoops_ = 0;   // the system's own message loops we are inside of
     HANDLE systemLoopTimer_ = nullptr;
     bool finePeriod_ = false;
@@ -528,14 +500,9 @@ void TWin32Backend::HoldFinePeriod(bool on)
 
 void TWin32Backend::StepLoop(const TEvent& event)
 {
-    if (!loop_ || stepping_)
-        return;
-    stepping_ = true;
-    struct TDone {
-        bool& flag;
-        ~TDone() { flag = false; }
-    } done{stepping_};
-    loop_->Step(event, NowUs());
+    // A step asked for while one runs is refused by the loop itself.
+    if (loop_)
+        loop_->Step(event, NowUs());
 }
 
 void TWin32Backend::AttachLoop(ILoop& loop)
@@ -588,7 +555,7 @@ void TWin32Backend::ServeSystemLoop()
 {
     DisarmSystemLoopTimer();
     while (hwnd_) {
-        if (systemLoops_ == 0 || !loop_ || stepping_ || loop_->Ended())
+        if (systemLoops_ == 0 || !loop_ || loop_->Stepping() || loop_->Ended())
             return;
         if (!events_.empty()) {
             // What the system's loop dispatched to us comes first, in its order.

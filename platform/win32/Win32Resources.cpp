@@ -36,12 +36,6 @@ std::optional<std::span<const std::uint8_t>> FindResourceData(std::string_view n
     return std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(data), SizeofResource(module, info));
 }
 
-bool ResourcePending(std::string_view)
-{
-    // The module's resources are all there from the start.
-    return false;
-}
-
 void ForgetResourceData(std::span<const std::uint8_t>)
 {
     // Module resources are paged by the system as it sees fit.

@@ -1,6 +1,6 @@
 // The embedded typeface is cut down to the characters of Windows-1250: every
 // byte must draw exactly as the whole DejaVu Sans draws it.
-#include "platform/Font.h"
+#include "platform/raster/Font.h"
 #include "platform/Resources.h"
 
 #include <gtest/gtest.h>

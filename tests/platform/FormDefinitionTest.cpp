@@ -14,13 +14,12 @@ struct TProbeForm : public TForm {
 
 namespace {
 
+// The form is built by itself: reading a definition needs no application.
 std::string LoadError(const std::string& text)
 {
-    TApplication application;
-    TProbeForm* form = nullptr;
-    Application->CreateForm(form);
+    TProbeForm form(nullptr);
     try {
-        form->LoadDefinitionText(text, "PROBE");
+        form.LoadDefinitionText(text, "PROBE");
     } catch (const EReadError& e) {
         return e.what();
     }
@@ -48,9 +47,8 @@ end
 
 TEST(FormDefinition, ReadsSettingsAndComponentsInOrder)
 {
-    TApplication application;
-    TProbeForm* form = nullptr;
-    Application->CreateForm(form);
+    const auto owned = std::make_unique<TProbeForm>(nullptr);
+    TProbeForm* form = owned.get();
     form->LoadDefinitionText(kGood, "PROBE");
     EXPECT_EQ(form->Name, "Probe");
     EXPECT_EQ(form->Caption, "It's \xC1n");

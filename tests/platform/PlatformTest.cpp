@@ -2,11 +2,11 @@
 // place of a window centred on the desktop.
 #include "TestSupport.h"
 
-#include "platform/Bmp.h"
+#include "platform/raster/Bmp.h"
 #include "platform/Placement.h"
-#include "platform/Png.h"
+#include "platform/raster/Png.h"
 #include "platform/Resources.h"
-#include "platform/Text.h"
+#include "platform/raster/Text.h"
 
 #include <cstring>
 #include <random>
@@ -241,6 +241,21 @@ TEST(Drawing, APaintedPictureMissingWhenDrawnIsLookedForAgainWhenAsked)
     (void)LoadPicture("pozadie")->AtScale(2);
     EXPECT_TRUE(LookAgainForPaintedPictures()) << "NIKDE at 2 again";
     EXPECT_FALSE(LookAgainForPaintedPictures());
+}
+
+TEST(Drawing, APicturePaintedForAScaleStillOnItsWayIsDrawnEnlargedButNotKept)
+{
+    // As a page tells it with its density: the picture for 7 is still coming.
+    const auto koza = LoadPicture("koza");
+    SetPicturesOnTheirWay({"koza@7x"});
+    const TPictureData& standIn = koza->AtScale(7);
+    EXPECT_TRUE(standIn.Pixels().SameContent(Rescaled(koza->Pixels(), 1, 7)));
+    // The next density tells nothing on its way: what is drawn from then on is kept.
+    SetPicturesOnTheirWay({});
+    const TPictureData& kept = koza->AtScale(7);
+    EXPECT_NE(&kept, &standIn) << "the stand-in was not kept";
+    EXPECT_TRUE(kept.Pixels().SameContent(standIn.Pixels()));
+    EXPECT_EQ(&koza->AtScale(7), &kept);
 }
 
 TEST(Drawing, ACanvasAtAScaleDrawsAtThatScaleAndDrawsItsPictureAgainAtAnother)
@@ -570,6 +585,69 @@ TEST_F(ClickRules, KeysReachOnKeyDownWithTheirModifiersAndRepeatFlagAndAnErrorTh
     // Clicks go on as before.
     Headless().Click(20, 20);
     EXPECT_EQ(form_->Lower, 1);
+}
+
+// A form built and driven by itself, with no application in the process:
+// its clicks and keys run their handlers, what a handler throws reaches the
+// caller (the loop is what guards them), and its timers run on what holds it.
+TEST(FormAlone, ClicksKeysAndTimersNeedNoApplication)
+{
+    ASSERT_EQ(Application, nullptr);
+    // What holds the form hands it a list of timers to run, as the loop does.
+    struct THost : public TComponent {
+        THost() : TComponent(nullptr) { HandOn(&List); }
+        TTimerList List;
+    } host;
+    auto* form = new TForm(&host);
+    form->ClientWidth = form->Width = 100;
+    form->ClientHeight = form->Height = 100;
+    auto* zone = new TImage(form);
+    zone->Width = zone->Height = 50;
+    int clicks = 0;
+    std::vector<int> keys;
+    zone->OnClick = TNotifyEvent{[&clicks](TObject*) { ++clicks; }, &clicks, {}};
+    form->OnKeyDown = TKeyEvent{[&keys](TObject*, int key, TShiftState, bool) { keys.push_back(key); }, &keys, {}};
+    const TEvent press{TEventKind::MouseDown, 10, 10}, release{TEventKind::MouseUp, 10, 10};
+    form->MouseDown(press);
+    form->MouseUp(release);
+    form->KeyDown({TEventKind::KeyDown, 0, 0, TMouseButton::Left, false, 0, 'N'});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(keys, std::vector<int>{'N'});
+    zone->OnClick = TNotifyEvent{[](TObject*) { throw Exception("The zone broke"); }, form, {}};
+    form->MouseDown(press);
+    EXPECT_THROW(form->MouseUp(release), Exception);
+
+    // A timer joins what holds its form, counts from the time of the step it is started in, and leaves when destroyed.
+    auto* timer = new TTimer(form);
+    EXPECT_EQ(timer->List(), &host.List);
+    EXPECT_EQ(host.List.Timers, std::vector<TTimer*>{timer});
+    host.List.SteppingAt = 1000;
+    timer->SetInterval(40);
+    timer->SetOnTimer(TNotifyEvent{[&clicks](TObject*) { ++clicks; }, &clicks, {}});
+    EXPECT_EQ(timer->DeadlineUs(), std::optional<std::int64_t>(41000));
+    timer->Fire(41000);
+    EXPECT_EQ(clicks, 2);
+    delete timer;
+    EXPECT_TRUE(host.List.Timers.empty());
+    // Outside anything that runs timers, a timer never fires.
+    TForm loose(nullptr);
+    TTimer* idle = new TTimer(&loose);
+    idle->SetOnTimer(TNotifyEvent{[&clicks](TObject*) { ++clicks; }, &clicks, {}});
+    EXPECT_EQ(idle->List(), nullptr);
+    EXPECT_FALSE(idle->DeadlineUs().has_value());
+    EXPECT_FALSE(idle->Waiting());
+}
+
+TEST(OneApplication, ASecondOneWhileTheFirstLivesIsAnError)
+{
+    {
+        TApplication first;
+        EXPECT_THROW(TApplication second, EInvalidOperation);
+        EXPECT_EQ(Application, &first) << "the first one stays the application";
+    }
+    EXPECT_EQ(Application, nullptr);
+    TApplication again; // once the first is gone, another may be made
+    EXPECT_EQ(Application, &again);
 }
 
 TEST(ErrorReport, AFullStopIsAddedOnlyWhereTheTextLacksOne)

@@ -200,6 +200,30 @@ TEST_F(TimerTest, AnErrorInATickIsReportedAndStopsThatStepperForGood)
     EXPECT_FALSE(Timer().Enabled());
 }
 
+TEST_F(TimerTest, AStepAskedForWhileOneRunsIsRefused)
+{
+    // A window system's own loop inside a handler (a message box, a window
+    // being moved) may step the loop again: that step does nothing.
+    ILoop& loop = *Application;
+    std::vector<int> keys;
+    std::vector<bool> stepping;
+    const TEvent key{TEventKind::KeyDown, 0, 0, TMouseButton::Left, false, 0, 'N'};
+    form_->OnKeyDown = TKeyEvent{[&keys](TObject*, int code, TShiftState, bool) { keys.push_back(code); }, &keys, {}};
+    Timer().SetInterval(40);
+    Timer().SetOnTimer(TNotifyEvent{[&](TObject*) {
+                                        stepping.push_back(loop.Stepping());
+                                        loop.Step(key, Headless().NowUs() + 1000000);
+                                    },
+                                    &keys, {}});
+    Headless().Advance(40);
+    EXPECT_EQ(stepping, std::vector<bool>{true});
+    EXPECT_TRUE(keys.empty()) << "the step inside the handler handled nothing";
+    EXPECT_EQ(Application->StepTimeUs(), std::optional<std::int64_t>(Headless().NowUs()));
+    EXPECT_FALSE(loop.Stepping());
+    loop.Step(key, Headless().NowUs());
+    EXPECT_EQ(keys, std::vector<int>{'N'});
+}
+
 TEST(TimerStepper, WithoutATimerHoldsNoneSkipsResetAndRefusesToStart)
 {
     TApplication application;

@@ -5,8 +5,8 @@
 // (switches it off, and on again for the next tick) and nothing else; the time
 // between switching it on and its tick is the wait of the backend alone. After
 // 30 ticks it prints one line per tick, "tick <n> <microseconds>", and ends.
-#include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/app/Application.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // built by platform/web/CMakeLists.txt.
 //
 // Usage: zarno_poster FACTOR OUT.ppm
-#include "platform/Forms.h"
+#include "platform/app/Application.h"
 #include "platform/headless/Headless.h"
 #include "window/Program.h"
 

@@ -1,5 +1,5 @@
 // The pixel kernels: building a picture's opaque runs, the keyed row copy, the block copy and the text blend.
-#include "platform/PixelKernels.h"
+#include "platform/raster/PixelKernels.h"
 
 #include <algorithm>
 

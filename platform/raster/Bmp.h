@@ -5,7 +5,7 @@
 // is as short as the glue around a general decoder.
 #pragma once
 
-#include "platform/Pixels.h"
+#include "platform/raster/Pixels.h"
 
 #include <cstdint>
 #include <span>

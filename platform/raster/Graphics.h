@@ -1,8 +1,10 @@
 // Pictures and drawing: TBitmap, TCanvas, the brush and the font, the transparency rule.
+// The named pictures and their lookup per factor are in Pictures.cpp, the
+// bitmaps and the canvas with its damage in Canvas.cpp.
 #pragma once
 
-#include "platform/PixelKernels.h"
-#include "platform/Pixels.h"
+#include "platform/raster/PixelKernels.h"
+#include "platform/raster/Pixels.h"
 #include "platform/System.h"
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A decoded picture, shared read-only by every bitmap filled from it. Its
@@ -61,6 +64,11 @@ public:
     // Drawn at a scale whose painted picture was missing, from the smaller
     // one: forgets that, so the next AtScale looks for the painted one again.
     void LookAgainForPainted() const;
+    // What was wrong with the pictures painted for a scale that were found
+    // unusable since last asked (each is found once, when first needed, and
+    // drawn as if missing); asking empties the list. Whoever draws the
+    // picture hands them on, up to the loop that reports them.
+    std::vector<std::string> TakeFaults() const { return std::exchange(faults_, {}); }
 
     // Copies the opaque pixels of row y between columns x0 and x1 to `dst`, which receives column x0.
     void CopyOpaque(int y, int x0, int x1, TColor* dst) const
@@ -93,6 +101,8 @@ private:
     // missing, and those stand-ins once forgotten (a draw may still hold one).
     mutable std::set<int> missing_;
     mutable std::vector<std::unique_ptr<const TPictureData>> retired_;
+    // What was wrong with them, until taken.
+    mutable std::vector<std::string> faults_;
 };
 
 class TCanvas;
@@ -153,6 +163,10 @@ public:
 
     // Called after every change made through the canvas.
     std::function<void()> OnChange;
+
+    // The faults of the pictures painted for a scale that the bitmap, or what
+    // its canvas drew, found unusable since last asked (TPictureData::TakeFaults).
+    std::vector<std::string> TakePictureFaults();
 
 private:
     void MakeOwn();
@@ -242,6 +256,8 @@ public:
     void Retarget(TPixels& target, int scale);
     // How many drawings would be drawn again.
     std::size_t KeptDrawings() const { return kept_.size(); }
+    // The faults of the pictures it drew that were found since last asked (TPictureData::TakeFaults).
+    std::vector<std::string> TakePictureFaults() { return std::exchange(faults_, {}); }
 
 private:
     struct TDrawing {
@@ -257,6 +273,8 @@ private:
         bool Same(const TDrawing& other) const;
     };
     void Changed();
+    // The picture at the canvas's scale, what was found wrong on the way kept for the loop.
+    const TPictureData& AtCanvasScale(const TPictureData& picture) const;
     // Paints `drawing` on the raster pixels of `clip`.
     void Paint(const TDrawing& drawing, const TRect& clip) const;
     void PaintPicture(const TPictureData& picture, bool transparent, int x, int y, const TRect& clip) const;
@@ -280,6 +298,7 @@ private:
     mutable TRegion damage_;
     // What the raster shows otherwise than the drawings painted_ says, to be painted again.
     mutable TRegion stale_;
+    mutable std::vector<std::string> faults_;
 };
 
 // The picture cache behind LoadFromResourceName: decoded on first use. Cleared
@@ -290,7 +309,8 @@ void ClearPictureCache();
 // next draw (the page's came later); whether any picture was drawn without one.
 bool LookAgainForPaintedPictures();
 
-// What was wrong with the pictures painted for a scale that could not be used
-// and are drawn as if missing, each found once, when first asked for; the
-// application reports them. Taking them empties the list.
-std::vector<std::string> TakePictureFaults();
+// The painted pictures still on their way (a page's files for its factor,
+// which the backend tells with the density): what is drawn in their place is
+// not kept, so that each is used once it has come. Handed over with each
+// density the loop follows; none until then.
+void SetPicturesOnTheirWay(std::vector<std::string> names);

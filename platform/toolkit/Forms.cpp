@@ -1,15 +1,20 @@
 // The form: its settings, hit-testing, the click rules and the client picture.
-#include "platform/Forms.h"
+#include "platform/toolkit/Forms.h"
 
-#include "platform/DefinitionReader.h"
+#include "platform/toolkit/DefinitionReader.h"
 #include "platform/Resources.h"
-#include "platform/Text.h"
+#include "platform/raster/Text.h"
 
 #include <algorithm>
+#include <set>
+#include <typeinfo>
 
 // ---------------------------------------------------------------- TForm
 
-TForm::TForm(TComponent* Owner) : TControl(Owner) {}
+TForm::TForm(TComponent* Owner) : TControl(Owner)
+{
+    HandOn(&look_);
+}
 
 TForm::~TForm() = default;
 
@@ -86,14 +91,14 @@ void TForm::PaintClient(TPixels& client) const
 
 TRegion TForm::TakeDamage()
 {
-    const TRect client{0, 0, ClientWidth * pixelScale_, ClientHeight * pixelScale_};
+    const TRect client{0, 0, ClientWidth * look_.PixelScale, ClientHeight * look_.PixelScale};
     std::vector<const TControl*> shown;
     TRegion damage;
     for (int i = 0; i < ComponentCount(); ++i) {
         if (TControl* control = Components(i)->AsControl()) {
             if (control->Visible)
                 shown.push_back(control);
-            control->CollectDamage(damage, pixelScale_);
+            control->CollectDamage(damage, look_.PixelScale);
         }
     }
     // A control that came or went (one destroyed has no look to compare) repaints everything.
@@ -110,6 +115,16 @@ TRegion TForm::TakeDamage()
     return clipped;
 }
 
+std::vector<std::string> TForm::TakePictureFaults()
+{
+    std::vector<std::string> faults;
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* image = dynamic_cast<TImage*>(Components(i)))
+            for (std::string& fault : image->Picture().TakePictureFaults())
+                faults.push_back(std::move(fault));
+    return faults;
+}
+
 TFormPicture TForm::NextFrame()
 {
     return TFormPicture(*this, TakeDamage());
@@ -118,7 +133,7 @@ TFormPicture TForm::NextFrame()
 void TForm::SetPixelScale(int scale)
 {
     scale = std::max(scale, 1);
-    if (scale == pixelScale_)
+    if (scale == look_.PixelScale)
         return;
     // All the images or none: one that cannot be drawn at the new scale takes
     // those already changed back, and the form stays at its old scale.
@@ -132,13 +147,13 @@ void TForm::SetPixelScale(int scale)
     } catch (...) {
         for (TImage* image : changed)
             try {
-                image->SetPixelScale(pixelScale_);
+                image->SetPixelScale(look_.PixelScale);
             } catch (...) {
                 // Drawn at the old scale from its pictures for it, which it already had.
             }
         throw;
     }
-    pixelScale_ = scale;
+    look_.PixelScale = scale;
     MarkAllDirty();
 }
 
@@ -212,15 +227,15 @@ void TForm::MouseUp(const TEvent& event)
         ignoreRelease_ = false;
         return;
     }
-    if (pressed && pressed->Within(event.X, event.Y, event.Reach) && Application)
-        Application->Guard([pressed] { pressed->Click(); });
+    if (pressed && pressed->Within(event.X, event.Y, event.Reach))
+        pressed->Click();
 }
 
 void TForm::KeyDown(const TEvent& event)
 {
-    if (OnKeyDown && Application) {
+    if (OnKeyDown) {
         const TKeyEvent handler = OnKeyDown; // the handler may replace OnKeyDown while it runs
-        Application->Guard([this, &handler, &event] { handler(this, event.Key, event.Shift, event.Repeat); });
+        handler(this, event.Key, event.Shift, event.Repeat);
     }
 }
 
@@ -228,7 +243,7 @@ TWindowSpec TForm::WindowSpec(int scale) const
 {
     TWindowSpec spec;
     spec.CaptionUtf8 = Cp1250ToUtf8(Caption);
-    spec.PixelScale = scale > 0 ? scale : pixelScale_;
+    spec.PixelScale = scale > 0 ? scale : look_.PixelScale;
     spec.ClientWidth = ClientWidth * spec.PixelScale;
     spec.ClientHeight = ClientHeight * spec.PixelScale;
     spec.Sizeable = BorderStyle == TFormBorderStyle::bsSizeable;
@@ -317,6 +332,30 @@ void TForm::LoadDefinition(std::string_view resourceName)
 
 void TForm::LoadDefinitionText(std::string_view text, std::string_view source)
 {
-    LoadFormDefinition(*this, text, source);
+    const TDefObject root = ParseFormDefinition(text, source);
+    const std::string formClass = DemangledName(typeid(*this));
+    if (root.ClassName != formClass)
+        DefinitionError(source, root.Line, "the definition is of class " + root.ClassName + ", not " + formClass);
+    const TDefReader reader(source, *this);
+    Name = root.Name;
+    for (const TDefProperty& p : root.Properties)
+        if (!ApplyProperty(p, reader))
+            reader.Fail(p, "unknown property " + p.Name + " of the form");
+    std::set<std::string> names;
+    for (const TDefObject& child : root.Children) {
+        if (!child.Children.empty())
+            DefinitionError(source, child.Children.front().Line, "components cannot hold components");
+        if (!names.insert(child.Name).second)
+            DefinitionError(source, child.Line, "a second component named " + child.Name);
+        TComponent* component = TComponentClassRegistry::Create(child.ClassName, this);
+        if (!component)
+            DefinitionError(source, child.Line, "unknown component kind " + child.ClassName);
+        component->Name = child.Name;
+        for (const TDefProperty& p : child.Properties)
+            if (!component->ApplyProperty(p, reader))
+                reader.Fail(p, "unknown property " + p.Name + " of " + child.ClassName);
+        component->Loaded();
+    }
+    MarkDirty();
 }
 

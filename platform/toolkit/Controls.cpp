@@ -1,10 +1,9 @@
 // Component ownership, image controls and the timer component.
-#include "platform/Controls.h"
+#include "platform/toolkit/Controls.h"
 
-#include "platform/DefinitionReader.h"
-#include "platform/Forms.h"
-#include "platform/PixelKernels.h"
-#include "platform/Png.h"
+#include "platform/toolkit/DefinitionReader.h"
+#include "platform/raster/PixelKernels.h"
+#include "platform/raster/Png.h"
 #include "platform/Resources.h"
 
 #include <algorithm>
@@ -41,11 +40,19 @@ TComponent* TComponent::FindComponent(std::string_view name) const
     return nullptr;
 }
 
-TForm* TComponent::OwnerForm() const
+TTimerList* TComponent::HandedTimers() const
 {
-    for (TComponent* c = const_cast<TComponent*>(this); c; c = c->Owner())
-        if (auto* form = dynamic_cast<TForm*>(c))
-            return form;
+    for (const TComponent* c = this; c; c = c->owner_)
+        if (c->timers_)
+            return c->timers_;
+    return nullptr;
+}
+
+TFormLook* TComponent::HandedLook() const
+{
+    for (const TComponent* c = this; c; c = c->owner_)
+        if (c->look_)
+            return c->look_;
     return nullptr;
 }
 
@@ -78,8 +85,8 @@ bool TControl::PaintsOpaque() const
 
 void TControl::Invalidate()
 {
-    if (TForm* form = OwnerForm())
-        form->MarkDirty();
+    if (TFormLook* look = HandedLook())
+        look->Changed = true;
 }
 
 bool TControl::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
@@ -117,8 +124,8 @@ TImage::TImage(TComponent* Owner) : TControl(Owner)
 TCanvas* TImage::Canvas()
 {
     if (picture_.Empty()) {
-        const TForm* form = OwnerForm();
-        picture_.SetSize(Width, Height, form ? form->PixelScale() : 1);
+        const TFormLook* look = HandedLook();
+        picture_.SetSize(Width, Height, look ? look->PixelScale : 1);
         Invalidate();
     }
     return picture_.Canvas();
@@ -198,16 +205,16 @@ bool TImage::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
     return true;
 }
 
-TTimer::TTimer(TComponent* Owner) : TComponent(Owner)
+TTimer::TTimer(TComponent* Owner) : TComponent(Owner), list_(HandedTimers())
 {
-    if (Application)
-        Application->AddTimer(this);
+    if (list_)
+        list_->Timers.push_back(this);
 }
 
 TTimer::~TTimer()
 {
-    if (Application)
-        Application->RemoveTimer(this);
+    if (list_)
+        std::erase(list_->Timers, this);
 }
 
 bool TTimer::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
@@ -250,10 +257,10 @@ void TTimer::Update()
 {
     deadline_.reset();
     waiting_ = false;
-    if (!enabled_ || interval_ == 0 || !onTimer_ || !Application)
+    if (!enabled_ || interval_ == 0 || !onTimer_ || !list_)
         return;
-    if (Application->Stepping())
-        deadline_ = *Application->StepTimeUs() + IntervalUs();
+    if (list_->SteppingAt)
+        deadline_ = *list_->SteppingAt + IntervalUs();
     else
         waiting_ = true;
 }

@@ -1,6 +1,6 @@
 // Windows-1250 decoding. The table is written out here because neither the
 // Windows toolchain nor a static build can count on iconv having the code page.
-#include "platform/Text.h"
+#include "platform/raster/Text.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Glyph rasterising and caching over stb_truetype.
-#include "platform/Font.h"
+#include "platform/raster/Font.h"
 
 #include "platform/Resources.h"
 #include "platform/System.h"
-#include "platform/Text.h"
-#include "platform/ThirdParty.h"
+#include "platform/raster/Text.h"
+#include "platform/raster/ThirdParty.h"
 
 #include <cmath>
 #include <map>
@@ -21,7 +21,7 @@ struct TFontFace::TImpl {
     int Descender = 0;
     std::map<std::pair<int, char32_t>, TGlyph> Glyphs;
 
-    float Scale(int height) const
+    float PixelsPerUnit(int height) const
     {
         return height >= 0 ? stbtt_ScaleForPixelHeight(&Info, float(height))
                            : stbtt_ScaleForMappingEmToPixels(&Info, float(-height));
@@ -54,12 +54,12 @@ TFontFace& TFontFace::Default()
 // cell's top row and nothing reaches above it.
 int TFontFace::Ascent(int height)
 {
-    return int(std::floor(impl_->Ascender * impl_->Scale(height)));
+    return int(std::floor(impl_->Ascender * impl_->PixelsPerUnit(height)));
 }
 
 int TFontFace::CellHeight(int height)
 {
-    return int(std::lround((impl_->Ascender - impl_->Descender) * impl_->Scale(height)));
+    return int(std::lround((impl_->Ascender - impl_->Descender) * impl_->PixelsPerUnit(height)));
 }
 
 const TGlyph& TFontFace::Glyph(char32_t codePoint, int height)
@@ -69,7 +69,7 @@ const TGlyph& TFontFace::Glyph(char32_t codePoint, int height)
     if (found != impl_->Glyphs.end())
         return found->second;
     TGlyph glyph;
-    const float scale = impl_->Scale(height);
+    const float scale = impl_->PixelsPerUnit(height);
     int index = stbtt_FindGlyphIndex(&impl_->Info, int(codePoint));
     if (index == 0)
         index = stbtt_FindGlyphIndex(&impl_->Info, '?');

@@ -1,11 +1,9 @@
-// The window-definition loader, the registry of component kinds and the checked property values.
-#include "platform/DefinitionReader.h"
+// The registry of component kinds and the checked property values of a window definition.
+#include "platform/toolkit/DefinitionReader.h"
 
-#include "platform/Forms.h"
 #include "platform/Resources.h"
 
 #include <map>
-#include <set>
 
 namespace {
 
@@ -93,7 +91,7 @@ TColor TDefReader::Color(const TDefProperty& p) const
 TNotifyEvent TDefReader::Handler(const TDefProperty& p) const
 {
     const std::string& name = Identifier(p);
-    TNotifyEvent handler = form_.MethodAddress(name);
+    TNotifyEvent handler = handlers_.MethodAddress(name);
     if (!handler)
         Fail(p, "unknown handler " + name);
     handler.Name = name;
@@ -103,7 +101,7 @@ TNotifyEvent TDefReader::Handler(const TDefProperty& p) const
 TKeyEvent TDefReader::KeyHandler(const TDefProperty& p) const
 {
     const std::string& name = Identifier(p);
-    TKeyEvent handler = form_.KeyMethodAddress(name);
+    TKeyEvent handler = handlers_.KeyMethodAddress(name);
     if (!handler)
         Fail(p, "unknown handler " + name);
     handler.Name = name;
@@ -120,33 +118,4 @@ TComponent* TComponentClassRegistry::Create(std::string_view className, TCompone
     const auto& classes = Classes();
     const auto found = classes.find(className);
     return found == classes.end() ? nullptr : found->second(owner);
-}
-
-void LoadFormDefinition(TForm& form, std::string_view text, std::string_view source)
-{
-    const TDefObject root = ParseFormDefinition(text, source);
-    const std::string formClass = DemangledName(typeid(form));
-    if (root.ClassName != formClass)
-        DefinitionError(source, root.Line, "the definition is of class " + root.ClassName + ", not " + formClass);
-    const TDefReader reader(source, form);
-    form.Name = root.Name;
-    for (const TDefProperty& p : root.Properties)
-        if (!form.ApplyProperty(p, reader))
-            reader.Fail(p, "unknown property " + p.Name + " of the form");
-    std::set<std::string> names;
-    for (const TDefObject& child : root.Children) {
-        if (!child.Children.empty())
-            DefinitionError(source, child.Children.front().Line, "components cannot hold components");
-        if (!names.insert(child.Name).second)
-            DefinitionError(source, child.Line, "a second component named " + child.Name);
-        TComponent* component = TComponentClassRegistry::Create(child.ClassName, &form);
-        if (!component)
-            DefinitionError(source, child.Line, "unknown component kind " + child.ClassName);
-        component->Name = child.Name;
-        for (const TDefProperty& p : child.Properties)
-            if (!component->ApplyProperty(p, reader))
-                reader.Fail(p, "unknown property " + p.Name + " of " + child.ClassName);
-        component->Loaded();
-    }
-    form.MarkDirty();
 }

@@ -1,8 +1,8 @@
 // The error report: handlers run under a guard, and what escapes them, or a
 // picture found unusable, is shown in the error box while the game goes on.
-#include "platform/Forms.h"
+#include "platform/app/Application.h"
 
-#include "platform/Text.h"
+#include "platform/raster/Text.h"
 
 #include <cstdio>
 
@@ -19,8 +19,9 @@ void TApplication::RunGuarded(void (*call)(void*), void* handler)
 
 void TApplication::ReportPictureFaults()
 {
-    for (const std::string& fault : TakePictureFaults())
-        ShowException(EInvalidGraphic(fault));
+    if (mainForm_)
+        for (const std::string& fault : mainForm_->TakePictureFaults())
+            ShowException(EInvalidGraphic(fault));
 }
 
 void TApplication::ShowMessageBox(TMessageKind kind, const std::string& text)

@@ -6,8 +6,8 @@
 // is added where the kind is defined; the loader itself knows none of them.
 #pragma once
 
-#include "platform/FormDefinition.h"
-#include "platform/Pixels.h"
+#include "platform/toolkit/FormDefinition.h"
+#include "platform/raster/Pixels.h"
 #include "platform/System.h"
 
 #include <cstdint>
@@ -17,13 +17,24 @@
 #include <utility>
 
 class TComponent;
-class TForm;
+
+// Where a definition's handlers are found by their names: the form it builds.
+class IHandlerTable {
+public:
+    // The handler of the given name; empty when there is none of that name.
+    virtual TNotifyEvent MethodAddress(std::string_view name) = 0;
+    // The key handler of the given name, likewise.
+    virtual TKeyEvent KeyMethodAddress(std::string_view name) = 0;
+
+protected:
+    ~IHandlerTable() = default;
+};
 
 // The values of one definition's properties, read for the kind that has them.
 // A value of the wrong kind or out of range is a definition error naming the line.
 class TDefReader {
 public:
-    TDefReader(std::string_view source, TForm& form) : source_(source), form_(form) {}
+    TDefReader(std::string_view source, IHandlerTable& handlers) : source_(source), handlers_(handlers) {}
 
     // The bounds of a position in client coordinates.
     static constexpr std::int64_t kCoordinate = 100000;
@@ -57,7 +68,7 @@ private:
     void Expect(const TDefProperty& p, TDefValue::TKind kind) const;
 
     std::string_view source_;
-    TForm& form_;
+    IHandlerTable& handlers_;
 };
 
 // Registers a component kind under its class name for window definitions, as
@@ -78,7 +89,3 @@ struct TComponentClass {
         TComponentClassRegistry::Register(className, [](TComponent* owner) -> TComponent* { return new T(owner); });
     }
 };
-
-// Builds the form's settings and components from the text of a window
-// definition; errors name `source` and the line.
-void LoadFormDefinition(TForm& form, std::string_view text, std::string_view source);

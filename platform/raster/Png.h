@@ -1,8 +1,8 @@
 // PNG pictures, decoded with stb_image: the pictures painted for dense screens.
 #pragma once
 
-#include "platform/Bmp.h"
-#include "platform/Pixels.h"
+#include "platform/raster/Bmp.h"
+#include "platform/raster/Pixels.h"
 
 #include <cstdint>
 #include <span>

@@ -1,9 +1,9 @@
 // The application object: its forms, showing the main one, and the message
 // loop's step (what each event does, then the timer that is due, the
 // present, and the pointer's shape).
-#include "platform/Forms.h"
+#include "platform/app/Application.h"
 
-#include "platform/Text.h"
+#include "platform/raster/Text.h"
 
 #include <tuple>
 
@@ -22,7 +22,10 @@ int FloorDiv(int a, int b)
 
 TApplication::TApplication() : TComponent(nullptr)
 {
+    if (Application)
+        throw EInvalidOperation("A second application cannot be made while one lives");
     Application = this;
+    HandOn(&timers_);
 }
 
 TApplication::~TApplication()
@@ -111,6 +114,8 @@ void TApplication::FollowDensity(const TScreenDensity& density)
     if (!mainForm_)
         return;
     TForm& form = *mainForm_;
+    // What is still on its way for this density is drawn from the smaller pictures for now.
+    SetPicturesOnTheirWay(density.Pending);
     form.SetPixelScale(DensityFactor(density, form.ClientWidth, form.ClientHeight));
 }
 
@@ -141,10 +146,13 @@ void TApplication::Dispatch(const TEvent& event)
             TEvent inClient = event;
             std::tie(inClient.X, inClient.Y) = *pointer_;
             inClient.Reach = event.Reach / mainForm_->PixelScale();
-            if (event.Kind == TEventKind::MouseDown)
-                mainForm_->MouseDown(inClient);
-            else
-                mainForm_->MouseUp(inClient);
+            // A release may complete a click, whose handler runs under the guard.
+            Guard([this, &event, &inClient] {
+                if (event.Kind == TEventKind::MouseDown)
+                    mainForm_->MouseDown(inClient);
+                else
+                    mainForm_->MouseUp(inClient);
+            });
         }
         break;
     }
@@ -173,7 +181,7 @@ void TApplication::Dispatch(const TEvent& event)
         break;
     case TEventKind::KeyDown:
         if (mainForm_)
-            mainForm_->KeyDown(event);
+            Guard([this, &event] { mainForm_->KeyDown(event); });
         break;
     case TEventKind::Expose:
         if (mainForm_)
@@ -231,14 +239,22 @@ void TApplication::Run()
 
 void TApplication::Step(const TEvent& event, std::int64_t nowUs)
 {
-    if (!backend_ || terminated_)
+    // A window system that runs a loop of its own inside a step (a message
+    // box, a moved window) may step again from there: that step is refused,
+    // here for every backend, so no handler ever runs inside another.
+    if (!backend_ || terminated_ || stepping_)
         return;
     stepTimeUs_ = nowUs;
     stepping_ = true;
+    timers_.SteppingAt = nowUs;
     struct TDone {
-        bool& flag;
-        ~TDone() { flag = false; }
-    } done{stepping_};
+        TApplication& self;
+        ~TDone()
+        {
+            self.stepping_ = false;
+            self.timers_.SteppingAt.reset();
+        }
+    } done{*this};
     StartWaitingTimers(nowUs);
     Dispatch(event);
     if (!terminated_)

@@ -1,163 +1,14 @@
-// Bitmaps, the canvas and the picture cache.
-#include "platform/Graphics.h"
+// Bitmaps and the canvas that draws on them, with its damage.
+#include "platform/raster/Graphics.h"
 
-#include "platform/Bmp.h"
-#include "platform/Font.h"
-#include "platform/Png.h"
-#include "platform/Resources.h"
-#include "platform/Text.h"
+#include "platform/raster/Font.h"
 
 #include <algorithm>
 #include <climits>
-#include <map>
 #include <string>
 #include <utility>
 
-TPictureData::TPictureData(TPixels pixels, std::string name, int scale)
-    : pixels_(std::move(pixels)), transparentColor_(TransparentColorOf(pixels_)), width_(pixels_.Width()),
-      height_(pixels_.Height()), name_(std::move(name)), scale_(std::max(scale, 1))
-{
-}
-
-TPictureData::TPictureData(int width, int height, std::function<TPixels()> decode, std::string name)
-    : transparentColor_(clWhite), decode_(std::move(decode)), width_(width), height_(height), name_(std::move(name)),
-      scale_(1)
-{
-}
-
-void TPictureData::Decode() const
-{
-    TPixels pixels = decode_();
-    if (pixels.Width() != width_ || pixels.Height() != height_)
-        throw EInvalidGraphic("Picture " + name_ + " changed its size while decoded");
-    pixels_ = std::move(pixels);
-    transparentColor_ = TransparentColorOf(pixels_);
-    decode_ = nullptr;
-}
-
 namespace {
-
-// The named pictures drawn at some scale without their painted version (it
-// was missing, or still on its way), which may come in later.
-std::set<const TPictureData*>& WithoutPainted()
-{
-    // Never destroyed: pictures held by other statics leave it at the program's end.
-    static auto* pictures = new std::set<const TPictureData*>;
-    return *pictures;
-}
-
-} // namespace
-
-TPictureData::~TPictureData()
-{
-    WithoutPainted().erase(this);
-}
-
-namespace {
-
-// The resource of a picture painted for a scale: POZADIE@2X.
-std::string PaintedName(const std::string& name, int scale)
-{
-    return name + "@" + std::to_string(scale) + "X";
-}
-
-std::vector<std::string>& PictureFaults()
-{
-    static std::vector<std::string> faults;
-    return faults;
-}
-
-// The picture resource `name` painted for `scale`, decoded; none when the
-// program has none, or has one that cannot be used (`refused`): that one is
-// drawn as if it were missing, and what is wrong with it is kept for the
-// error report.
-std::unique_ptr<const TPictureData> PaintedFor(const TPictureData& picture, const std::string& name, int scale,
-                                               bool& refused)
-{
-    const auto bytes = FindResourceData(name, TResourceType::RCData);
-    if (!bytes)
-        return nullptr;
-    const int w = picture.Width() * scale;
-    const int h = picture.Height() * scale;
-    try {
-        TPixels pixels = DecodePng(*bytes, name + " for the density factor " + std::to_string(scale), w, h);
-        ForgetResourceData(*bytes);
-        return std::make_unique<const TPictureData>(std::move(pixels), std::string(), scale);
-    } catch (const EInvalidGraphic& error) {
-        PictureFaults().push_back(std::string(error.what()) + "; a smaller picture is shown enlarged instead");
-        refused = true;
-        return nullptr;
-    }
-}
-
-} // namespace
-
-const TPictureData& TPictureData::AtScale(int scale) const
-{
-    if (scale == scale_ || scale < 1)
-        return *this;
-    auto found = scaled_.find(scale);
-    if (found != scaled_.end())
-        return *found->second;
-    std::unique_ptr<const TPictureData> made;
-    bool pending = false;
-    if (scale_ == 1 && !name_.empty()) {
-        // The painted version for the scale, or for the largest factor of it that has one.
-        for (int f = scale; f >= 2 && !made; --f) {
-            if (scale % f != 0)
-                continue;
-            const std::string painted = PaintedName(name_, f);
-            if (f == scale) {
-                // A painted picture that was refused is not read (nor reported) again.
-                bool refused = false;
-                if (!refused_.contains(f))
-                    made = PaintedFor(*this, painted, f, refused);
-                if (refused)
-                    refused_.insert(f);
-            } else if (FindResourceData(painted, TResourceType::RCData)) {
-                made = std::make_unique<const TPictureData>(Rescaled(AtScale(f).Pixels(), f, scale), std::string(),
-                                                            scale);
-            }
-            pending = pending || (!made && ResourcePending(painted));
-        }
-    }
-    if (!made && pending) {
-        // Drawn from the smaller picture for now, but not kept: the next
-        // draw looks again, and takes the painted one once it has come.
-        auto& standIn = provisional_[scale];
-        WithoutPainted().insert(this);
-        if (!standIn)
-            standIn = std::make_unique<const TPictureData>(Rescaled(Pixels(), scale_, scale), std::string(), scale);
-        return *standIn;
-    }
-    if (!made) {
-        made = std::make_unique<const TPictureData>(Rescaled(Pixels(), scale_, scale), std::string(), scale);
-        if (scale_ == 1 && !name_.empty() && !refused_.contains(scale)) {
-            missing_.insert(scale);
-            WithoutPainted().insert(this);
-        }
-    }
-    return *scaled_.emplace(scale, std::move(made)).first->second;
-}
-
-void TPictureData::LookAgainForPainted() const
-{
-    for (int scale : missing_) {
-        if (auto found = scaled_.find(scale); found != scaled_.end()) {
-            retired_.push_back(std::move(found->second));
-            scaled_.erase(found);
-        }
-    }
-    missing_.clear();
-}
-
-namespace {
-
-std::map<std::string, std::shared_ptr<const TPictureData>, std::less<>>& PictureCache()
-{
-    static std::map<std::string, std::shared_ptr<const TPictureData>, std::less<>> cache;
-    return cache;
-}
 
 const TPixels& EmptyPixels()
 {
@@ -166,53 +17,6 @@ const TPixels& EmptyPixels()
 }
 
 } // namespace
-
-std::shared_ptr<const TPictureData> LoadPicture(std::string_view name)
-{
-    auto& cache = PictureCache();
-    const std::string key = UpperCaseName(name);
-    auto found = cache.find(key);
-    if (found != cache.end())
-        return found->second;
-    const auto bytes = LoadResourceData(name, TResourceType::Bitmap);
-    // Checked now, decoded when first drawn at its own scale (or never, on a
-    // dense screen with a painted version), once for the whole run.
-    const TBmpSize size = InspectPicture(bytes, name);
-    auto data = std::make_shared<const TPictureData>(
-        size.Width, size.Height,
-        [bytes, what = std::string(name)] {
-            TPixels pixels = DecodePicture(bytes, what);
-            // The file's bytes are not needed again.
-            ForgetResourceData(bytes);
-            return pixels;
-        },
-        key);
-    ForgetResourceData(bytes);
-    cache.emplace(key, data);
-    return data;
-}
-
-void ClearPictureCache()
-{
-    PictureCache().clear();
-}
-
-bool LookAgainForPaintedPictures()
-{
-    // Those whose painted version was on its way look again at every draw by themselves.
-    auto& pictures = WithoutPainted();
-    if (pictures.empty())
-        return false;
-    for (const TPictureData* picture : pictures)
-        picture->LookAgainForPainted();
-    pictures.clear();
-    return true;
-}
-
-std::vector<std::string> TakePictureFaults()
-{
-    return std::exchange(PictureFaults(), {});
-}
 
 TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() = default;
@@ -334,6 +138,15 @@ void TBitmap::CopyRowAt(int scale, int y, int x0, int x1, TColor* dst) const
     } else if (shared_) {
         shared_->AtScale(scale).CopyOpaque(y, x0, x1, dst);
     }
+}
+
+std::vector<std::string> TBitmap::TakePictureFaults()
+{
+    std::vector<std::string> faults = canvas_ ? canvas_->TakePictureFaults() : std::vector<std::string>();
+    if (shared_)
+        for (std::string& fault : shared_->TakeFaults())
+            faults.push_back(std::move(fault));
+    return faults;
 }
 
 TColor TBitmap::TransparentColor() const
@@ -618,10 +431,18 @@ void TCanvas::Retarget(TPixels& target, int scale)
     Changed();
 }
 
+const TPictureData& TCanvas::AtCanvasScale(const TPictureData& picture) const
+{
+    const TPictureData& scaled = picture.AtScale(scale_);
+    for (std::string& fault : picture.TakeFaults())
+        faults_.push_back(std::move(fault));
+    return scaled;
+}
+
 void TCanvas::Paint(const TDrawing& drawing, const TRect& clip) const
 {
     if (drawing.Picture)
-        PaintPicture(drawing.Picture->AtScale(scale_), drawing.Transparent, drawing.X, drawing.Y, clip);
+        PaintPicture(AtCanvasScale(*drawing.Picture), drawing.Transparent, drawing.X, drawing.Y, clip);
     else
         PaintText(drawing.X, drawing.Y, drawing.Text, drawing.Font, drawing.Brush, clip);
 }
@@ -633,7 +454,7 @@ void TCanvas::Draw(int x, int y, TBitmap& bitmap)
     TDrawing drawing{bitmap.Picture(), bitmap.Transparent, x, y, {}, {}, {}, {}};
     // The picture at the canvas's scale is made (and decoded) now, so that a
     // picture that cannot be had fails the drawing rather than a later read.
-    (void)drawing.Picture->AtScale(scale_).Pixels();
+    (void)AtCanvasScale(*drawing.Picture).Pixels();
     Keep(std::move(drawing), x, y, x + bitmap.Width(), y + bitmap.Height());
     Changed();
 }

@@ -1,5 +1,5 @@
 // BMP and ICO decoding with bounds checks on every read.
-#include "platform/Bmp.h"
+#include "platform/raster/Bmp.h"
 
 #include "platform/System.h"
 

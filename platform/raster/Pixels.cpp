@@ -1,5 +1,5 @@
 // The aligned raster behind every picture and canvas.
-#include "platform/Pixels.h"
+#include "platform/raster/Pixels.h"
 
 #include <algorithm>
 #include <cstring>

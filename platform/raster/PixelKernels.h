@@ -6,7 +6,7 @@
 // picture on the client area, a glyph) shares one copy of each loop.
 #pragma once
 
-#include "platform/Pixels.h"
+#include "platform/raster/Pixels.h"
 
 #include <array>
 #include <cstdint>

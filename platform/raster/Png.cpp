@@ -1,9 +1,9 @@
 // PNG decoding over Debian's stb_image, PNG only.
-#include "platform/Png.h"
+#include "platform/raster/Png.h"
 
-#include "platform/Bmp.h"
+#include "platform/raster/Bmp.h"
 #include "platform/System.h"
-#include "platform/ThirdParty.h"
+#include "platform/raster/ThirdParty.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,7 +1,7 @@
 // Components: TComponent with its owned list, TControl, the image control TImage and TTimer.
 #pragma once
 
-#include "platform/Graphics.h"
+#include "platform/raster/Graphics.h"
 #include "platform/System.h"
 
 #include <cstdint>
@@ -12,9 +12,25 @@
 #include <vector>
 
 class TControl;
-class TForm;
+class TTimer;
 class TDefReader;
 struct TDefProperty;
+
+// The timers a loop runs, and the time of the step it is handling: the loop
+// hands its list to the components it holds (TComponent::HandOn), and each
+// timer made among them joins it until it is destroyed.
+struct TTimerList {
+    std::vector<TTimer*> Timers;            // in the order they were made
+    std::optional<std::int64_t> SteppingAt; // the time of the step being handled; none outside a step
+};
+
+// What a form shares with the components it holds (TComponent::HandOn):
+// whether its look changed since it was last presented, and the screen
+// pixels per client pixel it is shown at.
+struct TFormLook {
+    bool Changed = true;
+    int PixelScale = 1;
+};
 
 class TComponent : public TObject {
 public:
@@ -32,18 +48,26 @@ public:
     // form at every frame, where a dynamic_cast would cost a type search each.
     virtual TControl* AsControl() { return nullptr; }
 
-    // The form this component belongs to, found through its owners.
-    TForm* OwnerForm() const;
-
     // Reads one property of the window definition; false when this kind has
     // no property of that name. A kind reads its own and hands the rest to its base.
     virtual bool ApplyProperty(const TDefProperty& p, const TDefReader& reader);
     // Called once the window definition has given all of the component's properties.
     virtual void Loaded() {}
 
+protected:
+    // Hands this component and those it holds what they find through their
+    // owners: the loop its timer list, a form its look.
+    void HandOn(TTimerList* timers) { timers_ = timers; }
+    void HandOn(TFormLook* look) { look_ = look; }
+    // The nearest handed over to this component or to one of its owners; none when nothing was.
+    TTimerList* HandedTimers() const;
+    TFormLook* HandedLook() const;
+
 private:
     TComponent* owner_;
     std::vector<TComponent*> components_;
+    TTimerList* timers_ = nullptr;
+    TFormLook* look_ = nullptr;
 };
 
 // The pointer's shape over a control, as the window definition names it.
@@ -155,6 +179,8 @@ public:
     std::uint32_t Interval() const { return interval_; }
     void SetInterval(std::uint32_t value);
     const TNotifyEvent& OnTimer() const { return onTimer_; }
+    // The loop's list it joined, found through its owners when it was made; none: it never fires.
+    const TTimerList* List() const { return list_; }
     void SetOnTimer(TNotifyEvent handler);
 
     // Enabled, Interval, OnTimer.
@@ -175,6 +201,7 @@ private:
     void Update();
     std::int64_t IntervalUs() const { return std::int64_t(interval_) * 1000; }
 
+    TTimerList* list_;
     bool enabled_ = true;
     std::uint32_t interval_ = 1000;
     TNotifyEvent onTimer_;

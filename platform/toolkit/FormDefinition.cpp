@@ -1,5 +1,5 @@
 // Line-oriented parsing of window definitions.
-#include "platform/FormDefinition.h"
+#include "platform/toolkit/FormDefinition.h"
 
 #include "platform/System.h"
 
@@ -35,7 +35,7 @@ class TLineParser {
 public:
     TLineParser(std::string_view text, std::string_view source, int line) : s_(text), source_(source), line_(line) {}
 
-    [[noreturn]] void Fail(const std::string& what) const { DefinitionError(source_, line_, what); }
+    [[noreturn]] void Malformed(const std::string& what) const { DefinitionError(source_, line_, what); }
 
     void SkipSpace()
     {
@@ -56,10 +56,10 @@ public:
         }
         return false;
     }
-    void Expect(char c, const char* what)
+    void ExpectChar(char c, const char* what)
     {
         if (!Accept(c))
-            Fail(std::string("expected ") + what);
+            Malformed(std::string("expected ") + what);
     }
     // A dotted name such as Font.Height.
     std::string Name(bool dotted)
@@ -67,7 +67,7 @@ public:
         SkipSpace();
         const std::size_t start = pos_;
         if (pos_ >= s_.size() || !IsIdentStart(s_[pos_]))
-            Fail("expected a name");
+            Malformed("expected a name");
         while (pos_ < s_.size() && (IsIdentChar(s_[pos_]) || (dotted && s_[pos_] == '.' && pos_ + 1 < s_.size() &&
                                                               IsIdentStart(s_[pos_ + 1]))))
             ++pos_;
@@ -78,7 +78,7 @@ public:
     {
         SkipSpace();
         if (pos_ >= s_.size())
-            Fail("a value is missing");
+            Malformed("a value is missing");
         TDefValue v;
         const char c = s_[pos_];
         if (c == '-' || (c >= '0' && c <= '9')) {
@@ -87,9 +87,9 @@ public:
             const char* last = s_.data() + s_.size();
             auto [end, ec] = std::from_chars(first, last, v.Integer);
             if (ec != std::errc() || end == first)
-                Fail("malformed number");
+                Malformed("malformed number");
             if (v.Integer < -1'000'000'000 || v.Integer > 1'000'000'000)
-                Fail("number out of range");
+                Malformed("number out of range");
             pos_ += std::size_t(end - first);
         } else if (c == '\'' || c == '#') {
             v.Kind = TDefValue::TKind::String;
@@ -101,16 +101,16 @@ public:
                 do
                     v.Items.push_back(Name(false));
                 while (Accept(','));
-                Expect(']', "] to close the set");
+                ExpectChar(']', "] to close the set");
             }
         } else if (IsIdentStart(c)) {
             v.Kind = TDefValue::TKind::Identifier;
             v.Text = Name(false);
         } else {
-            Fail(std::string("unexpected character '") + c + "'");
+            Malformed(std::string("unexpected character '") + c + "'");
         }
         if (!AtEnd())
-            Fail("unexpected text after the value");
+            Malformed("unexpected text after the value");
         return v;
     }
 
@@ -129,14 +129,14 @@ private:
                     unsigned code = 0;
                     auto [end, ec] = std::from_chars(first, s_.data() + s_.size(), code);
                     if (ec != std::errc() || end == first || code > 255)
-                        Fail("malformed character code after #");
+                        Malformed("malformed character code after #");
                     pos_ += std::size_t(end - first);
                     out.push_back(char(code));
                 } else {
                     ++pos_;
                     for (;;) {
                         if (pos_ >= s_.size())
-                            Fail("unterminated string");
+                            Malformed("unterminated string");
                         if (s_[pos_] == '\'') {
                             if (pos_ + 1 < s_.size() && s_[pos_ + 1] == '\'') {
                                 out.push_back('\'');
@@ -151,7 +151,7 @@ private:
                 }
             }
             if (!any)
-                Fail("expected a string");
+                Malformed("expected a string");
             if (!Accept('+'))
                 return out;
         }
@@ -186,24 +186,24 @@ TDefObject ParseFormDefinition(std::string_view text, std::string_view source)
                 DefinitionError(source, lineNo, "control character in the line");
         TLineParser p(line, source, lineNo);
         if (root)
-            p.Fail("text after the end of the form");
+            p.Malformed("text after the end of the form");
         const std::string first = p.Name(true);
         if (first == "object") {
             TDefObject obj;
             obj.Line = lineNo;
             obj.Name = p.Name(false);
-            p.Expect(':', "':' and a class name after the component's name");
+            p.ExpectChar(':', "':' and a class name after the component's name");
             obj.ClassName = p.Name(false);
             if (!p.AtEnd())
-                p.Fail("unexpected text after the class name");
+                p.Malformed("unexpected text after the class name");
             if (stack.size() >= 8)
-                p.Fail("components nested too deeply");
+                p.Malformed("components nested too deeply");
             stack.push_back(std::move(obj));
         } else if (first == "end") {
             if (!p.AtEnd())
-                p.Fail("unexpected text after 'end'");
+                p.Malformed("unexpected text after 'end'");
             if (stack.empty())
-                p.Fail("'end' without 'object'");
+                p.Malformed("'end' without 'object'");
             TDefObject done = std::move(stack.back());
             stack.pop_back();
             if (stack.empty())
@@ -212,8 +212,8 @@ TDefObject ParseFormDefinition(std::string_view text, std::string_view source)
                 stack.back().Children.push_back(std::move(done));
         } else {
             if (stack.empty())
-                p.Fail("a property outside any object");
-            p.Expect('=', "'=' after the property name");
+                p.Malformed("a property outside any object");
+            p.ExpectChar('=', "'=' after the property name");
             TDefProperty prop;
             prop.Name = first;
             prop.Line = lineNo;

@@ -1,0 +1,12 @@
+// The page's files for the module: the pictures painted for dense screens.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Takes from the page the pictures painted for `factor` (NAME@2X for a
+// factor of 2, and those of each factor dividing it, for every picture of
+// the module) that it holds now, for FindResourceData; returns the names of
+// those still on their way. Called with every density the page tells, so
+// that nothing asks the page while the game draws.
+std::vector<std::string> TakePageFiles(int factor);
