@@ -39,7 +39,34 @@ class SessionBus:
         self.proc.stdout.close()
 
 
-class StatusService:
+class Serving:
+    """Serves in a thread of its own until closed: the thread waits a moment at a time for what comes
+    (`_receive`, which raises TimeoutError when nothing came) and gives it to `_handle`, and sees between two
+    waits whether it is to stop; it ends too when what it serves from is closed under it (`_closed`)."""
+
+    _closed = (OSError,)
+
+    def _start_serving(self):
+        self._stop = False
+        self.thread = threading.Thread(target=self._serve_until_stopped, daemon=True)
+        self.thread.start()
+
+    def _serve_until_stopped(self):
+        while not self._stop:
+            try:
+                what = self._receive()
+            except TimeoutError:
+                continue
+            except self._closed:
+                return
+            self._handle(what)
+
+    def _stop_serving(self):
+        self._stop = True
+        self.thread.join(timeout=2)
+
+
+class StatusService(Serving):
     """Owns org.a11y.Bus on the bus at `address` and answers Get(org.a11y.Status, ScreenReaderEnabled) with
     `enabled`; counts the questions in `asked`."""
 
@@ -49,38 +76,33 @@ class StatusService:
         self.conn = open_dbus_connection(bus=address)
         reply = self.conn.send_and_get_reply(message_bus.RequestName("org.a11y.Bus"))
         assert reply.body[0] == 1, f"org.a11y.Bus not ours: {reply.body}"
-        self._stop = False
-        self.thread = threading.Thread(target=self._serve, daemon=True)
-        self.thread.start()
+        self._start_serving()
 
-    def _serve(self):
-        while not self._stop:
-            try:
-                msg = self.conn.receive(timeout=0.2)
-            except TimeoutError:
-                continue
-            except (OSError, ValueError):
-                return
-            header = msg.header
-            if header.message_type != MessageType.method_call:
-                continue
-            fields = header.fields
-            member = fields.get(3)     # HeaderFields.member
-            interface = fields.get(2)  # HeaderFields.interface
-            if interface == "org.freedesktop.DBus.Properties" and member == "Get" and \
-                    tuple(msg.body) == ("org.a11y.Status", "ScreenReaderEnabled"):
-                self.asked += 1
-                self.conn.send(new_method_return(msg, "v", (("b", self.enabled),)))
-            else:
-                self.conn.send(new_error(msg, "org.freedesktop.DBus.Error.UnknownMethod"))
+    _closed = (OSError, ValueError)
+
+    def _receive(self):
+        return self.conn.receive(timeout=0.2)
+
+    def _handle(self, msg):
+        header = msg.header
+        if header.message_type != MessageType.method_call:
+            return
+        fields = header.fields
+        member = fields.get(3)     # HeaderFields.member
+        interface = fields.get(2)  # HeaderFields.interface
+        if interface == "org.freedesktop.DBus.Properties" and member == "Get" and \
+                tuple(msg.body) == ("org.a11y.Status", "ScreenReaderEnabled"):
+            self.asked += 1
+            self.conn.send(new_method_return(msg, "v", (("b", self.enabled),)))
+        else:
+            self.conn.send(new_error(msg, "org.freedesktop.DBus.Error.UnknownMethod"))
 
     def close(self):
-        self._stop = True
-        self.thread.join(timeout=2)
+        self._stop_serving()
         self.conn.close()
 
 
-class SpeechService:
+class SpeechService(Serving):
     """Speaks SSIP on a Unix socket of a private folder (`address`, as SPEECHD_ADDRESS takes it): answers what a
     client of speech-dispatcher asks and records in `spoken` each text sent to be spoken, with its priority, in
     order; `connections` counts the clients that came."""
@@ -96,21 +118,16 @@ class SpeechService:
         self.sock.bind(self.path)
         self.sock.listen(4)
         self.sock.settimeout(0.2)
-        self._stop = False
-        self.thread = threading.Thread(target=self._accept, daemon=True)
-        self.thread.start()
+        self._start_serving()
 
-    def _accept(self):
-        while not self._stop:
-            try:
-                client, _ = self.sock.accept()
-            except socket.timeout:
-                continue
-            except OSError:
-                return
-            with self.lock:
-                self.connections += 1
-            threading.Thread(target=self._serve, args=(client,), daemon=True).start()
+    def _receive(self):
+        client, _ = self.sock.accept()
+        return client
+
+    def _handle(self, client):
+        with self.lock:
+            self.connections += 1
+        threading.Thread(target=self._serve, args=(client,), daemon=True).start()
 
     def _serve(self, client):
         lines = client.makefile("rb")
@@ -156,7 +173,6 @@ class SpeechService:
         return self.texts()
 
     def close(self):
-        self._stop = True
-        self.thread.join(timeout=2)
+        self._stop_serving()
         self.sock.close()
         shutil.rmtree(self.folder, ignore_errors=True)
