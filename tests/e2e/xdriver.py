@@ -376,37 +376,15 @@ class XServer:
         return shapes
 
 
-class App:
-    """A program started on an XServer, with its main window found by name.
+class Program:
+    """A program started here with no input and its output dropped, what it writes on stderr kept in a file
+    until it is closed; ended by its own process id."""
 
-    `client_offset` is where the client area's (0, 0) lies inside the X window
-    found by `window_name`; `client_size` is the client area's size.
-    """
-
-    def __init__(self, server, command, window_name, client_size, client_offset=(0, 0),
-                 env=None, timeout=15.0, wait=True):
-        self.server = server
+    def __init__(self, command, env):
         self.command = list(command)
-        self.window_name = window_name
-        self.client_size = client_size
-        self.client_offset = client_offset
         self.stderr = tempfile.TemporaryFile()
-        environment = dict(os.environ if env is None else env)
-        environment["DISPLAY"] = server.name
-        environment.pop("WAYLAND_DISPLAY", None)  # the program is to use this X server, not a Wayland one
-        self.proc = subprocess.Popen(self.command, env=environment, stdin=subprocess.DEVNULL,
+        self.proc = subprocess.Popen(self.command, env=env, stdin=subprocess.DEVNULL,
                                      stdout=subprocess.DEVNULL, stderr=self.stderr)
-        self.window = None
-        if wait:
-            try:
-                self.find_window(timeout)
-            except BaseException:
-                self.stop()
-                raise
-
-    def find_window(self, timeout=15.0):
-        self.window = self.server.wait_window(self.window_name, timeout, alive=self.proc)
-        return self.window
 
     @property
     def pid(self):
@@ -421,12 +399,41 @@ class App:
 
     def stop(self):
         """Ends the program by its id; returns its exit status."""
-        code = _end_process(self.proc)
-        return code
+        return _end_process(self.proc)
 
     def close(self):
         self.stop()
         self.stderr.close()
+
+
+class App(Program):
+    """A program started on an XServer, with its main window found by name.
+
+    `client_offset` is where the client area's (0, 0) lies inside the X window
+    found by `window_name`; `client_size` is the client area's size.
+    """
+
+    def __init__(self, server, command, window_name, client_size, client_offset=(0, 0),
+                 env=None, timeout=15.0, wait=True):
+        self.server = server
+        self.window_name = window_name
+        self.client_size = client_size
+        self.client_offset = client_offset
+        environment = dict(os.environ if env is None else env)
+        environment["DISPLAY"] = server.name
+        environment.pop("WAYLAND_DISPLAY", None)  # the program is to use this X server, not a Wayland one
+        super().__init__(command, environment)
+        self.window = None
+        if wait:
+            try:
+                self.find_window(timeout)
+            except BaseException:
+                self.stop()
+                raise
+
+    def find_window(self, timeout=15.0):
+        self.window = self.server.wait_window(self.window_name, timeout, alive=self.proc)
+        return self.window
 
     def close_window(self):
         """Asks the program to close its window, as a window manager does when the close box is clicked."""

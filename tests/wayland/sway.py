@@ -24,7 +24,7 @@ import numpy as np
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from xdriver import DriverError, _end_process  # noqa: E402
+from xdriver import DriverError, Program, _end_process  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness.oracle import chord  # noqa: E402
 
@@ -192,18 +192,16 @@ class Sway:
             self.send(f"keyup {k}")
 
 
-class WaylandApp:
+class WaylandApp(Program):
     """A program started on a Sway as a Wayland client (no X display), with its window found by its process."""
 
     def __init__(self, sway, command, client_size, timeout=15.0, wait=True):
         self.sway = sway
         self.output = "HEADLESS-1"  # the output the window is on
         self.client_size = client_size
-        self.stderr = tempfile.TemporaryFile()
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "SDL_VIDEODRIVER")}
         env.update(sway.env)
-        self.proc = subprocess.Popen(list(command), env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=self.stderr)
+        super().__init__(command, env)
         self.view = None
         try:
             if wait:
@@ -211,17 +209,6 @@ class WaylandApp:
         except BaseException:
             self.close()
             raise
-
-    def alive(self):
-        return self.proc.poll() is None
-
-    def stderr_text(self):
-        self.stderr.seek(0)
-        return self.stderr.read().decode(errors="replace")
-
-    def close(self):
-        _end_process(self.proc)
-        self.stderr.close()
 
     def refresh(self):
         """The window as the compositor has it now."""
