@@ -34,6 +34,7 @@ from games import (HELP, eating, hint_game_by_keys, said, undo_game_by_keys, win
                    winning_game_by_keys)
 from zones import Zones  # noqa: E402
 from standins import SessionBus, SpeechService, StatusService  # noqa: E402
+from harness import cli  # noqa: E402
 from harness.looks import Looks, PictureCase  # noqa: E402
 
 ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, resources=None, wm=None, hide_zenity=False)
@@ -986,16 +987,10 @@ class NoDisplayTest(unittest.TestCase):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--zarno", required=True)
-    parser.add_argument("--zarno-novlk", required=True)
-    parser.add_argument("--resources", required=True)
+    parser = cli.game_parser(__doc__)
     parser.add_argument("--wm", choices=["openbox", "metacity"])
     parser.add_argument("--hide-zenity", action="store_true")
-    args, rest = parser.parse_known_args()
-    ARGS.zarno, ARGS.zarno_novlk, ARGS.resources = args.zarno, args.zarno_novlk, args.resources
-    ARGS.wm, ARGS.hide_zenity = args.wm, args.hide_zenity
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
+    cli.run(parser, ARGS)
 
 
 if __name__ == "__main__":

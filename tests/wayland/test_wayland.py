@@ -27,6 +27,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, ".."))
 from compose import CLIENT_H, CLIENT_W, Composer, State, red_pixels  # noqa: E402
 from games import eating, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
+from harness import cli  # noqa: E402
 from harness.looks import Looks, PictureCase  # noqa: E402
 from sway import Sway, WaylandApp  # noqa: E402
 from xdriver import App, XServer  # noqa: E402
@@ -321,16 +322,10 @@ class FallbackTest(PictureCase, unittest.TestCase):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--zarno", required=True)
-    parser.add_argument("--zarno-novlk", required=True)
+    parser = cli.game_parser(__doc__)
     parser.add_argument("--vinput", required=True)
-    parser.add_argument("--resources", required=True)
     parser.add_argument("--scale", type=int, default=1)
-    args, rest = parser.parse_known_args()
-    ARGS.zarno, ARGS.zarno_novlk, ARGS.vinput = args.zarno, args.zarno_novlk, args.vinput
-    ARGS.resources, ARGS.scale = args.resources, args.scale
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
+    cli.run(parser, ARGS)
 
 
 if __name__ == "__main__":
