@@ -150,6 +150,24 @@ class GameCase(PictureCase, unittest.TestCase):
         self.addCleanup(app.close)
         return app
 
+    def start_at_density(self, screen, dpi, factor):
+        """Starts the game, kept in `self.app` too, on an X server of `screen` whose resources give `dpi`, its
+        pictures those painted for `factor` (the case's composer and band become those of `factor`). The game
+        started here before has ended first, however its row went, so that its window is not taken for this one;
+        the server is started again where its screen is another."""
+        if getattr(self, "app", None):
+            self.app.close()
+        if screen != self.server.screen:
+            self.server.close()
+            self.server = XServer(screen, wm=ARGS.wm)
+            self.addCleanup(self.server.close)
+        self.server.set_resources(f"Xft.dpi:\t{dpi}\n")
+        self.composer = Composer(ARGS.resources, factor)
+        self.band = self.composer.band_mask()
+        app = self.app = App(self.server, [ARGS.zarno], "ZARNO", self.composer.size, env=program_env())
+        self.addCleanup(app.close)
+        return app
+
     def assert_centred(self, server, window):
         """The whole window, frame included, lies at max(0, (screen - window) / 2) in both
         directions, within a pixel, and stayed where it was first shown."""
@@ -471,20 +489,8 @@ class DenseTest(GameCase):
     screen = "2560x1600x24"
 
     def start_at(self, dpi, factor, screen=None):
-        # The game of a row before has ended, however its row went, so that its window is not taken for this one.
-        if getattr(self, "app", None):
-            self.app.close()
         # On a screen of the case's size unless another is named.
-        if (screen or self.screen) != self.server.screen:
-            screen = screen or self.screen
-            self.server.close()
-            self.server = XServer(screen, wm=ARGS.wm)
-            self.addCleanup(self.server.close)
-        self.server.set_resources(f"Xft.dpi:\t{dpi}\n")
-        self.composer = Composer(ARGS.resources, factor)
-        self.band = self.composer.band_mask()
-        app = self.app = App(self.server, [ARGS.zarno], "ZARNO", self.composer.size, env=program_env())
-        self.addCleanup(app.close)
+        app = self.start_at_density(screen or self.screen, dpi, factor)
         geometry = app.window.get_geometry()
         self.assertEqual((geometry.width, geometry.height), self.composer.size, f"{dpi} dpi")
         return app
@@ -684,14 +690,7 @@ class BoxTest(GameCase):
     def help_box(self, screen, dpi, factor):
         """The game at a density on a screen of that size with its help box up: the game, the box, and the box's
         picture as it stands on the screen, frame included."""
-        self.server.close()
-        self.server = XServer(screen, wm=ARGS.wm)
-        self.addCleanup(self.server.close)
-        self.server.set_resources(f"Xft.dpi:\t{dpi}\n")
-        self.composer = Composer(ARGS.resources, factor)
-        self.band = self.composer.band_mask()
-        app = App(self.server, [ARGS.zarno], "ZARNO", self.composer.size, env=program_env())
-        self.addCleanup(app.close)
+        app = self.start_at_density(screen, dpi, factor)
         self.expect(app, START, "first picture")
         self.server.focus(app.window)
         self.server.key("F1")
