@@ -469,12 +469,17 @@ class DensityChangeTest(PageCase):
         self.page.send("Emulation.setDeviceMetricsOverride", {"width": 1400 // ratio, "height": 1100 // ratio,
                                                               "deviceScaleFactor": ratio, "mobile": False})
 
-    def test_ratio_change_while_running(self):
+    def goat_loaded_at_one(self):
+        """The page opened at 1 with the goat put into the boat: the page and that position."""
         page = self.open()
         self.expect(START, "first picture at 1x")
         goat = START.copy(right={"vlk", "kapusta"}, cargo="koza")
         self.click("PravyKozaImg")
         self.expect(goat, "goat into the boat at 1x")
+        return page, goat
+
+    def test_ratio_change_while_running(self):
+        page, goat = self.goat_loaded_at_one()
         self.assertEqual(self.dense_requests(), [])
         # Zoomed to 200 %: the game as it was, drawn for 2.
         self.set_ratio(2)
@@ -494,11 +499,7 @@ class DensityChangeTest(PageCase):
         # Offline, a zoom to 200 % draws at 2 from the 1x pictures, their pixels
         # doubled, and asks the network for nothing; back online, the pictures
         # painted for 2 come and are drawn, the game going on as it was.
-        page = self.open()
-        self.expect(START, "first picture at 1x")
-        goat = START.copy(right={"vlk", "kapusta"}, cargo="koza")
-        self.click("PravyKozaImg")
-        self.expect(goat, "goat into the boat at 1x")
+        page, goat = self.goat_loaded_at_one()
         page.offline()
         self.assertTrue(page.wait_for("navigator.onLine === false", 5))
         self.set_ratio(2)
