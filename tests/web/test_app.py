@@ -539,7 +539,7 @@ class SiteTest(unittest.TestCase):
         with self.assertRaises(urllib.error.HTTPError) as answer:
             urllib.request.urlopen(request)
         self.assertEqual(answer.exception.code, 304)
-        # The module carries no raw picture (the six 1x pictures unpacked would be some 2.5 MB): the code and
+        # The module carries no raw picture (the six 1x bitmaps alone are 1.0 MB): the code, the typeface and
         # the compressed pictures, some 465 KB.
         self.assertLessEqual(os.path.getsize(os.path.join(ARGS.site, "zarno.wasm")), 480 * 1000)
 
