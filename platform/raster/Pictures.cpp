@@ -75,20 +75,15 @@ std::unique_ptr<const TPictureData> PaintedFor(const TPictureData& picture, cons
     const int w = picture.Width() * scale;
     const int h = picture.Height() * scale;
     const std::string what = name + " for the density factor " + std::to_string(scale);
-    if (auto decoded = TakeResourcePixels(name)) {
-        // Decoded already (by the browser): its raster becomes the picture's.
-        if (decoded->Width() != w || decoded->Height() != h) {
-            fault = "Picture " + what + " is malformed: it is " + std::to_string(decoded->Width()) + " x " +
-                    std::to_string(decoded->Height()) + " pixels instead of " + std::to_string(w) + " x " +
-                    std::to_string(h) + "; a smaller picture is shown enlarged instead";
-            return nullptr;
-        }
-        return std::make_unique<const TPictureData>(std::move(*decoded), std::string(), scale);
-    }
-    const auto bytes = FindResourceData(name, TResourceType::RCData);
-    if (!bytes)
-        return nullptr;
     try {
+        // Decoded already (by the browser): its raster becomes the picture's.
+        if (auto decoded = TakeResourcePixels(name)) {
+            CheckPictureSize(*decoded, what, w, h);
+            return std::make_unique<const TPictureData>(std::move(*decoded), std::string(), scale);
+        }
+        const auto bytes = FindResourceData(name, TResourceType::RCData);
+        if (!bytes)
+            return nullptr;
         TPixels pixels = DecodePng(*bytes, what, w, h);
         ForgetResourceData(*bytes);
         return std::make_unique<const TPictureData>(std::move(pixels), std::string(), scale);
