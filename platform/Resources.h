@@ -4,6 +4,8 @@
 // own resources; elsewhere the build embeds a resource set with a name table.
 #pragma once
 
+#include "platform/raster/Pixels.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,6 +20,14 @@ enum class TResourceType {
 
 // Defined by the resource step of the build; empty when there is no such resource.
 std::optional<std::span<const std::uint8_t>> FindResourceData(std::string_view name, TResourceType type);
+
+// A picture resource that the resource step holds decoded already (the
+// page's pictures, decoded by the browser): its raster, handed over whole,
+// and the resource step holds it no more (it is found again once it comes
+// again). None where it holds the file alone (FindResourceData), or nothing.
+std::optional<TPixels> TakeResourcePixels(std::string_view name);
+// Whether the resource step holds that picture decoded now, without taking it.
+bool HasResourcePixels(std::string_view name);
 
 // As FindResourceData, but a missing resource is an error naming it.
 std::span<const std::uint8_t> LoadResourceData(std::string_view name, TResourceType type);

@@ -22,3 +22,14 @@ void ForgetResourceData(std::span<const std::uint8_t> data)
     if (end > begin)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
+
+std::optional<TPixels> TakeResourcePixels(std::string_view)
+{
+    // The table holds files only: every picture is decoded by the program.
+    return std::nullopt;
+}
+
+bool HasResourcePixels(std::string_view)
+{
+    return false;
+}

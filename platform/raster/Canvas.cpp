@@ -91,13 +91,31 @@ void TBitmap::Redraw()
 
 void TBitmap::Repaint(int scale)
 {
-    // The new raster is drawn completely before anything points at it: when
-    // that fails, the canvas keeps the old one and the bitmap its old scale.
-    auto fresh = std::make_unique<TPixels>(Width() * scale, Height() * scale, clWhite);
-    if (canvas_)
-        canvas_->Retarget(*fresh, scale);
-    else
-        *fresh = Rescaled(*own_, scale_, scale);
+    const int w = Width(), h = Height();
+    std::unique_ptr<TPixels> fresh;
+    if (canvas_) {
+        // Everything its canvas drew is painted again on a fresh raster; the
+        // old one goes first, so that a change of scale never holds both (on
+        // a phone turned back and forth, the larger of them is all it takes).
+        // When that fails, the old scale is painted again the same way. (The
+        // raster object itself stays, emptied, for the canvas to point at
+        // until then.)
+        const int before = scale_;
+        *own_ = TPixels();
+        try {
+            fresh = std::make_unique<TPixels>(w * scale, h * scale, clWhite);
+            canvas_->Retarget(*fresh, scale);
+        } catch (...) {
+            *own_ = TPixels(w * before, h * before, clWhite);
+            canvas_->Retarget(*own_, before);
+            ++version_;
+            throw;
+        }
+    } else {
+        // The new raster is made completely before the bitmap holds it: when
+        // that fails, the bitmap keeps the old one and its old scale.
+        fresh = std::make_unique<TPixels>(Rescaled(*own_, scale_, scale));
+    }
     own_ = std::move(fresh);
     scale_ = scale;
     ownAtScale_.reset();

@@ -64,6 +64,9 @@ public:
     // Drawn at a scale whose painted picture was missing, from the smaller
     // one: forgets that, so the next AtScale looks for the painted one again.
     void LookAgainForPainted() const;
+    // Lets go of its versions for every other scale than `scale` (a draw
+    // asks again for one it needs, from the resource it was made from).
+    void KeepOnlyScale(int scale) const;
     // What was wrong with the pictures painted for a scale that were found
     // unusable since last asked (each is found once, when first needed, and
     // drawn as if missing); asking empties the list. Whoever draws the
@@ -305,6 +308,10 @@ private:
 // only by tests that swap resource sets.
 std::shared_ptr<const TPictureData> LoadPicture(std::string_view name);
 void ClearPictureCache();
+// Lets every named picture go of its versions for scales other than `scale`,
+// before anything is drawn at that scale: a change of factor holds at most
+// the pictures of the larger factor at any time, never both.
+void KeepPicturesOnlyAtScale(int scale);
 // Painted pictures that were missing when drawn are looked for again at their
 // next draw (the page's came later); whether any picture was drawn without one.
 bool LookAgainForPaintedPictures();

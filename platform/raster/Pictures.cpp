@@ -72,13 +72,19 @@ std::set<std::string, std::less<>>& OnTheirWay()
 std::unique_ptr<const TPictureData> PaintedFor(const TPictureData& picture, const std::string& name, int scale,
                                                std::string& fault)
 {
-    const auto bytes = FindResourceData(name, TResourceType::RCData);
-    if (!bytes)
-        return nullptr;
     const int w = picture.Width() * scale;
     const int h = picture.Height() * scale;
+    const std::string what = name + " for the density factor " + std::to_string(scale);
     try {
-        TPixels pixels = DecodePng(*bytes, name + " for the density factor " + std::to_string(scale), w, h);
+        // Decoded already (by the browser): its raster becomes the picture's.
+        if (auto decoded = TakeResourcePixels(name)) {
+            CheckPictureSize(*decoded, what, w, h);
+            return std::make_unique<const TPictureData>(std::move(*decoded), std::string(), scale);
+        }
+        const auto bytes = FindResourceData(name, TResourceType::RCData);
+        if (!bytes)
+            return nullptr;
+        TPixels pixels = DecodePng(*bytes, what, w, h);
         ForgetResourceData(*bytes);
         return std::make_unique<const TPictureData>(std::move(pixels), std::string(), scale);
     } catch (const EInvalidGraphic& error) {
@@ -113,7 +119,7 @@ const TPictureData& TPictureData::AtScale(int scale) const
                     refused_.insert(f);
                     faults_.push_back(std::move(fault));
                 }
-            } else if (FindResourceData(painted, TResourceType::RCData)) {
+            } else if (HasResourcePixels(painted) || FindResourceData(painted, TResourceType::RCData)) {
                 made = std::make_unique<const TPictureData>(Rescaled(AtScale(f).Pixels(), f, scale), std::string(),
                                                             scale);
             }
@@ -183,6 +189,19 @@ std::shared_ptr<const TPictureData> LoadPicture(std::string_view name)
     ForgetResourceData(bytes);
     cache.emplace(key, data);
     return data;
+}
+
+void TPictureData::KeepOnlyScale(int scale) const
+{
+    for (auto it = scaled_.begin(); it != scaled_.end();)
+        it = it->first == scale ? std::next(it) : scaled_.erase(it);
+    retired_.clear();
+}
+
+void KeepPicturesOnlyAtScale(int scale)
+{
+    for (const auto& [name, picture] : PictureCache())
+        picture->KeepOnlyScale(scale);
 }
 
 void ClearPictureCache()

@@ -116,6 +116,13 @@ std::string ChunkFault(std::span<const std::uint8_t> data, int& width, int& heig
     throw EInvalidGraphic("Picture " + std::string(what) + " is malformed: " + why);
 }
 
+void CheckSize(std::string_view what, int w, int h, int width, int height)
+{
+    if (w != width || h != height)
+        Fail(what, "it is " + std::to_string(w) + " x " + std::to_string(h) + " pixels instead of " +
+                       std::to_string(width) + " x " + std::to_string(height));
+}
+
 // The size the header gives, once the file's chunks are found sound; no pixel is read.
 TBmpSize CheckedSize(std::span<const std::uint8_t> data, std::string_view what)
 {
@@ -133,9 +140,8 @@ TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what, int
 {
     const TBmpSize size = CheckedSize(data, what);
     int w = size.Width, h = size.Height, channels = 0;
-    if (width > 0 && height > 0 && (w != width || h != height))
-        Fail(what, "it is " + std::to_string(w) + " x " + std::to_string(h) + " pixels instead of " +
-                       std::to_string(width) + " x " + std::to_string(height));
+    if (width > 0 && height > 0)
+        CheckSize(what, w, h, width, height);
     const int step = alpha ? 4 : 3;
     std::unique_ptr<stbi_uc, TStbFree> rgb(stbi_load_from_memory(data.data(), int(data.size()), &w, &h, &channels, step));
     if (!rgb)
@@ -153,6 +159,11 @@ TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what, int
         }
     }
     return pixels;
+}
+
+void CheckPictureSize(const TPixels& pixels, std::string_view what, int width, int height)
+{
+    CheckSize(what, pixels.Width(), pixels.Height(), width, height);
 }
 
 TPixels DecodePicture(std::span<const std::uint8_t> data, std::string_view what)

@@ -16,6 +16,10 @@
 TPixels DecodePng(std::span<const std::uint8_t> data, std::string_view what, int width = 0, int height = 0,
                   TPixels* alpha = nullptr);
 
+// A picture decoded elsewhere (by a browser) that must be `width` x `height`
+// pixels: any other size is the EInvalidGraphic error DecodePng gives it.
+void CheckPictureSize(const TPixels& pixels, std::string_view what, int width, int height);
+
 // Decodes a picture file: a PNG by its signature, else a BMP (DecodeBmp). The
 // page's build carries its pictures as PNG, the others as the BMPs they are.
 // Their size is theirs to say (a form's picture sizes its control), so none

@@ -138,6 +138,12 @@ void TForm::SetPixelScale(int scale)
     // All the images or none: one that cannot be drawn at the new scale takes
     // those already changed back, and the form stays at its old scale.
     std::vector<TImage*> changed;
+    // The pictures of the old factor go first (one taken back after a
+    // failure is then drawn from the smaller picture until it comes again).
+    KeepPicturesOnlyAtScale(scale);
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* image = dynamic_cast<TImage*>(Components(i)); image && image->Picture().Data())
+            image->Picture().Data()->KeepOnlyScale(scale);
     try {
         for (int i = 0; i < ComponentCount(); ++i)
             if (auto* image = dynamic_cast<TImage*>(Components(i))) {

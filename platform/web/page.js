@@ -236,8 +236,12 @@ Module.zarnoPage = (function () {
     }
 
     // The pictures painted for a factor are files of the site, fetched only
-    // when the page is at that factor, and held until the game takes them
-    // (fileSize, fileTake). A picture whose fetch fails is missing: the game
+    // when the page is at that factor, decoded by the browser and held as
+    // pixels until the game takes them (pictureSize, pictureTake), which it
+    // does once per change to their factor: the page keeps the files, and
+    // decodes them again when the factor comes back. A file the browser
+    // cannot decode is handed over as it came (fileSize, fileTake), and the
+    // game says what is wrong with it. A picture whose fetch fails is missing: the game
     // then draws the smaller one, its pixels repeated, and it is asked for
     // again at the next change to its factor and when the browser is back
     // online. The game waits for them a few seconds at most; one that comes
@@ -250,13 +254,45 @@ Module.zarnoPage = (function () {
     const coming = new Set();
     const fetching = new Map();
     const failed = new Map();   // factor: the names whose fetch failed, asked for again
+    const kept = new Map();     // name: the file as it came, decoded again at each change to its factor
     const base = document.currentScript ? document.currentScript.src : document.baseURI;
+    // A picture file's pixels as the browser decodes it, exactly: no colour
+    // management, no premultiplied alpha, drawn at its own size; null where
+    // the browser cannot decode it.
+    function decodePicture(blob) {
+        if (typeof createImageBitmap !== "function")
+            return Promise.resolve(null);
+        return createImageBitmap(blob, { colorSpaceConversion: "none", premultiplyAlpha: "none" }).then((bitmap) => {
+            const w = bitmap.width, h = bitmap.height;
+            const surface = typeof OffscreenCanvas === "function" ? new OffscreenCanvas(w, h)
+                : Object.assign(document.createElement("canvas"), { width: w, height: h });
+            const drawing = surface.getContext("2d", { willReadFrequently: true });
+            drawing.imageSmoothingEnabled = false;
+            drawing.drawImage(bitmap, 0, 0);
+            bitmap.close();
+            return drawing.getImageData(0, 0, w, h);
+        }).catch(() => null);
+    }
+    // The kept file's pixels, or the file itself where the browser cannot decode it.
+    function decoded(name) {
+        const blob = kept.get(name);
+        return decodePicture(blob).then((picture) => picture ||
+            blob.arrayBuffer().then((bytes) => new Uint8Array(bytes)));
+    }
     function fetchPictures(n) {
         if (!pictures[n])
             return Promise.resolve();
         const again = failed.get(n) || new Set();
-        if (fetching.has(n) && again.size === 0)
-            return fetching.get(n);
+        if (fetching.has(n) && again.size === 0) {
+            // Back to a factor whose pictures came before: decoded again from the files kept.
+            return fetching.get(n).then(() => Promise.all(Object.keys(pictures[n])
+                .filter((name) => kept.has(name) && !files.has(name) && !late.has(name) && !coming.has(name))
+                .map((name) => {
+                    coming.add(name);
+                    return decoded(name).then((picture) => files.set(name, picture))
+                        .finally(() => coming.delete(name));
+                })));
+        }
         const names = fetching.has(n) ? [...again] : Object.keys(pictures[n]);
         failed.delete(n);
         let waited = false;
@@ -264,13 +300,16 @@ Module.zarnoPage = (function () {
         const all = Promise.all(names.map((name) => {
             coming.add(name);
             return pictureBytes(new URL(pictures[n][name], base))
-                .then((bytes) => {
-                    if (!bytes) {
+                .then((blob) => {
+                    if (!blob) {
                         failed.set(n, (failed.get(n) || new Set()).add(name));
-                        return;
+                        return null;
                     }
-                    came = true;
-                    (waited && n !== factor ? late : files).set(name, new Uint8Array(bytes));
+                    kept.set(name, blob);
+                    return decoded(name).then((picture) => {
+                        came = true;
+                        (waited && n !== factor ? late : files).set(name, picture);
+                    });
                 })
                 .finally(() => coming.delete(name));
         }));
@@ -284,7 +323,7 @@ Module.zarnoPage = (function () {
         fetching.set(n, round);
         return round;
     }
-    // A picture's bytes, or null: from the network, or while the browser
+    // A picture file, or null: from the network, or while the browser
     // knows itself offline from the site kept for offline play alone, which
     // asks nothing of the network (and so reports no failed request).
     function pictureBytes(url) {
@@ -293,7 +332,7 @@ Module.zarnoPage = (function () {
             answer = "caches" in window ? caches.match(url.href) : Promise.resolve(null);
         else
             answer = fetch(url, { credentials: "same-origin" });
-        return answer.then((response) => response && response.ok ? response.arrayBuffer() : null)
+        return answer.then((response) => response && response.ok ? response.blob() : null)
             .catch(() => null);
     }
     // Back online, the pictures that failed are asked for again.
@@ -478,7 +517,7 @@ Module.zarnoPage = (function () {
         density: density,
         fileSize(name) {
             const bytes = files.get(name);
-            return bytes ? bytes.length : -1;
+            return bytes instanceof Uint8Array ? bytes.length : -1;
         },
         pending(name) {
             return coming.has(name) || late.has(name);
@@ -486,6 +525,29 @@ Module.zarnoPage = (function () {
         fileTake(name, address) {
             HEAPU8.set(files.get(name), address);
             files.delete(name);
+        },
+        pictureSize(name) {
+            const picture = files.get(name);
+            return picture instanceof ImageData ? [picture.width, picture.height] : null;
+        },
+        pictureTake(name, address, stride) {
+            // The browser's R, G, B, A bytes to the game's pixels, 0x00RRGGBB
+            // (bytes B, G, R, 0), straight into the game's raster, whose rows
+            // are `stride` pixels apart.
+            const picture = files.get(name);
+            files.delete(name);
+            if (!address)
+                return;
+            const w = picture.width, h = picture.height;
+            const from = new Uint32Array(picture.data.buffer, picture.data.byteOffset, w * h);
+            const to = new Uint32Array(HEAPU8.buffer);
+            for (let y = 0; y < h; ++y) {
+                const row = (address >> 2) + y * stride;
+                for (let x = 0, i = y * w; x < w; ++x, ++i) {
+                    const v = from[i];
+                    to[row + x] = ((v & 0xff) << 16) | (v & 0xff00) | ((v >>> 16) & 0xff);
+                }
+            }
         },
         put(buffer, address, left, top, rectWidth, rectHeight) {
             // A damaged rectangle (or a band of one), as the module composed it.

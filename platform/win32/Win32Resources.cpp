@@ -40,3 +40,14 @@ void ForgetResourceData(std::span<const std::uint8_t>)
 {
     // Module resources are paged by the system as it sees fit.
 }
+
+std::optional<TPixels> TakeResourcePixels(std::string_view)
+{
+    // The module holds files only: every picture is decoded by the program.
+    return std::nullopt;
+}
+
+bool HasResourcePixels(std::string_view)
+{
+    return false;
+}

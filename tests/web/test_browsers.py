@@ -93,6 +93,24 @@ class InEveryBrowser:
                         f"(screenshot {self.keep(screen, 'screen')})")
         self.assertEqual(page.console_errors, [])
 
+    def test_the_pictures_for_dense_screens_decoded_by_the_browser_as_their_files(self):
+        # The browser decodes the pictures painted for 2 and 3 and the game
+        # draws from those pixels: its first picture at each factor is the one
+        # composed from the PNG files' own pixels, every pixel (a colour
+        # managed, premultiplied or smoothed decoding changes some), the pieces
+        # keyed on their white as from the files.
+        self.viewport = (1400, 1100)
+        for ratio in (2, 3):
+            with self.subTest(ratio=ratio):
+                self.scale = ratio
+                page = self.open()
+                box = page.canvas_box()
+                self.assertEqual((box["pixelsW"], box["pixelsH"]), (633 * ratio, 478 * ratio))
+                self.compose_at(ratio)
+                self.expect(START, f"first picture at {ratio}x")
+                self.assertEqual(page.console_errors, [])
+                page.close()
+
     def test_the_focus_ring_for_the_keys_alone_outside_the_picture(self):
         # Judged from the screen: the picture exact at its place, and the two
         # pixels around it the page's own (no ring) or the ring's blue all round.

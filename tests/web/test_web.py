@@ -495,6 +495,25 @@ class DensityChangeTest(PageCase):
         self.expect(goat.copy(boat="left", left={"koza"}, cargo=None), "the ratio back at 1")
         self.assertEqual(len(self.dense_requests()), len(DenseScreenTest.PICTURES))
 
+    def test_turns_back_and_forth_draw_each_factor_from_its_own_pictures(self):
+        # A phone turned 2 -> 3 -> 2 -> 3: each factor drawn exactly from its
+        # own pictures every time, though the game lets go of the old factor's
+        # at each change (the page decodes its files again), and every file
+        # fetched once.
+        self.scale = 2
+        page = self.open()
+        self.compose_at(2)
+        self.expect(START, "first picture at 2x")
+        for ratio in (3, 2, 3):
+            self.set_ratio(ratio)
+            self.assertTrue(page.wait_for(f"document.getElementById('zarno').width === {633 * ratio}", 10),
+                            f"no change to {ratio}")
+            self.compose_at(ratio)
+            self.expect(START, f"the first picture again at {ratio}x")
+        self.assertEqual(self.dense_requests(),
+                         sorted([f"{p}@{n}x.png" for p in DenseScreenTest.PICTURES for n in (2, 3)]))
+        self.assertEqual([e for e in page.console_errors if not e.startswith("Canvas2D: Multiple readback")], [])
+
     def test_pictures_missed_offline_come_back_online(self):
         # Offline, a zoom to 200 % draws at 2 from the 1x pictures, their pixels
         # doubled, and asks the network for nothing; back online, the pictures
