@@ -1,4 +1,5 @@
-# Run after the module is linked (cmake -DSITE=<folder> -DSOURCE=<platform/web> -DGZIP=... -DBROTLI=... -P Site.cmake):
+# Run after the module is linked (cmake -DSITE=<folder> -DSOURCE=<platform/web> -DGZIP=... -DBROTLI=...
+# -DORIGINALS=<pozadie.png,...,> -P Site.cmake):
 # puts the versions of the site's files into its page and service worker, so
 # that a host may keep every other file for ever, and writes each
 # compressible file also as .gz and .br for a static host to send as they are.
@@ -40,13 +41,15 @@ endforeach()
 file(WRITE ${SITE}/index.html "${page}")
 
 # The service worker: the files every visit needs for this version, the page
-# first; the pictures (the poster and those for dense screens among them) it
-# keeps as a visit uses them.
+# first, and the pictures drawn at 1 (ORIGINALS, a list with commas, which
+# the game loads at every factor); the other pictures (the poster and those
+# for dense screens) it keeps as a visit uses them.
 string(MD5 site_version "${versions}")
 string(SUBSTRING ${site_version} 0 12 site_version)
 set(precache "    \"./\",\n")
 foreach(name ${names})
-    if(NOT name MATCHES "\\.(png|webp)$")
+    string(FIND ",${ORIGINALS}" ",${name}," original)
+    if(NOT name MATCHES "\\.(png|webp)$" OR original GREATER -1)
         string(APPEND precache "    \"${name}?v=${version_${name}}\",\n")
     endif()
 endforeach()

@@ -1,8 +1,10 @@
 // Resource look-up for the page: the resource set embedded into the module,
-// and the pictures painted for dense screens (NAME@2X), which are files of
-// the site that the page fetched for its factor and had the browser decode
-// (page.js), and holds until the module takes them, with each density the
-// page tells (TakePageFiles): the page writes each picture's pixels into a
+// and the pictures, which are files of the site that the page fetched and
+// holds until the module takes them, with each density the page tells
+// (TakePageFiles). Those drawn at 1 (NAME) the page fetches before the module
+// runs, and hands over as they came, for the game to decode as it did its
+// own; those painted for dense screens (NAME@2X) it fetches for its factor
+// and has the browser decode (page.js): the page writes each one's pixels into a
 // raster the module allocates at the size it reports, which the picture then
 // takes over whole. A file the browser could not decode is handed over as it
 // came, for the game's decoder to say what is wrong with it. A picture the
@@ -44,6 +46,33 @@ EM_JS(void, ZarnoPagePictureTake, (const char* name, void* to, int stride), {
     Module.zarnoPage.pictureTake(UTF8ToString(name), to, stride);
 });
 
+// The names of the page's pictures painted for `factor` (1: those drawn at
+// 1), each followed by a space, written into `to` (`room` bytes) when they
+// fit; their length in bytes.
+EM_JS(int, ZarnoPagePictureNames, (int factor, char* to, int room), {
+    // The build names its resources in ASCII: a byte a character.
+    const names = Object.keys((Module.zarnoPictures || {})[factor] || {}).map((name) => name + " ").join("");
+    if (names.length < room)
+        for (let i = 0; i < names.length; ++i)
+            HEAPU8[to + i] = names.charCodeAt(i);
+    return names.length;
+});
+
+std::vector<std::string> PagePictureNames(int factor)
+{
+    std::string names(256, '\0');
+    int length = ZarnoPagePictureNames(factor, names.data(), int(names.size()));
+    if (length >= int(names.size())) {
+        names.assign(std::size_t(length) + 1, '\0');
+        length = ZarnoPagePictureNames(factor, names.data(), int(names.size()));
+    }
+    names.resize(std::size_t(length));
+    std::vector<std::string> list;
+    for (std::size_t at = 0, space; (space = names.find(' ', at)) != std::string::npos; at = space + 1)
+        list.push_back(names.substr(at, space - at));
+    return list;
+}
+
 // Whether the page's file for the resource is still on its way, or came too late to be handed over yet.
 EM_JS(int, ZarnoPageFilePending, (const char* name), {
     return Module.zarnoPage.pending(UTF8ToString(name)) ? 1 : 0;
@@ -72,6 +101,34 @@ TPageFile* TakenFile(std::string_view name)
     return found == taken.end() ? nullptr : &found->second;
 }
 
+// Takes what the page holds for the resource `key`: its decoded picture, or
+// the file as it came (one the browser could not decode, taken again should
+// the page hand it over again, its factor come back, or a picture drawn at
+// 1); false when that is still on its way.
+bool TakeFromPage(const std::string& key)
+{
+    int picture[2] = {-1, -1};
+    ZarnoPagePictureSize(key.c_str(), picture);
+    if (picture[0] >= 0 && picture[1] >= 0) {
+        TPageFile& file = Taken()[key];
+        file.Pixels = TPixels();
+        file.Pixels = TPixels(picture[0], picture[1]);
+        ZarnoPagePictureTake(key.c_str(), file.Pixels.Empty() ? nullptr : file.Pixels.Row(0), file.Pixels.Stride());
+        file.Decoded = true;
+        return true;
+    }
+    const int size = ZarnoPageFileSize(key.c_str());
+    if (size >= 0) {
+        TPageFile& file = Taken()[key];
+        file.Bytes.assign(static_cast<std::size_t>(size), 0);
+        if (size > 0)
+            ZarnoPageFileTake(key.c_str(), file.Bytes.data());
+        file.Raw = true;
+        return true;
+    }
+    return !ZarnoPageFilePending(key.c_str());
+}
+
 } // namespace
 
 std::vector<std::string> TakePageFiles(int factor)
@@ -80,42 +137,18 @@ std::vector<std::string> TakePageFiles(int factor)
     auto& taken = Taken();
     // A decoded picture of another factor that no picture took is let go of.
     for (auto& [key, file] : taken)
-        if (file.Decoded && factor % std::atoi(key.c_str() + key.rfind('@') + 1) != 0) {
+        if (file.Decoded && key.find('@') != std::string::npos &&
+            factor % std::atoi(key.c_str() + key.rfind('@') + 1) != 0) {
             file.Pixels = TPixels();
             file.Decoded = false;
         }
-    for (std::size_t i = 0; i < kEmbeddedResourceCount; ++i) {
-        const TEmbeddedResource& resource = kEmbeddedResources[i];
-        if (resource.Type == TResourceType::Icon)
+    // (Those drawn at 1 are taken as the game loads them: FindResourceData.)
+    for (int f = 2; f <= factor; ++f) {
+        if (factor % f != 0)
             continue;
-        for (int f = 2; f <= factor; ++f) {
-            if (factor % f != 0)
-                continue;
-            const std::string key = UpperCaseName(resource.Name) + "@" + std::to_string(f) + "X";
-            int picture[2] = {-1, -1};
-            ZarnoPagePictureSize(key.c_str(), picture);
-            if (picture[0] >= 0 && picture[1] >= 0) {
-                TPageFile& file = taken[key];
-                file.Pixels = TPixels();
-                file.Pixels = TPixels(picture[0], picture[1]);
-                ZarnoPagePictureTake(key.c_str(), file.Pixels.Empty() ? nullptr : file.Pixels.Row(0),
-                                     file.Pixels.Stride());
-                file.Decoded = true;
-                continue;
-            }
-            // A file the browser could not decode (taken again should the
-            // page hand it over again, its factor come back).
-            const int size = ZarnoPageFileSize(key.c_str());
-            if (size >= 0) {
-                TPageFile& file = taken[key];
-                file.Bytes.assign(static_cast<std::size_t>(size), 0);
-                if (size > 0)
-                    ZarnoPageFileTake(key.c_str(), file.Bytes.data());
-                file.Raw = true;
-            } else if (ZarnoPageFilePending(key.c_str())) {
-                onTheirWay.push_back(key);
-            }
-        }
+        for (const std::string& name : PagePictureNames(f))
+            if (!TakeFromPage(UpperCaseName(name)))
+                onTheirWay.push_back(UpperCaseName(name));
     }
     return onTheirWay;
 }
@@ -124,9 +157,14 @@ std::optional<std::span<const std::uint8_t>> FindResourceData(std::string_view n
 {
     if (auto embedded = FindEmbeddedResource(name, type))
         return embedded;
-    if (type != TResourceType::RCData)
+    if (type == TResourceType::Icon)
         return std::nullopt;
+    // A picture drawn at 1 is read when the game first loads it, whatever the factor.
     const TPageFile* file = TakenFile(name);
+    if (!file || !file->Raw) {
+        TakeFromPage(UpperCaseName(name));
+        file = TakenFile(name);
+    }
     if (!file || !file->Raw)
         return std::nullopt;
     return std::span<const std::uint8_t>(file->Bytes.data(), file->Bytes.size());
@@ -150,6 +188,6 @@ bool HasResourcePixels(std::string_view name)
 void ForgetResourceData(std::span<const std::uint8_t> data)
 {
     // The embedded bytes are part of the module's memory, and the page's files
-    // are few and small: nothing is given back.
+    // handed over as they came are few and small: nothing is given back.
     (void)data;
 }

@@ -280,7 +280,7 @@ Module.zarnoPage = (function () {
             blob.arrayBuffer().then((bytes) => new Uint8Array(bytes)));
     }
     function fetchPictures(n) {
-        if (!pictures[n])
+        if (n < 2 || !pictures[n])
             return Promise.resolve();
         const again = failed.get(n) || new Set();
         if (fetching.has(n) && again.size === 0) {
@@ -322,6 +322,19 @@ Module.zarnoPage = (function () {
         const round = Promise.race([all, limit]).then(() => { waited = true; });
         fetching.set(n, round);
         return round;
+    }
+    // The pictures drawn at 1, which the game loads as it starts at any
+    // factor (and draws where a painted one is missing): fetched once, and
+    // handed over as they came, for the game to decode (fileSize, fileTake).
+    // One that does not come is missing, and the game says so.
+    function fetchOriginals() {
+        return Promise.all(Object.keys(pictures[1] || {}).map((name) =>
+            pictureBytes(new URL(pictures[1][name], base))
+                .then((blob) => blob && blob.arrayBuffer())
+                .then((bytes) => {
+                    if (bytes)
+                        files.set(name, new Uint8Array(bytes));
+                })));
     }
     // A picture file, or null: from the network, or while the browser
     // knows itself offline from the site kept for offline play alone, which
@@ -378,7 +391,7 @@ Module.zarnoPage = (function () {
         poster.addEventListener("load", resolve, { once: true });
         poster.addEventListener("error", resolve, { once: true });
     });
-    const first = posterIn.then(() => fetchPictures(factor));
+    const first = posterIn.then(() => Promise.all([fetchOriginals(), fetchPictures(factor)]));
     Module["preRun"] = [() => {
         addRunDependency("zarno-pictures");
         first.then(() => removeRunDependency("zarno-pictures"));

@@ -41,6 +41,10 @@ def pictures_for(factor):
     return sorted(f"{p}@{factor}x.png" for p in PICTURES) if factor > 1 else []
 
 
+# The pictures drawn at 1, files of the site beside the module, which the game loads at every factor.
+ORIGINALS = sorted(f"{p}.png" for p in PICTURES)
+
+
 def site_copy(test):
     site = tempfile.mkdtemp(prefix="zarno-site-")
     test.addCleanup(shutil.rmtree, site, ignore_errors=True)
@@ -103,6 +107,9 @@ class FactorTest(PageCase):
                 self.assertEqual([p for p in set(asked) if asked.count(p) > 1], [], asked)
                 dense = sorted(os.path.basename(p.split("?", 1)[0]) for p in asked if "@" in p)
                 self.assertEqual(dense, pictures_for(ratio))
+                originals = sorted(os.path.basename(p.split("?", 1)[0]) for p in asked
+                                   if os.path.basename(p.split("?", 1)[0]) in ORIGINALS)
+                self.assertEqual(originals, ORIGINALS)
 
     def zoom(self, percent):
         # As a zoom does it: the same window, its CSS pixels fewer as the ratio grows.
@@ -539,9 +546,15 @@ class SiteTest(unittest.TestCase):
         with self.assertRaises(urllib.error.HTTPError) as answer:
             urllib.request.urlopen(request)
         self.assertEqual(answer.exception.code, 304)
-        # The module carries no raw picture (the six 1x bitmaps alone are 1.0 MB): the code, the typeface and
-        # the compressed pictures, some 465 KB.
-        self.assertLessEqual(os.path.getsize(os.path.join(ARGS.site, "zarno.wasm")), 480 * 1000)
+        # The module carries no picture (the six 1x ones are files of the site): the code and the typeface,
+        # some 315 KB.
+        self.assertLessEqual(os.path.getsize(os.path.join(ARGS.site, "zarno.wasm")), 330 * 1000)
+        # The pictures drawn at 1 are files of the site, each as the page's list names it.
+        for name in ORIGINALS:
+            with self.subTest(name=name):
+                body, headers = self.get(name)
+                self.assertEqual(headers["Content-Type"], "image/png")
+                self.assertEqual(body[:8], b"\x89PNG\r\n\x1a\n")
 
 
 class ServerTest(unittest.TestCase):
