@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 enum class TResourceType {
     Bitmap, // a BMP file, or on Windows a BITMAP resource (a DIB without the file header)
@@ -28,6 +29,12 @@ std::optional<std::span<const std::uint8_t>> FindResourceData(std::string_view n
 std::optional<TPixels> TakeResourcePixels(std::string_view name);
 // Whether the resource step holds that picture decoded now, without taking it.
 bool HasResourcePixels(std::string_view name);
+
+// The width and height of a picture resource whose file the resource step
+// does not hold yet but will hand over before the picture is drawn (the
+// page's pictures drawn at 1, fetched only where they are drawn); none
+// where it holds the file, or knows nothing of it.
+std::optional<std::pair<int, int>> FindPictureSize(std::string_view name);
 
 // As FindResourceData, but a missing resource is an error naming it.
 std::span<const std::uint8_t> LoadResourceData(std::string_view name, TResourceType type);

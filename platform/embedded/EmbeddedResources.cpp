@@ -33,3 +33,9 @@ bool HasResourcePixels(std::string_view)
 {
     return false;
 }
+
+std::optional<std::pair<int, int>> FindPictureSize(std::string_view)
+{
+    // Every picture's file is in the table from the start.
+    return std::nullopt;
+}

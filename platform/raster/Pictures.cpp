@@ -173,6 +173,23 @@ std::shared_ptr<const TPictureData> LoadPicture(std::string_view name)
     auto found = cache.find(key);
     if (found != cache.end())
         return found->second;
+    if (!FindResourceData(name, TResourceType::Bitmap)) {
+        if (const auto size = FindPictureSize(name)) {
+            // A file that comes later, before it is first drawn: read then.
+            auto data = std::make_shared<const TPictureData>(
+                size->first, size->second,
+                [what = std::string(name), size = *size] {
+                    const auto bytes = LoadResourceData(what, TResourceType::Bitmap);
+                    TPixels pixels = DecodePicture(bytes, what);
+                    ForgetResourceData(bytes);
+                    CheckPictureSize(pixels, what, size.first, size.second);
+                    return pixels;
+                },
+                key);
+            cache.emplace(key, data);
+            return data;
+        }
+    }
     const auto bytes = LoadResourceData(name, TResourceType::Bitmap);
     // Checked now, decoded when first drawn at its own scale (or never, on a
     // dense screen with a painted version), once for the whole run.

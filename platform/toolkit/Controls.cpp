@@ -195,8 +195,23 @@ bool TImage::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
         // The picture is a bitmap resource of its own, named here.
         const std::string& name = reader.String(p);
         try {
-            const auto bytes = LoadResourceData(name, TResourceType::RCData);
-            picture_.Assign(std::make_shared<const TPictureData>(DecodePicture(bytes, name), UpperCaseName(name)));
+            const auto size = FindResourceData(name, TResourceType::RCData) ? std::nullopt : FindPictureSize(name);
+            if (size) {
+                // A file that comes later, before it is first drawn: read then.
+                picture_.Assign(std::make_shared<const TPictureData>(
+                    size->first, size->second,
+                    [name, size = *size] {
+                        const auto bytes = LoadResourceData(name, TResourceType::RCData);
+                        TPixels pixels = DecodePicture(bytes, name);
+                        CheckPictureSize(pixels, name, size.first, size.second);
+                        return pixels;
+                    },
+                    UpperCaseName(name)));
+            } else {
+                const auto bytes = LoadResourceData(name, TResourceType::RCData);
+                picture_.Assign(
+                    std::make_shared<const TPictureData>(DecodePicture(bytes, name), UpperCaseName(name)));
+            }
         } catch (const Exception& e) {
             reader.Fail(p, e.what());
         }

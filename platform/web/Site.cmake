@@ -1,5 +1,4 @@
-# Run after the module is linked (cmake -DSITE=<folder> -DSOURCE=<platform/web> -DGZIP=... -DBROTLI=...
-# -DORIGINALS=<pozadie.png,...,> -P Site.cmake):
+# Run after the module is linked (cmake -DSITE=<folder> -DSOURCE=<platform/web> -DGZIP=... -DBROTLI=... -P Site.cmake):
 # puts the versions of the site's files into its page and service worker, so
 # that a host may keep every other file for ever, and writes each
 # compressible file also as .gz and .br for a static host to send as they are.
@@ -41,21 +40,24 @@ endforeach()
 file(WRITE ${SITE}/index.html "${page}")
 
 # The service worker: the files every visit needs for this version, the page
-# first, and the pictures drawn at 1 (ORIGINALS, a list with commas, which
-# the game loads at every factor); the other pictures (the poster and those
-# for dense screens) it keeps as a visit uses them.
+# first; the pictures (the poster, those drawn at 1 and those for dense
+# screens) it keeps as a visit uses them, and takes over from an older
+# version's cache where this version has them the same (the same version).
 string(MD5 site_version "${versions}")
 string(SUBSTRING ${site_version} 0 12 site_version)
 set(precache "    \"./\",\n")
+set(pictures "")
 foreach(name ${names})
-    string(FIND ",${ORIGINALS}" ",${name}," original)
-    if(NOT name MATCHES "\\.(png|webp)$" OR original GREATER -1)
+    if(NOT name MATCHES "\\.(png|webp)$")
         string(APPEND precache "    \"${name}?v=${version_${name}}\",\n")
+    else()
+        string(APPEND pictures "    \"${name}?v=${version_${name}}\",\n")
     endif()
 endforeach()
 file(READ ${SOURCE}/zarno-sw.js worker)
 string(REPLACE "@SITE_VERSION@" "${site_version}" worker "${worker}")
 string(REPLACE "    @PRECACHE@\n" "${precache}" worker "${worker}")
+string(REPLACE "    @PICTURES@\n" "${pictures}" worker "${worker}")
 file(WRITE ${SITE}/zarno-sw.js "${worker}")
 
 # Compressed beside the originals; the PNG pictures are compressed already.

@@ -1,9 +1,9 @@
 // Resource look-up for the page: the resource set embedded into the module,
 // and the pictures, which are files of the site that the page fetched and
 // holds until the module takes them, with each density the page tells
-// (TakePageFiles). Those drawn at 1 (NAME) the page fetches before the module
-// runs, and hands over as they came, for the game to decode as it did its
-// own; those painted for dense screens (NAME@2X) it fetches for its factor
+// (TakePageFiles). Those drawn at 1 (NAME) the page fetches where the game
+// draws them, before it does, and hands over as they came, for the game to
+// decode as it did its own (their sizes are known from the start); those painted for dense screens (NAME@2X) it fetches for its factor
 // and has the browser decode (page.js): the page writes each one's pixels into a
 // raster the module allocates at the size it reports, which the picture then
 // takes over whole. A file the browser could not decode is handed over as it
@@ -44,6 +44,13 @@ EM_JS(void, ZarnoPagePictureSize, (const char* name, int* out), {
 // pixels from `to`, in the game's pixel format; the page lets go of it.
 EM_JS(void, ZarnoPagePictureTake, (const char* name, void* to, int stride), {
     Module.zarnoPage.pictureTake(UTF8ToString(name), to, stride);
+});
+
+// The size the page's list gives the picture drawn at 1 into out[0..1], or -1 there when it has none.
+EM_JS(void, ZarnoPageOriginalSize, (const char* name, int* out), {
+    const size = (Module.zarnoSizes || {})[UTF8ToString(name)];
+    HEAP32[out >> 2] = size ? size[0] : -1;
+    HEAP32[(out >> 2) + 1] = size ? size[1] : -1;
 });
 
 // The names of the page's pictures painted for `factor` (1: those drawn at
@@ -168,6 +175,18 @@ std::optional<std::span<const std::uint8_t>> FindResourceData(std::string_view n
     if (!file || !file->Raw)
         return std::nullopt;
     return std::span<const std::uint8_t>(file->Bytes.data(), file->Bytes.size());
+}
+
+std::optional<std::pair<int, int>> FindPictureSize(std::string_view name)
+{
+    // A picture drawn at 1 is fetched by the page only where the game draws
+    // it (at 1, or in place of a painted one that did not come or was
+    // refused), and always before that: its size comes with the page.
+    int size[2] = {-1, -1};
+    ZarnoPageOriginalSize(UpperCaseName(name).c_str(), size);
+    if (size[0] < 0 || size[1] < 0)
+        return std::nullopt;
+    return std::pair(size[0], size[1]);
 }
 
 std::optional<TPixels> TakeResourcePixels(std::string_view name)

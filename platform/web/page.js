@@ -323,18 +323,39 @@ Module.zarnoPage = (function () {
         fetching.set(n, round);
         return round;
     }
-    // The pictures drawn at 1, which the game loads as it starts at any
-    // factor (and draws where a painted one is missing): fetched once, and
-    // handed over as they came, for the game to decode (fileSize, fileTake).
-    // One that does not come is missing, and the game says so.
-    function fetchOriginals() {
-        return Promise.all(Object.keys(pictures[1] || {}).map((name) =>
-            pictureBytes(new URL(pictures[1][name], base))
-                .then((blob) => blob && blob.arrayBuffer())
-                .then((bytes) => {
-                    if (bytes)
-                        files.set(name, new Uint8Array(bytes));
-                })));
+    // The pictures drawn at 1, where the game draws them: at 1, and in place
+    // of a painted one of the factor that the page does not hand over
+    // decoded at its size (its fetch failed or is late, or the browser could
+    // not decode it, and the game refuses it); the game knows their sizes
+    // from the start (Module.zarnoSizes) and reads each file as it first
+    // draws it. Each fetched once, and handed over as it came, for the game
+    // to decode (fileSize, fileTake); one that did not come is asked for
+    // again the next time it is needed.
+    const sizes = Module["zarnoSizes"] || {};
+    const originals = new Map();    // name: its fetch
+    function originalsFor(n) {
+        return Object.keys(pictures[1] || {}).filter((name) => {
+            if (n < 2)
+                return true;
+            const picture = files.get(name + "@" + n + "X");
+            const size = sizes[name];
+            return !(picture instanceof ImageData && size &&
+                     picture.width === size[0] * n && picture.height === size[1] * n);
+        });
+    }
+    function fetchOriginals(names) {
+        return Promise.all(names.map((name) => {
+            if (!originals.has(name))
+                originals.set(name, pictureBytes(new URL(pictures[1][name], base))
+                    .then((blob) => blob && blob.arrayBuffer())
+                    .then((bytes) => {
+                        if (bytes)
+                            files.set(name, new Uint8Array(bytes));
+                        else
+                            originals.delete(name);
+                    }));
+            return originals.get(name);
+        }));
     }
     // A picture file, or null: from the network, or while the browser
     // knows itself offline from the site kept for offline play alone, which
@@ -362,7 +383,7 @@ Module.zarnoPage = (function () {
     // The site kept for playing offline: the service worker is set up once
     // the game shows and the page has loaded, so that it takes nothing from
     // the start; it is then told the files this visit used (the poster and
-    // the pictures of the screen's factor), which it keeps beside the site.
+    // the pictures the game drew), which it keeps beside the site.
     let loaded = document.readyState === "complete";
     let started = false;
     function keepForOffline() {
@@ -384,14 +405,14 @@ Module.zarnoPage = (function () {
 
     // Those of the screen's factor while the module loads, asked for once the
     // poster is in (or failed), so that the poster's bytes come first and the
-    // first picture shows as early as the network allows; the game starts
-    // once they are in.
+    // first picture shows as early as the network allows, then those drawn at
+    // 1 that the game draws; the game starts once they are in.
     factor = wanted = screenFactor();
     const posterIn = poster.complete ? Promise.resolve() : new Promise((resolve) => {
         poster.addEventListener("load", resolve, { once: true });
         poster.addEventListener("error", resolve, { once: true });
     });
-    const first = posterIn.then(() => Promise.all([fetchOriginals(), fetchPictures(factor)]));
+    const first = posterIn.then(() => fetchPictures(factor)).then(() => fetchOriginals(originalsFor(factor)));
     Module["preRun"] = [() => {
         addRunDependency("zarno-pictures");
         first.then(() => removeRunDependency("zarno-pictures"));
@@ -422,11 +443,15 @@ Module.zarnoPage = (function () {
         fetchPictures(next).then(() => {
             if (wanted !== next || next === factor)
                 return;
-            factor = next;
             late.forEach((bytes, name) => files.set(name, bytes));
             late.clear();
-            if (Module["calledRun"])
-                input(DENSITY, 0, 0, 0, false);
+            return fetchOriginals(originalsFor(next)).then(() => {
+                if (wanted !== next || next === factor)
+                    return;
+                factor = next;
+                if (Module["calledRun"])
+                    input(DENSITY, 0, 0, 0, false);
+            });
         });
     }
     watchRatio();

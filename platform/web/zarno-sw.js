@@ -9,6 +9,10 @@ const CACHE = "zarno-@SITE_VERSION@";
 const FILES = [
     @PRECACHE@
 ];
+// The site's pictures, kept as visits use them.
+const PICTURES = [
+    @PICTURES@
+];
 
 // Taken from the browser's own cache where the visit that set up this worker
 // left them (the page and every file it named), so that none is sent twice.
@@ -16,8 +20,20 @@ function cached(url) {
     return new Request(url, { cache: "force-cache" });
 }
 
+// The pictures an older version kept that this one has as they were (the
+// same names and versions), taken over: a visit of the new version played
+// offline has the pictures the old one had.
+function carryOver(cache) {
+    const wanted = new Set(PICTURES.map((name) => new URL(name, self.location.href).href));
+    return caches.keys().then((keys) => Promise.all(keys
+        .filter((key) => key.startsWith("zarno-") && key !== CACHE)
+        .map((key) => caches.open(key).then((old) => old.keys().then((requests) => Promise.all(requests
+            .filter((request) => wanted.has(request.url))
+            .map((request) => old.match(request).then((response) => response && cache.put(request, response)))))))));
+}
+
 self.addEventListener("install", (event) => {
-    event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map(cached)))
+    event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map(cached)).then(() => carryOver(cache)))
         .then(() => self.skipWaiting()));
 });
 
@@ -29,7 +45,7 @@ self.addEventListener("activate", (event) => {
 });
 
 // The files a visit used beyond the site's own (the poster and the pictures
-// of its screen's factor), as the page tells them once this worker is ready.
+// the game drew), as the page tells them once this worker is ready.
 self.addEventListener("message", (event) => {
     const urls = event.data && Array.isArray(event.data.keep) ? event.data.keep : [];
     event.waitUntil(caches.open(CACHE).then((cache) => Promise.all(urls

@@ -51,3 +51,9 @@ bool HasResourcePixels(std::string_view)
 {
     return false;
 }
+
+std::optional<std::pair<int, int>> FindPictureSize(std::string_view)
+{
+    // Every picture's file is in the module from the start.
+    return std::nullopt;
+}

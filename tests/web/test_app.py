@@ -41,7 +41,7 @@ def pictures_for(factor):
     return sorted(f"{p}@{factor}x.png" for p in PICTURES) if factor > 1 else []
 
 
-# The pictures drawn at 1, files of the site beside the module, which the game loads at every factor.
+# The pictures drawn at 1, files of the site beside the module, fetched only where the game draws them.
 ORIGINALS = sorted(f"{p}.png" for p in PICTURES)
 
 
@@ -83,8 +83,10 @@ class FactorTest(PageCase):
                 time.sleep(0.3)
                 # As the page asked for them (the service worker may answer from its cache).
                 fetched = page.evaluate("performance.getEntriesByType('resource').map(e => e.name)"
-                                        ".filter(n => n.includes('@'))")
-                self.assertEqual(sorted(os.path.basename(n.split("?", 1)[0]) for n in fetched), pictures_for(factor),
+                                        ".filter(n => n.includes('.png'))")
+                fetched = [os.path.basename(n.split("?", 1)[0]) for n in fetched]
+                self.assertEqual(sorted(n for n in fetched if "@" in n or n in ORIGINALS),
+                                 pictures_for(factor) if factor > 1 else ORIGINALS,
                                  "the pictures fetched are those used")
                 page.close()
 
@@ -109,7 +111,7 @@ class FactorTest(PageCase):
                 self.assertEqual(dense, pictures_for(ratio))
                 originals = sorted(os.path.basename(p.split("?", 1)[0]) for p in asked
                                    if os.path.basename(p.split("?", 1)[0]) in ORIGINALS)
-                self.assertEqual(originals, ORIGINALS)
+                self.assertEqual(originals, ORIGINALS if ratio == 1 else [])
 
     def zoom(self, percent):
         # As a zoom does it: the same window, its CSS pixels fewer as the ratio grows.

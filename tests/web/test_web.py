@@ -445,6 +445,10 @@ class DenseScreenTest(PageCase):
         self.server = StaticServer({SUBPATH: site})
         self.open()
         self.expect(START, "first picture, two pictures missing")
+        # Of the pictures drawn at 1, those two alone were asked for.
+        originals = sorted(os.path.basename(p.split("?", 1)[0]) for p in self.server.requests
+                           if os.path.basename(p.split("?", 1)[0]) in {f"{n}.png" for n in self.PICTURES})
+        self.assertEqual(originals, ["pozadie.png", "vlk.png"])
         self.play(self.winning_steps()[:5])
 
 
