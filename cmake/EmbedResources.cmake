@@ -2,11 +2,14 @@
 #
 # Makes a static library that carries the files inside the program and the
 # name table that FindResourceData searches. LOOKUP names the source that
-# defines FindResourceData over the table (platform/embedded's own without it). The bytes are pulled in by the
+# defines FindResourceData over the table (platform/embedded's own without it,
+# with platform/FilesOnlyResources.cpp). The bytes are pulled in by the
 # assembler's .incbin, so a large picture or the font costs no compile time.
 function(zarno_resource_set target)
     set(args ${ARGN})
-    set(lookup "${PROJECT_SOURCE_DIR}/platform/embedded/EmbeddedResources.cpp")
+    # The table's own look-up, with the answers of a set that holds files only.
+    set(lookup "${PROJECT_SOURCE_DIR}/platform/embedded/EmbeddedResources.cpp"
+        "${PROJECT_SOURCE_DIR}/platform/FilesOnlyResources.cpp")
     list(GET args 0 first)
     if(first STREQUAL "LOOKUP")
         list(POP_FRONT args first lookup)

@@ -22,20 +22,3 @@ void ForgetResourceData(std::span<const std::uint8_t> data)
     if (end > begin)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
-
-std::optional<TPixels> TakeResourcePixels(std::string_view)
-{
-    // The table holds files only: every picture is decoded by the program.
-    return std::nullopt;
-}
-
-bool HasResourcePixels(std::string_view)
-{
-    return false;
-}
-
-std::optional<std::pair<int, int>> FindPictureSize(std::string_view)
-{
-    // Every picture's file is in the table from the start.
-    return std::nullopt;
-}

@@ -40,20 +40,3 @@ void ForgetResourceData(std::span<const std::uint8_t>)
 {
     // Module resources are paged by the system as it sees fit.
 }
-
-std::optional<TPixels> TakeResourcePixels(std::string_view)
-{
-    // The module holds files only: every picture is decoded by the program.
-    return std::nullopt;
-}
-
-bool HasResourcePixels(std::string_view)
-{
-    return false;
-}
-
-std::optional<std::pair<int, int>> FindPictureSize(std::string_view)
-{
-    // Every picture's file is in the module from the start.
-    return std::nullopt;
-}
