@@ -709,6 +709,9 @@ def check_help(game, results):
     except DriverError as error:
         results.check("help box: OK closes it", False, str(error))
         return
+    # Wine repaints what the box covered a moment after the box has gone: the game's picture comes back first,
+    # then it stays as it was.
+    game.expect("help box: the game's picture again once it closed", load(START, "koza"), timeout=5)
     game.stays("help box: the click and the key given while it was up do nothing after it closed",
                load(START, "koza"))
     press_key(game, "BackSpace")
