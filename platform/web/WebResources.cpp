@@ -149,7 +149,15 @@ std::vector<std::string> TakePageFiles(int factor)
             file.Pixels = TPixels();
             file.Decoded = false;
         }
-    // (Those drawn at 1 are taken as the game loads them: FindResourceData.)
+    // Those drawn at 1, which the page holds only where the game draws them
+    // (at 1, or in place of a painted one that did not come or was refused),
+    // and always before it tells the game the factor: taken with the rest, so
+    // that drawing never asks the page.
+    for (const std::string& name : PagePictureNames(1)) {
+        const std::string key = UpperCaseName(name);
+        if (const TPageFile* file = TakenFile(key); !file || !file->Raw)
+            TakeFromPage(key);
+    }
     for (int f = 2; f <= factor; ++f) {
         if (factor % f != 0)
             continue;
@@ -166,12 +174,8 @@ std::optional<std::span<const std::uint8_t>> FindResourceData(std::string_view n
         return embedded;
     if (type == TResourceType::Icon)
         return std::nullopt;
-    // A picture drawn at 1 is read when the game first loads it, whatever the factor.
+    // A picture drawn at 1, as the page's files were last taken (TakePageFiles).
     const TPageFile* file = TakenFile(name);
-    if (!file || !file->Raw) {
-        TakeFromPage(UpperCaseName(name));
-        file = TakenFile(name);
-    }
     if (!file || !file->Raw)
         return std::nullopt;
     return std::span<const std::uint8_t>(file->Bytes.data(), file->Bytes.size());
