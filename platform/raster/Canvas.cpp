@@ -465,6 +465,14 @@ void TCanvas::Paint(const TDrawing& drawing, const TRect& clip) const
         PaintText(drawing.X, drawing.Y, drawing.Text, drawing.Font, drawing.Brush, clip);
 }
 
+std::vector<TCanvas::TLoggedDrawing> TCanvas::Drawings() const
+{
+    std::vector<TLoggedDrawing> log;
+    for (const TDrawing& d : kept_)
+        log.push_back({d.Picture, d.Picture ? d.Picture->Name() : std::string(), d.Transparent, d.X, d.Y});
+    return log;
+}
+
 void TCanvas::Draw(int x, int y, TBitmap& bitmap)
 {
     if (bitmap.Empty() || target_->Empty())

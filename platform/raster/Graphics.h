@@ -109,6 +109,7 @@ private:
 };
 
 class TCanvas;
+enum class TResourceType;
 
 class TBitmap : public TObject {
 public:
@@ -259,6 +260,17 @@ public:
     void Retarget(TPixels& target, int scale);
     // How many drawings would be drawn again.
     std::size_t KeptDrawings() const { return kept_.size(); }
+    // Those drawings, in order, as a log: the picture (none for a line of
+    // text) and its resource's name (empty for a picture the program made),
+    // drawn transparent or not, at (X, Y) in canvas pixels.
+    struct TLoggedDrawing {
+        std::shared_ptr<const TPictureData> Data;
+        std::string Picture;
+        bool Transparent = false;
+        int X = 0;
+        int Y = 0;
+    };
+    std::vector<TLoggedDrawing> Drawings() const;
     // The faults of the pictures it drew that were found since last asked (TPictureData::TakeFaults).
     std::vector<std::string> TakePictureFaults() { return std::exchange(faults_, {}); }
 
@@ -307,6 +319,10 @@ private:
 // The picture cache behind LoadFromResourceName: decoded on first use. Cleared
 // only by tests that swap resource sets.
 std::shared_ptr<const TPictureData> LoadPicture(std::string_view name);
+// A named picture of the given size whose file the resource step hands over
+// later (FindPictureSize), before it is first drawn: taken then, decoded
+// already where the resource step holds its raster, else from its file.
+std::shared_ptr<const TPictureData> LaterPicture(std::string_view name, TResourceType type, std::pair<int, int> size);
 void ClearPictureCache();
 // Lets every named picture go of its versions for scales other than `scale`,
 // before anything is drawn at that scale: a change of factor holds at most

@@ -166,6 +166,26 @@ std::map<std::string, std::shared_ptr<const TPictureData>, std::less<>>& Picture
 
 } // namespace
 
+std::shared_ptr<const TPictureData> LaterPicture(std::string_view name, TResourceType type, std::pair<int, int> size)
+{
+    // A file that comes later, before it is first drawn: read then.
+    return std::make_shared<const TPictureData>(
+        size.first, size.second,
+        [what = std::string(name), type, size] {
+            // Decoded already (by the browser): its raster becomes the picture's.
+            if (auto decoded = TakeResourcePixels(what)) {
+                CheckPictureSize(*decoded, what, size.first, size.second);
+                return std::move(*decoded);
+            }
+            const auto bytes = LoadResourceData(what, type);
+            TPixels pixels = DecodePicture(bytes, what);
+            ForgetResourceData(bytes);
+            CheckPictureSize(pixels, what, size.first, size.second);
+            return pixels;
+        },
+        UpperCaseName(name));
+}
+
 std::shared_ptr<const TPictureData> LoadPicture(std::string_view name)
 {
     auto& cache = PictureCache();
@@ -175,17 +195,7 @@ std::shared_ptr<const TPictureData> LoadPicture(std::string_view name)
         return found->second;
     if (!FindResourceData(name, TResourceType::Bitmap)) {
         if (const auto size = FindPictureSize(name)) {
-            // A file that comes later, before it is first drawn: read then.
-            auto data = std::make_shared<const TPictureData>(
-                size->first, size->second,
-                [what = std::string(name), size = *size] {
-                    const auto bytes = LoadResourceData(what, TResourceType::Bitmap);
-                    TPixels pixels = DecodePicture(bytes, what);
-                    ForgetResourceData(bytes);
-                    CheckPictureSize(pixels, what, size.first, size.second);
-                    return pixels;
-                },
-                key);
+            auto data = LaterPicture(name, TResourceType::Bitmap, *size);
             cache.emplace(key, data);
             return data;
         }

@@ -197,16 +197,7 @@ bool TImage::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
         try {
             const auto size = FindResourceData(name, TResourceType::RCData) ? std::nullopt : FindPictureSize(name);
             if (size) {
-                // A file that comes later, before it is first drawn: read then.
-                picture_.Assign(std::make_shared<const TPictureData>(
-                    size->first, size->second,
-                    [name, size = *size] {
-                        const auto bytes = LoadResourceData(name, TResourceType::RCData);
-                        TPixels pixels = DecodePicture(bytes, name);
-                        CheckPictureSize(pixels, name, size.first, size.second);
-                        return pixels;
-                    },
-                    UpperCaseName(name)));
+                picture_.Assign(LaterPicture(name, TResourceType::RCData, *size));
             } else {
                 const auto bytes = LoadResourceData(name, TResourceType::RCData);
                 picture_.Assign(

@@ -40,8 +40,7 @@ endforeach()
 file(WRITE ${SITE}/index.html "${page}")
 
 # The service worker: the files every visit needs for this version, the page
-# first; the pictures (the poster, those drawn at 1 and those for dense
-# screens) it keeps as a visit uses them, and takes over from an older
+# first; the pictures (those drawn at 1 and those for dense screens) it keeps as a visit uses them, and takes over from an older
 # version's cache where this version has them the same (the same version).
 string(MD5 site_version "${versions}")
 string(SUBSTRING ${site_version} 0 12 site_version)
@@ -60,7 +59,7 @@ string(REPLACE "    @PRECACHE@\n" "${precache}" worker "${worker}")
 string(REPLACE "    @PICTURES@\n" "${pictures}" worker "${worker}")
 file(WRITE ${SITE}/zarno-sw.js "${worker}")
 
-# Compressed beside the originals; the PNG pictures are compressed already.
+# Compressed beside the originals; the pictures are compressed already.
 file(GLOB all RELATIVE ${SITE} ${SITE}/*)
 foreach(name ${all})
     if(name MATCHES "\\.(html|css|js|wasm|ico|webmanifest)$")

@@ -2,11 +2,11 @@
 // and the pictures, which are files of the site that the page fetched and
 // holds until the module takes them, with each density the page tells
 // (TakePageFiles). Those drawn at 1 (NAME) the page fetches where the game
-// draws them, before it does, and hands over as they came, for the game to
-// decode as it did its own (their sizes are known from the start); those painted for dense screens (NAME@2X) it fetches for its factor
-// and has the browser decode (page.js): the page writes each one's pixels into a
-// raster the module allocates at the size it reports, which the picture then
-// takes over whole. A file the browser could not decode is handed over as it
+// draws them, before it does (their sizes are known from the start), those
+// painted for dense screens (NAME@2X) for its factor; the browser decodes
+// them (page.js), and the page writes each one's pixels into a raster the
+// module allocates at the size it reports, which the picture then takes over
+// whole. A file the browser could not decode is handed over as it
 // came, for the game's decoder to say what is wrong with it. A picture the
 // page does not have (not its factor, or its fetch failed) is missing, as on
 // a desktop build without it.

@@ -1,12 +1,12 @@
-// The page's side of the web backend (WebBackend.cpp): the canvas and its
-// poster, pointer input in client coordinates, the keys and the bar of
-// commands, one timeout at the loop's next deadline, the live region and the
-// state's description, the message dialog, the factor the picture is drawn
+// The page's side of the web backend (WebBackend.cpp): the canvas (placed,
+// with the first picture under it, by zarno-first.js), pointer input in
+// client coordinates, the keys and the bar of commands, one timeout at the
+// loop's next deadline, the live region and the state's description, the
+// message dialog, the factor the picture is drawn
 // at and the pictures painted for it, the service worker, the game kept for
-// the tab. The build puts this script before the module's own code, in the
-// one script the page loads (but zarno-kept.js, which runs before the page is
-// drawn), after the list of the site's pictures for dense screens
-// (Module.zarnoPictures).
+// the tab. The build puts this script before the module's own code; the
+// page's first script (zarno-first.js, with the site's list of pictures,
+// Module.zarnoPictures) has run before it.
 Module.zarnoPage = (function () {
     "use strict";
     // A second press is a double click within this time and this many client
@@ -18,7 +18,7 @@ Module.zarnoPage = (function () {
     const NOWHERE = -100000;
 
     const canvas = document.getElementById("zarno");
-    const poster = document.getElementById("zarno-poster");
+    const first = Module["zarnoFirst"];
     const context = canvas.getContext("2d", { alpha: false });
     const said = document.getElementById("zarno-said");
     const stateText = document.getElementById("zarno-state");
@@ -27,10 +27,16 @@ Module.zarnoPage = (function () {
     const dialogTitle = document.getElementById("zarno-message-title");
     const dialogText = document.getElementById("zarno-message-text");
     const dialogOk = document.getElementById("zarno-message-ok");
+    if (!first) {
+        // The page's first script did not come: the game cannot start, and says so.
+        dialogText.textContent = "Hru sa nepodarilo na\u010d\u00edta\u0165.\n" +
+            "S\u00fabory hry nepri\u0161li cel\u00e9 alebo s\u00fa po\u0161koden\u00e9.\n(zarno-first.js)";
+        document.body.classList.remove("starting");
+        dialog.showModal();
+        Module["preRun"] = [() => addRunDependency("zarno-first")];
+        return null;
+    }
 
-    // The client area at a factor of 1, as the page is written for it.
-    const CLIENT_WIDTH = canvas.width;
-    const CLIENT_HEIGHT = canvas.height;
     // The canvas's backing store, the client area times the factor: presses
     // and releases are handed over in its pixels, which the game divides by the factor.
     let width = canvas.width;
@@ -181,49 +187,11 @@ Module.zarnoPage = (function () {
     // A canvas whose pixels the browser dropped gets the whole picture again.
     canvas.addEventListener("contextrestored", () => input(EXPOSE, 0, 0, 0, false));
 
-    // The picture as large as the viewport allows (at most 633 x 478 CSS
-    // pixels, the bar under it), its corners on whole device pixels, so that
-    // its outermost rows and columns are its own, not blended with the page;
-    // the stylesheet's layout until then. Crisp where each picture pixel
-    // covers whole device pixels.
-    function fit() {
-        const ratio = window.devicePixelRatio;
-        const view = document.documentElement;
-        const room = view.clientHeight - bar.offsetHeight;
-        const w = Math.max(1, Math.floor(Math.min(CLIENT_WIDTH, view.clientWidth,
-                                                  room * CLIENT_WIDTH / CLIENT_HEIGHT) * ratio + 1e-6));
-        const h = Math.round(w * CLIENT_HEIGHT / CLIENT_WIDTH);
-        const left = Math.floor((view.clientWidth * ratio - w) / 2);
-        const top = Math.max(0, Math.floor((view.clientHeight * ratio - h - bar.offsetHeight * ratio) / 2));
-        document.body.classList.add("fitted");
-        for (const element of [canvas, poster]) {
-            const factor = w / (element === canvas ? canvas.width : poster.naturalWidth || CLIENT_WIDTH);
-            element.style.left = left / ratio + "px";
-            element.style.top = top / ratio + "px";
-            element.style.width = w / ratio + "px";
-            element.style.height = h / ratio + "px";
-            element.classList.toggle("crisp", factor >= 1 && Math.abs(factor - Math.round(factor)) < 0.001);
-        }
-        bar.style.top = (top + h) / ratio + "px";
-        // The focus ring (2 CSS pixels) goes outside the picture where there is room for it.
-        canvas.classList.toggle("edge", left / ratio < 2 || top / ratio < 2 ||
-                                        view.clientWidth - (left + w) / ratio < 2);
-    }
-    fit();
-
-    // The factor the picture is drawn at: the smallest one painted for whose
-    // picture is at least as large, in device pixels, as the canvas is shown
-    // (its CSS size after fitting, times the device pixel ratio), so the
-    // browser only ever scales the picture down; beyond the largest, that one.
+    // Placed and the factor chosen as the page's first script does.
+    const fit = first.fit;
+    const screenFactor = first.screenFactor;
     const pictures = Module["zarnoPictures"] || {};
-    const painted = [1, ...Object.keys(pictures).map(Number).filter((n) => n >= 2)].sort((a, b) => a - b);
-    function screenFactor() {
-        const shown = canvas.getBoundingClientRect().width * window.devicePixelRatio;
-        for (const factor of painted)
-            if (factor * CLIENT_WIDTH >= shown - 0.01)
-                return factor;
-        return painted[painted.length - 1];
-    }
+    const keys = Module["zarnoKeys"] || {};
 
     // The game is handed the factor whose pictures are in (or given up on),
     // as a density of 96 dots per inch times it with no limit of room, which
@@ -247,22 +215,24 @@ Module.zarnoPage = (function () {
     // online. The game waits for them a few seconds at most; one that comes
     // later is drawn from the next frame where the game draws at its factor
     // (else handed over at the next change of the factor), and until it comes
-    // the game does not keep what it drew in its place (pending).
+    // the game does not keep what it drew in its place (pending). Those of
+    // the first picture's factor are its own files (zarno-first.js): taken
+    // from its images, never asked for again.
     const PICTURES_WAIT_MS = 4000;
     const files = new Map();
     const late = new Map();
     const coming = new Set();
     const fetching = new Map();
     const failed = new Map();   // factor: the names whose fetch failed, asked for again
-    const kept = new Map();     // name: the file as it came, decoded again at each change to its factor
+    const kept = new Map();     // name: the file as it came (or its image), decoded again at each change to its factor
     const base = document.currentScript ? document.currentScript.src : document.baseURI;
-    // A picture file's pixels as the browser decodes it, exactly: no colour
-    // management, no premultiplied alpha, drawn at its own size; null where
-    // the browser cannot decode it.
-    function decodePicture(blob) {
+    // A picture file's pixels (a Blob, or an image of it that has come) as
+    // the browser decodes it, exactly: no colour management, drawn at its own
+    // size; null where the browser cannot decode it.
+    function decodePicture(source) {
         if (typeof createImageBitmap !== "function")
             return Promise.resolve(null);
-        return createImageBitmap(blob, { colorSpaceConversion: "none", premultiplyAlpha: "none" }).then((bitmap) => {
+        return createImageBitmap(source, { colorSpaceConversion: "none", premultiplyAlpha: "none" }).then((bitmap) => {
             const w = bitmap.width, h = bitmap.height;
             const surface = typeof OffscreenCanvas === "function" ? new OffscreenCanvas(w, h)
                 : Object.assign(document.createElement("canvas"), { width: w, height: h });
@@ -273,11 +243,24 @@ Module.zarnoPage = (function () {
             return drawing.getImageData(0, 0, w, h);
         }).catch(() => null);
     }
-    // The kept file's pixels, or the file itself where the browser cannot decode it.
+    // The kept file's pixels, or the file itself where the browser cannot
+    // decode it (an image's file is then asked for as bytes).
     function decoded(name) {
-        const blob = kept.get(name);
-        return decodePicture(blob).then((picture) => picture ||
-            blob.arrayBuffer().then((bytes) => new Uint8Array(bytes)));
+        const source = kept.get(name);
+        return decodePicture(source).then((picture) => picture ||
+            (source instanceof Blob ? Promise.resolve(source) : pictureBytes(new URL(source.src)))
+                .then((blob) => blob ? blob.arrayBuffer().then((bytes) => new Uint8Array(bytes)) : null));
+    }
+    // The picture file at `url`: the first picture's image of it, once it
+    // has come, where the page showed it; else a Blob from the network; null
+    // where it did not come.
+    function pictureFile(name, url) {
+        const image = first.images.get(name);
+        if (!image)
+            return pictureBytes(url);
+        first.images.delete(name);
+        // An image that did not come (or cannot be decoded) is asked for as a file.
+        return image.decode().then(() => image, () => pictureBytes(url));
     }
     function fetchPictures(n) {
         if (n < 2 || !pictures[n])
@@ -299,13 +282,13 @@ Module.zarnoPage = (function () {
         let came = false;
         const all = Promise.all(names.map((name) => {
             coming.add(name);
-            return pictureBytes(new URL(pictures[n][name], base))
-                .then((blob) => {
-                    if (!blob) {
+            return pictureFile(name, new URL(pictures[n][name], base))
+                .then((file) => {
+                    if (!file) {
                         failed.set(n, (failed.get(n) || new Set()).add(name));
                         return null;
                     }
-                    kept.set(name, blob);
+                    kept.set(name, file);
                     return decoded(name).then((picture) => {
                         came = true;
                         (waited && n !== factor ? late : files).set(name, picture);
@@ -327,10 +310,10 @@ Module.zarnoPage = (function () {
     // of a painted one of the factor that the page does not hand over
     // decoded at its size (its fetch failed or is late, or the browser could
     // not decode it, and the game refuses it); the game knows their sizes
-    // from the start (Module.zarnoSizes) and reads each file as it first
-    // draws it. Each fetched once, and handed over as it came, for the game
-    // to decode (fileSize, fileTake); one that did not come is asked for
-    // again the next time it is needed.
+    // from the start (Module.zarnoSizes) and takes each as it first draws
+    // it, once for the run. Each fetched once, and handed over decoded (or
+    // as it came, where the browser cannot decode it); one that did not
+    // come is asked for again the next time it is needed.
     const sizes = Module["zarnoSizes"] || {};
     const originals = new Map();    // name: its fetch
     function originalsFor(n) {
@@ -346,13 +329,20 @@ Module.zarnoPage = (function () {
     function fetchOriginals(names) {
         return Promise.all(names.map((name) => {
             if (!originals.has(name))
-                originals.set(name, pictureBytes(new URL(pictures[1][name], base))
-                    .then((blob) => blob && blob.arrayBuffer())
-                    .then((bytes) => {
-                        if (bytes)
-                            files.set(name, new Uint8Array(bytes));
-                        else
+                originals.set(name, pictureFile(name, new URL(pictures[1][name], base))
+                    .then((file) => {
+                        if (!file) {
                             originals.delete(name);
+                            return null;
+                        }
+                        kept.set(name, file);
+                        return decoded(name).then((picture) => {
+                            kept.delete(name);
+                            if (picture)
+                                files.set(name, picture);
+                            else
+                                originals.delete(name);
+                        });
                     }));
             return originals.get(name);
         }));
@@ -382,8 +372,8 @@ Module.zarnoPage = (function () {
 
     // The site kept for playing offline: the service worker is set up once
     // the game shows and the page has loaded, so that it takes nothing from
-    // the start; it is then told the files this visit used (the poster and
-    // the pictures the game drew), which it keeps beside the site.
+    // the start; it is then told the files this visit used (the pictures of
+    // the first picture and those the game drew), which it keeps beside the site.
     let loaded = document.readyState === "complete";
     let started = false;
     function keepForOffline() {
@@ -403,19 +393,13 @@ Module.zarnoPage = (function () {
         keepForOffline();
     });
 
-    // Those of the screen's factor while the module loads, asked for once the
-    // poster is in (or failed), so that the poster's bytes come first and the
-    // first picture shows as early as the network allows, then those drawn at
-    // 1 that the game draws; the game starts once they are in.
-    factor = wanted = screenFactor();
-    const posterIn = poster.complete ? Promise.resolve() : new Promise((resolve) => {
-        poster.addEventListener("load", resolve, { once: true });
-        poster.addEventListener("error", resolve, { once: true });
-    });
-    const first = posterIn.then(() => fetchPictures(factor)).then(() => fetchOriginals(originalsFor(factor)));
+    // Those of the first picture's factor while the module loads, then those
+    // drawn at 1 that the game draws; the game starts once they are in.
+    factor = wanted = first.factor;
+    const starting = fetchPictures(factor).then(() => fetchOriginals(originalsFor(factor)));
     Module["preRun"] = [() => {
         addRunDependency("zarno-pictures");
-        first.then(() => removeRunDependency("zarno-pictures"));
+        starting.then(() => removeRunDependency("zarno-pictures"));
     }];
 
     // A change of the shown size or of the device pixel ratio (a zoom, a
@@ -571,7 +555,8 @@ Module.zarnoPage = (function () {
         pictureTake(name, address, stride) {
             // The browser's R, G, B, A bytes to the game's pixels, 0x00RRGGBB
             // (bytes B, G, R, 0), straight into the game's raster, whose rows
-            // are `stride` pixels apart.
+            // are `stride` pixels apart; a transparent pixel of the file is
+            // the colour it stands for (keys: the browser keeps none under it).
             const picture = files.get(name);
             files.delete(name);
             if (!address)
@@ -579,11 +564,13 @@ Module.zarnoPage = (function () {
             const w = picture.width, h = picture.height;
             const from = new Uint32Array(picture.data.buffer, picture.data.byteOffset, w * h);
             const to = new Uint32Array(HEAPU8.buffer);
+            const key = keys[name] === undefined ? -1 : keys[name];
             for (let y = 0; y < h; ++y) {
                 const row = (address >> 2) + y * stride;
                 for (let x = 0, i = y * w; x < w; ++x, ++i) {
                     const v = from[i];
-                    to[row + x] = ((v & 0xff) << 16) | (v & 0xff00) | ((v >>> 16) & 0xff);
+                    to[row + x] = v >>> 24 === 0 && key >= 0 ? key
+                        : ((v & 0xff) << 16) | (v & 0xff00) | ((v >>> 16) & 0xff);
                 }
             }
         },
@@ -593,8 +580,8 @@ Module.zarnoPage = (function () {
             context.putImageData(new ImageData(pixels, rectWidth, rectHeight), left, top);
         },
         reveal() {
-            // The poster stays under the canvas, which covers it whole: the
-            // picture remains the page's largest paint.
+            // The first picture stays under the canvas, which covers it
+            // whole: the picture remains the page's largest paint.
             canvas.classList.remove("waiting");
             if (!started) {
                 started = true;

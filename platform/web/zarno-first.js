@@ -1,0 +1,122 @@
+// The page's first script, run as the page is read, before the module comes
+// (the build puts the site's list of pictures and the drawings of the game's
+// first picture before it). It places the picture on the page (fit), chooses
+// the factor the picture is drawn at (the screen's), and shows the game's
+// first picture made of the very picture files of that factor that the game
+// then draws from, each laid out where the game draws it, on whole device
+// pixels: the browser shows a picture's transparent pixels (its keyed colour)
+// as the game's drawing leaves them, and those of a picture drawn whole in
+// their colour. All at once when all have come; the canvas then covers it
+// with the same picture. A tab that keeps a game shows nothing of a new one:
+// the kept game shows once the module has drawn it.
+Module.zarnoFirst = (function () {
+    "use strict";
+    const canvas = document.getElementById("zarno");
+    const first = document.getElementById("zarno-first");
+    const bar = document.getElementById("zarno-bar");
+    const pictures = Module.zarnoPictures || {};
+    const sizes = Module.zarnoSizes || {};
+    const keys = Module.zarnoKeys || {};
+    const drawings = Module.zarnoDrawings || [];
+
+    // The client area at a factor of 1, as the page is written for it.
+    const CLIENT_WIDTH = canvas.width;
+    const CLIENT_HEIGHT = canvas.height;
+
+    // The drawings' pictures as <img>s, and where each goes, in client pixels at 1.
+    const placed = [];
+
+    // The picture as large as the viewport allows (at most 633 x 478 CSS
+    // pixels, the bar under it), its corners on whole device pixels, so that
+    // its outermost rows and columns are its own, not blended with the page;
+    // the stylesheet's layout until then. Crisp where each picture pixel
+    // covers whole device pixels.
+    function fit() {
+        const ratio = window.devicePixelRatio;
+        const view = document.documentElement;
+        const room = view.clientHeight - bar.offsetHeight;
+        const w = Math.max(1, Math.floor(Math.min(CLIENT_WIDTH, view.clientWidth,
+                                                  room * CLIENT_WIDTH / CLIENT_HEIGHT) * ratio + 1e-6));
+        const h = Math.round(w * CLIENT_HEIGHT / CLIENT_WIDTH);
+        const left = Math.floor((view.clientWidth * ratio - w) / 2);
+        const top = Math.max(0, Math.floor((view.clientHeight * ratio - h - bar.offsetHeight * ratio) / 2));
+        document.body.classList.add("fitted");
+        for (const element of [canvas, first]) {
+            element.style.left = left / ratio + "px";
+            element.style.top = top / ratio + "px";
+            element.style.width = w / ratio + "px";
+            element.style.height = h / ratio + "px";
+        }
+        const crisp = (scale) => scale >= 1 && Math.abs(scale - Math.round(scale)) < 0.001;
+        canvas.classList.toggle("crisp", crisp(w / canvas.width));
+        first.classList.toggle("crisp", crisp(w / (CLIENT_WIDTH * factor)));
+        // Each picture at its place times the device pixels a client pixel is shown at.
+        const pixel = w / CLIENT_WIDTH / ratio;
+        for (const { image, x, y, width, height } of placed) {
+            image.style.left = x * pixel + "px";
+            image.style.top = y * pixel + "px";
+            image.style.width = width * pixel + "px";
+            image.style.height = height * pixel + "px";
+        }
+        bar.style.top = (top + h) / ratio + "px";
+        // The focus ring (2 CSS pixels) goes outside the picture where there is room for it.
+        canvas.classList.toggle("edge", left / ratio < 2 || top / ratio < 2 ||
+                                        view.clientWidth - (left + w) / ratio < 2);
+    }
+
+    // The factor the picture is drawn at: the smallest one painted for whose
+    // picture is at least as large, in device pixels, as the canvas is shown
+    // (its CSS size after fitting, times the device pixel ratio), so the
+    // browser only ever scales the picture down; beyond the largest, that one.
+    const painted = [1, ...Object.keys(pictures).map(Number).filter((n) => n >= 2)].sort((a, b) => a - b);
+    function screenFactor() {
+        const shown = canvas.getBoundingClientRect().width * window.devicePixelRatio;
+        for (const factor of painted)
+            if (factor * CLIENT_WIDTH >= shown - 0.01)
+                return factor;
+        return painted[painted.length - 1];
+    }
+
+    let factor = 1;
+    fit();
+    factor = screenFactor();
+    // The name the game knows a picture by at the factor.
+    const at = (name) => factor === 1 ? name : name + "@" + factor + "X";
+    let resuming = false;
+    try {
+        resuming = sessionStorage.getItem("zarno-game") !== null;
+    } catch (e) {
+        // Storage the browser refuses keeps nothing: a new game, as on a first visit.
+    }
+    // The first picture's files, by the name the game knows them by.
+    const images = new Map();
+    // Every drawing's file must be in the site; offline, nothing is asked of
+    // the network (the page takes the pictures from the site kept for
+    // offline play) and the game draws the first picture itself.
+    const complete = drawings.length > 0 && navigator.onLine !== false &&
+        drawings.every(([name]) => pictures[factor] && pictures[factor][at(name)] && sizes[name]);
+    if (complete) {
+        for (const [name, x, y, transparent] of drawings) {
+            const image = new Image();
+            image.alt = "";
+            image.decoding = "async";
+            if (name === drawings[0][0])
+                image.fetchPriority = "high";
+            // A picture drawn whole shows its keyed pixels in their colour.
+            if (!transparent)
+                image.style.backgroundColor = "#" + (keys[at(name)] || 0).toString(16).padStart(6, "0");
+            image.src = new URL(pictures[factor][at(name)], document.baseURI).href;
+            first.append(image);
+            // A picture drawn twice is one file, asked for once.
+            if (!images.has(at(name)))
+                images.set(at(name), image);
+            placed.push({ image: image, x: x, y: y, width: sizes[name][0], height: sizes[name][1] });
+        }
+        fit();
+        if (!resuming)
+            Promise.all(placed.map(({ image }) => image.decode()))
+                .then(() => first.classList.add("shown"), () => {});
+    }
+
+    return { fit: fit, screenFactor: screenFactor, factor: factor, images: images };
+})();
