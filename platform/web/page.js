@@ -259,8 +259,13 @@ Module.zarnoPage = (function () {
         if (!image)
             return pictureBytes(url);
         first.images.delete(name);
-        // An image that did not come (or cannot be decoded) is asked for as a file.
-        return image.decode().then(() => image, () => pictureBytes(url));
+        // An image that did not come (or cannot be decoded) is asked for as a
+        // file. (Its load, not decode(), which a hidden tab may hold back.)
+        const came = image.complete ? Promise.resolve(image.naturalWidth > 0) : new Promise((resolve) => {
+            image.addEventListener("load", () => resolve(true), { once: true });
+            image.addEventListener("error", () => resolve(false), { once: true });
+        });
+        return came.then((ok) => ok ? image : pictureBytes(url));
     }
     function fetchPictures(n) {
         if (n < 2 || !pictures[n])

@@ -44,7 +44,7 @@ self.addEventListener("activate", (event) => {
         .then(() => self.clients.claim()));
 });
 
-// The files a visit used beyond the site's own (the poster and the pictures
+// The files a visit used beyond the site's own (the pictures
 // the game drew), as the page tells them once this worker is ready.
 self.addEventListener("message", (event) => {
     const urls = event.data && Array.isArray(event.data.keep) ? event.data.keep : [];

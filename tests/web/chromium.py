@@ -122,6 +122,7 @@ class Page(BasePage):
         super().__init__(browser)
         self.session = session
         self.target = target
+        self.parsed = threading.Event()
 
     def on_event(self, method, params):
         if method == "Runtime.exceptionThrown":
@@ -133,6 +134,8 @@ class Page(BasePage):
             self.console_errors.append(params["entry"]["text"])
         elif method == "Page.loadEventFired":
             self.loaded.set()
+        elif method == "Page.domContentEventFired":
+            self.parsed.set()
 
     def send(self, method, params=None, timeout=30):
         return self.browser.send(method, params, self.session, timeout)
@@ -151,12 +154,15 @@ class Page(BasePage):
         if self.browser.dark:
             self.send("Emulation.setEmulatedMedia", {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
 
-    def navigate(self, url):
+    def navigate(self, url, loaded=True):
+        """Goes to `url` and waits for its load event, or (not `loaded`) for the page to be read: a picture held
+        back holds the load event."""
         self.loaded.clear()
+        self.parsed.clear()
         result = self.send("Page.navigate", {"url": url})
         if result.get("errorText"):
             raise ProtocolError(f"navigating to {url}: {result['errorText']}")
-        if not self.loaded.wait(30):
+        if not (self.loaded if loaded else self.parsed).wait(30):
             raise ProtocolError(f"{url} did not load")
 
     def offline(self, on=True):

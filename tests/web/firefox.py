@@ -221,10 +221,11 @@ class Page(BasePage):
         self.bidi("browsingContext.setViewport", {"viewport": {"width": width, "height": height},
                                                   "devicePixelRatio": scale})
 
-    def navigate(self, url):
+    def navigate(self, url, loaded=True):
+        """Goes to `url` and waits for its load event, or (not `loaded`) for the page to be read."""
         self.loaded.clear()
         try:
-            self.bidi("browsingContext.navigate", {"url": url, "wait": "complete"})
+            self.bidi("browsingContext.navigate", {"url": url, "wait": "complete" if loaded else "interactive"})
         except ProtocolError as e:
             raise ProtocolError(f"navigating to {url}: {e}") from None
 

@@ -38,11 +38,12 @@ GOAT = START.copy(right={"vlk", "kapusta"}, cargo="koza")
 
 
 def pictures_for(factor):
-    return sorted(f"{p}@{factor}x.png" for p in PICTURES) if factor > 1 else []
+    return sorted(f"{p}@{factor}x.webp" for p in PICTURES) if factor > 1 else []
 
 
-# The pictures drawn at 1, files of the site beside the module, fetched only where the game draws them.
-ORIGINALS = sorted(f"{p}.png" for p in PICTURES)
+# The pictures drawn at 1, files of the site beside the module, fetched only where the game draws them
+# (as every picture of the site, lossless WebP).
+ORIGINALS = sorted(f"{p}.webp" for p in PICTURES)
 
 
 def site_copy(test):
@@ -83,7 +84,7 @@ class FactorTest(PageCase):
                 time.sleep(0.3)
                 # As the page asked for them (the service worker may answer from its cache).
                 fetched = page.evaluate("performance.getEntriesByType('resource').map(e => e.name)"
-                                        ".filter(n => n.includes('.png'))")
+                                        ".filter(n => n.includes('.webp'))")
                 fetched = [os.path.basename(n.split("?", 1)[0]) for n in fetched]
                 self.assertEqual(sorted(n for n in fetched if "@" in n or n in ORIGINALS),
                                  pictures_for(factor) if factor > 1 else ORIGINALS,
@@ -143,9 +144,10 @@ class LatePictureTest(PageCase):
     def test_a_picture_that_never_answers_holds_the_start_a_few_seconds_at_most(self):
         # The background for 2 is held back: after a few seconds the game
         # starts with the 1x background doubled and the others' own pictures.
-        self.server.hold("pozadie@2x.png")
+        self.server.hold("pozadie@2x.webp")
         started = time.monotonic()
-        self.open(shown=False)
+        # (The picture held back holds the page's load event.)
+        self.open(shown=False, loaded=False)
         self.assertTrue(self.page.wait_for("!document.getElementById('zarno').classList.contains('waiting')", 10),
                         "the game did not start without the picture")
         self.assertLess(time.monotonic() - started, 8)
@@ -155,7 +157,7 @@ class LatePictureTest(PageCase):
         self.click("PravyKozaImg")
         self.expect(GOAT, "the game plays")
         # It comes late: drawn from the next frame on, and the game goes on.
-        self.server.let_go("pozadie@2x.png")
+        self.server.let_go("pozadie@2x.webp")
         self.composer._pictures["pozadie"] = real
         self.expect(GOAT, "the background for 2 once it came")
         self.click("Image2")
@@ -283,29 +285,34 @@ class EdgeTest(PageCase):
                                     f"not 1:1 (screenshot {self.keep(screen, f'edges {ratio} {width}')})")
 
 
-class PosterTest(PageCase):
-    """The poster of the first picture while the module is held back, then the live canvas in its place."""
+class FirstPictureTest(PageCase):
+    """The first picture laid out by the page from the factor's picture files while the module is held back, then
+    the live canvas in its place."""
 
-    def test_the_poster_at_once_then_the_game_with_no_pixel_changed(self):
+    FIRST = "document.getElementById('zarno-first')"
+
+    def test_the_first_picture_from_the_picture_files_then_the_game_with_no_pixel_changed(self):
         self.server.hold("zarno.wasm")
         page = self.open(shown=False)
-        self.assertTrue(page.wait_for("(() => { const p = document.getElementById('zarno-poster'); "
-                                      "return p.complete && p.naturalWidth > 0; })()"), "no poster")
-        # The poster of the screen's factor, chosen by the browser from the sizes the picture is shown at.
-        self.assertIn(f"/poster-{self.factor}.webp", page.evaluate("document.getElementById('zarno-poster').currentSrc"))
+        self.assertTrue(page.wait_for(f"{self.FIRST}.classList.contains('shown')"), "no first picture")
+        # Made of the very files of the screen's factor that the game then draws from, and nothing else.
+        files = page.evaluate(f"[...{self.FIRST}.querySelectorAll('img')].map(i => new URL(i.src).pathname)")
+        suffix = "" if self.factor == 1 else f"@{self.factor}x"
+        self.assertEqual(sorted(set(f.rsplit("/", 1)[1] for f in files)),
+                         sorted(name + suffix + ".webp" for name in PICTURES))
         self.assertEqual(page.evaluate("[document.getElementById('zarno').classList.contains('waiting'), "
-                                       "getComputedStyle(document.getElementById('zarno-poster')).cursor]"),
+                                       f"getComputedStyle({self.FIRST}).cursor]"),
                          [True, "progress"])
         before = self.page.screenshot()
-        # The poster is the first picture, exactly, where the canvas will be.
-        box = page.evaluate("(() => { const r = document.getElementById('zarno-poster').getBoundingClientRect(); "
-                            "return [r.left, r.top]; })()")
+        # The first picture, exactly, where the canvas will be.
+        box = page.evaluate(f"(() => {{ const r = {self.FIRST}.getBoundingClientRect(); return [r.left, r.top]; }})()")
         x, y = (round(v * self.scale) for v in box)
         expected = self.composer.client(START)
         h, w = expected.shape[:2]
+        # (The box in CSS pixels, rounded, may be a device pixel off the picture's corner.)
         self.assertTrue(any(np.array_equal(before[y + dy:y + dy + h, x + dx:x + dx + w], expected)
                             for dx in (-1, 0, 1) for dy in (-1, 0, 1)),
-                        f"the poster is not the first picture (screenshot {self.keep(before, 'poster')})")
+                        f"the page's first picture is not the game's (screenshot {self.keep(before, 'first')})")
         # A press or a key before the game runs does nothing, and nothing complains.
         self.click("PravyKozaImg")
         for key in ("1", "2", "3", "0", "space", "u", "F1", "Return"):
@@ -315,16 +322,24 @@ class PosterTest(PageCase):
         self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
         time.sleep(0.3)
         after = self.page.screenshot()
-        self.assertTrue(np.array_equal(after[:y + expected.shape[0]], before[:y + expected.shape[0]]),
+        self.assertTrue(np.array_equal(after[:y + h], before[:y + h]),
                         f"the picture changed when the game took over (screenshot {self.keep(after, 'live')})")
+        # Each picture file was asked for once, by the first picture, and not again by the game.
+        asked = [r.split("?")[0].rsplit("/", 1)[1] for r in self.server.requests if ".webp" in r]
+        self.assertEqual(sorted(asked), sorted(set(f.rsplit("/", 1)[1] for f in files)))
         self.expect_still(START, "the press before the start did nothing")
         self.click("PravyKozaImg")
         self.expect(GOAT, "the first press after the start")
 
 
-class DensePosterTest(PosterTest):
+class DenseFirstPictureTest(FirstPictureTest):
     scale = 2
     factor = 2
+
+
+class TripleFirstPictureTest(FirstPictureTest):
+    scale = 3
+    factor = 3
 
 
 class BarTest(PageCase):
@@ -523,8 +538,7 @@ class SiteTest(unittest.TestCase):
         self.assertEqual(page_headers["Cache-Control"], "no-cache")
         names = re.findall(r'"([\w.@-]+)\?v=(\w+)"', page.decode())
         self.assertEqual(sorted(n for n, _ in names),
-                         ["poster-1.webp", "zarno-kept.js", "zarno.css", "zarno.ico", "zarno.js", "zarno.wasm",
-                          "zarno.webmanifest"])
+                         ["zarno-first.js", "zarno.css", "zarno.ico", "zarno.js", "zarno.wasm", "zarno.webmanifest"])
         for name, version in names:
             with open(os.path.join(ARGS.site, name), "rb") as f:
                 original = f.read()
@@ -548,15 +562,14 @@ class SiteTest(unittest.TestCase):
         with self.assertRaises(urllib.error.HTTPError) as answer:
             urllib.request.urlopen(request)
         self.assertEqual(answer.exception.code, 304)
-        # The module carries no picture (the six 1x ones are files of the site): the code and the typeface,
-        # some 315 KB.
+        # The module carries no picture (all are files of the site): the code and the typeface, some 315 KB.
         self.assertLessEqual(os.path.getsize(os.path.join(ARGS.site, "zarno.wasm")), 330 * 1000)
         # The pictures drawn at 1 are files of the site, each as the page's list names it.
         for name in ORIGINALS:
             with self.subTest(name=name):
                 body, headers = self.get(name)
-                self.assertEqual(headers["Content-Type"], "image/png")
-                self.assertEqual(body[:8], b"\x89PNG\r\n\x1a\n")
+                self.assertEqual(headers["Content-Type"], "image/webp")
+                self.assertEqual((body[:4], body[8:16]), (b"RIFF", b"WEBPVP8L"))
 
 
 class ServerTest(unittest.TestCase):
@@ -677,9 +690,9 @@ class OfflineTest(PageCase):
         self.assertTrue(page.wait_for("navigator.serviceWorker.controller !== null", 10), "no service worker")
         first = self.caches()
         self.assertEqual(len(first), 1)
-        # Beside the site's own files, those this visit used: the poster of its factor.
+        # Beside the site's own files, those this visit used: the pictures of its factor.
         self.assertTrue(page.wait_for(f"caches.open({first[0]!r}).then(c => c.keys()).then(k => window.__kept = "
-                                      "k.map(r => r.url)) && (window.__kept || []).some(u => u.includes('/poster-1.webp'))",
+                                      "k.map(r => r.url)) && (window.__kept || []).some(u => u.includes('/pozadie.webp'))",
                                       10), page.evaluate("window.__kept"))
         # A new version of the site at the same address: its worker takes
         # over and removes the old cache; the next load is the new page.

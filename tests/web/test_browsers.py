@@ -229,10 +229,10 @@ class KeptInEveryBrowser:
     def load_again(self):
         """The page loaded again in its tab, as a reload or a return to a discarded tab loads it."""
         self.page.navigate(self.server.url(SUBPATH))
-        # Before the game has drawn, no poster of a new game shows in its place.
-        self.assertEqual(self.page.evaluate("""(() => { const p = document.getElementById('zarno-poster');
+        # Before the game has drawn, no first picture of a new game shows in its place.
+        self.assertEqual(self.page.evaluate("""(() => { const p = document.getElementById('zarno-first');
             return getComputedStyle(p).visibility === 'hidden' || getComputedStyle(p).display === 'none'; })()"""),
-            True, "the poster of a new game shows before the kept game")
+            True, "the first picture of a new game shows before the kept game")
         self.assertTrue(self.page.wait_for(self.SHOWN), f"the picture never showed: {self.page.console_errors}")
 
     def test_a_reload_shows_the_game_as_it_stood_and_undo_works(self):

@@ -82,9 +82,9 @@ class PageCase(PictureCase, unittest.TestCase):
         """The pictures for dense screens the page asked for, by file name."""
         return sorted(os.path.basename(p.split("?", 1)[0]) for p in self.server.requests if "@" in p)
 
-    def open(self, shown=True):
+    def open(self, shown=True, loaded=True):
         page = self.browser.page(*self.viewport, scale=self.scale, touch=self.touch)
-        page.navigate(self.server.url(SUBPATH))
+        page.navigate(self.server.url(SUBPATH), loaded)
         if shown:
             self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"),
                             f"the picture never showed: {page.console_errors}")
@@ -355,7 +355,7 @@ class PhoneTest(PhoneCase):
         self.play(self.winning_steps())
         # The page does not move or zoom under the game.
         self.assertEqual(page.evaluate("[window.scrollX, window.scrollY, window.visualViewport.scale]"), [0, 0, 1])
-        self.assertEqual(self.dense_requests(), sorted(f"{p}@2x.png" for p in DenseScreenTest.PICTURES))
+        self.assertEqual(self.dense_requests(), sorted(f"{p}@2x.webp" for p in DenseScreenTest.PICTURES))
         # Sideways the height limits the picture, with the bar under it: 458
         # CSS pixels wide, 1374 device pixels, so the pictures for 3, the game going on.
         page.send("Emulation.setDeviceMetricsOverride", {"width": 844, "height": 390, "deviceScaleFactor": 3,
@@ -370,7 +370,7 @@ class PhoneTest(PhoneCase):
         self.play([("restart sideways", "ZnovuImage", START, False),
                    ("goat into the boat sideways", "PravyKozaImg", START.copy(right={"vlk", "kapusta"}, cargo="koza"),
                     False)])
-        self.assertEqual(self.dense_requests(), sorted(f"{p}@{n}x.png" for p in DenseScreenTest.PICTURES
+        self.assertEqual(self.dense_requests(), sorted(f"{p}@{n}x.webp" for p in DenseScreenTest.PICTURES
                                                        for n in (2, 3)))
 
 
@@ -396,7 +396,7 @@ class DenseScreenTest(PageCase):
                             for dx in (-1, 0, 1) for dy in (-1, 0, 1)),
                         f"the screen does not show the canvas 1:1 (screenshot {self.keep(screen, 'screen')})")
         # The pictures for 2 are files the page fetched, each once; those for 3 never; the module carries none.
-        self.assertEqual(self.dense_requests(), sorted(f"{p}@2x.png" for p in self.PICTURES))
+        self.assertEqual(self.dense_requests(), sorted(f"{p}@2x.webp" for p in self.PICTURES))
         with open(os.path.join(ARGS.site, "zarno.wasm"), "rb") as f:
             module = f.read()
         for path in sorted(glob.glob(os.path.join(ARGS.resources, "*@[23]x.png"))):
@@ -429,7 +429,7 @@ class DenseScreenTest(PageCase):
             page.mouse("mousePressed", x, y)
             page.mouse("mouseReleased", x, y)
             (self.expect_still if state is won else self.expect)(state, f"click {offset} from the restart's corner")
-        self.assertEqual(self.dense_requests(), sorted(f"{p}@2x.png" for p in self.PICTURES))
+        self.assertEqual(self.dense_requests(), sorted(f"{p}@2x.webp" for p in self.PICTURES))
 
     def test_pictures_that_do_not_come_are_drawn_from_the_smaller_ones(self):
         # A site whose background and wolf for 2 are gone: those two are the 1x
@@ -438,7 +438,7 @@ class DenseScreenTest(PageCase):
         self.addCleanup(shutil.rmtree, site, ignore_errors=True)
         shutil.copytree(ARGS.site, site, dirs_exist_ok=True)
         for name in ("pozadie", "vlk"):
-            os.remove(os.path.join(site, f"{name}@2x.png"))
+            os.remove(os.path.join(site, f"{name}@2x.webp"))
             small = Composer(ARGS.resources).picture(name)
             self.composer._pictures[name] = small.repeat(2, axis=0).repeat(2, axis=1)
         self.server.close()
@@ -447,8 +447,8 @@ class DenseScreenTest(PageCase):
         self.expect(START, "first picture, two pictures missing")
         # Of the pictures drawn at 1, those two alone were asked for.
         originals = sorted(os.path.basename(p.split("?", 1)[0]) for p in self.server.requests
-                           if os.path.basename(p.split("?", 1)[0]) in {f"{n}.png" for n in self.PICTURES})
-        self.assertEqual(originals, ["pozadie.png", "vlk.png"])
+                           if os.path.basename(p.split("?", 1)[0]) in {f"{n}.webp" for n in self.PICTURES})
+        self.assertEqual(originals, ["pozadie.webp", "vlk.webp"])
         self.play(self.winning_steps()[:5])
 
 
@@ -461,7 +461,7 @@ class TripleDensityTest(PageCase):
         box = page.canvas_box()
         self.assertEqual((box["width"], box["height"], box["pixelsW"], box["pixelsH"]), (633, 478, 1899, 1434))
         self.expect(START, "first picture at 3x")
-        self.assertEqual(self.dense_requests(), sorted(f"{p}@3x.png" for p in DenseScreenTest.PICTURES))
+        self.assertEqual(self.dense_requests(), sorted(f"{p}@3x.webp" for p in DenseScreenTest.PICTURES))
         self.play(self.winning_steps()[:1])
 
 
@@ -515,7 +515,7 @@ class DensityChangeTest(PageCase):
             self.compose_at(ratio)
             self.expect(START, f"the first picture again at {ratio}x")
         self.assertEqual(self.dense_requests(),
-                         sorted([f"{p}@{n}x.png" for p in DenseScreenTest.PICTURES for n in (2, 3)]))
+                         sorted([f"{p}@{n}x.webp" for p in DenseScreenTest.PICTURES for n in (2, 3)]))
         self.assertEqual([e for e in page.console_errors if not e.startswith("Canvas2D: Multiple readback")], [])
 
     def test_pictures_missed_offline_come_back_online(self):
@@ -536,20 +536,20 @@ class DensityChangeTest(PageCase):
         page.offline(False)
         self.compose_at(2)
         self.expect(goat, "back online: the pictures painted for 2")
-        self.assertEqual(self.dense_requests(), sorted(f"{p}@2x.png" for p in DenseScreenTest.PICTURES))
+        self.assertEqual(self.dense_requests(), sorted(f"{p}@2x.webp" for p in DenseScreenTest.PICTURES))
         self.play([("goat across at 2x", "PravyChodImg", goat.copy(boat="left", left={"koza"}, cargo=None), False)])
         # No failed request reported (the test's own reading of the canvas draws a warning).
         self.assertEqual([e for e in page.console_errors if not e.startswith("Canvas2D: Multiple readback")], [])
 
     def test_zoom_with_a_picture_that_is_a_page(self):
-        # The server answers kapusta@2x.png with a page and status 200: the zoom
+        # The server answers kapusta@2x.webp with a page and status 200: the zoom
         # to 200 % still draws everything at 2, the cabbage from its 1x picture
         # with each pixel doubled, the dialog says once what is wrong, and clicks
         # go where the picture is drawn.
         site = tempfile.mkdtemp(prefix="zarno-site-")
         self.addCleanup(shutil.rmtree, site, ignore_errors=True)
         shutil.copytree(ARGS.site, site, dirs_exist_ok=True)
-        with open(os.path.join(site, "kapusta@2x.png"), "w") as f:
+        with open(os.path.join(site, "kapusta@2x.webp"), "w") as f:
             f.write("<!DOCTYPE html>\n<html><body><h1>Not Found</h1></body></html>\n")
         self.server.close()
         self.server = StaticServer({SUBPATH: site})
