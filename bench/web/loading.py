@@ -18,9 +18,9 @@ which may be kept for a year.
   draws a 633 x 478 PNG of the first picture on a canvas, loads of the two
   alternating; plain, and with the CPU throttled 4 x and a 10 Mbit/s, 40 ms
   network. The first frame is the first picture of the game on the screen:
-  the first largest contentful paint of an image (a poster, as <img> or CSS
-  background), or the first picture drawn on the canvas, whichever is
-  earlier; the first live frame is the canvas's first picture.
+  the first largest contentful paint of an image (the page's first picture,
+  made of the picture files as <img>s), or the first picture drawn on the
+  canvas, whichever is earlier; the first live frame is the canvas's first picture.
 """
 
 import argparse
@@ -49,15 +49,15 @@ from chromium import CHROMIUM, Browser  # noqa: E402
 from figures import PROBE, bare_site  # noqa: E402
 
 # The first picture of the game on the screen: the first largest contentful
-# paint of an image (the poster), beside the canvas's first picture (PROBE's `first`).
+# paint of an image (the page's first picture), beside the canvas's first picture (PROBE's `first`).
 PAINTS = r"""
 (() => {
-    const paints = { poster: null };
+    const paints = { image: null };
     window.__zarnoPaints = paints;
     new PerformanceObserver((list) => {
         for (const e of list.getEntries())
-            if (e.url && paints.poster === null)   // an image's paint, <img> or CSS background; text has no url
-                paints.poster = e.renderTime || e.loadTime;
+            if (e.url && paints.image === null)   // an image's paint, <img> or CSS background; text has no url
+                paints.image = e.renderTime || e.loadTime;
     }).observe({ type: "largest-contentful-paint", buffered: true });
 })();
 """
@@ -176,13 +176,15 @@ METRICS = ("first-contentful-paint", "largest-contentful-paint", "total-blocking
            "speed-index")
 
 # The largest contentful paint's element and the layout shifts, as the browser reports them to the page.
-PAINTS = r"""
+SEEN = r"""
 (() => {
     const seen = { lcp: [], shifts: 0 };
     window.__zarnoPaints = seen;
     new PerformanceObserver((list) => {
         for (const e of list.getEntries())
-            seen.lcp.push([e.element ? e.element.tagName.toLowerCase() + (e.element.id ? "#" + e.element.id : "") : "?",
+            seen.lcp.push([e.element ? e.element.tagName.toLowerCase() + (e.element.id ? "#" + e.element.id
+                           : e.element.parentElement && e.element.parentElement.id
+                           ? " in #" + e.element.parentElement.id : "") : "?",
                            e.size, Math.round(e.startTime)]);
     }).observe({ type: "largest-contentful-paint", buffered: true });
     new PerformanceObserver((list) => {
@@ -196,7 +198,7 @@ PAINTS = r"""
 def paints(browser, url, width, height, scale):
     """The largest contentful paints (element, size, time) and the cumulative layout shift of one load."""
     page = browser.page(width, height, scale=scale)
-    page.send("Page.addScriptToEvaluateOnNewDocument", {"source": PAINTS})
+    page.send("Page.addScriptToEvaluateOnNewDocument", {"source": SEEN})
     page.navigate(url)
     page.wait_for("!document.body.classList.contains('starting')", 30)
     time.sleep(1.0)
@@ -280,8 +282,8 @@ def load(page, host, path, cold):
     if not page.wait_for("window.__zarnoProbe && window.__zarnoProbe.first !== null", 60):
         raise RuntimeError(f"{path}: no picture")
     time.sleep(0.1)   # the largest contentful paint is reported a frame after it
-    live, poster = page.evaluate("[window.__zarnoProbe.first, window.__zarnoPaints.poster]")
-    return (min(live, poster) if poster is not None else live), live
+    live, image = page.evaluate("[window.__zarnoProbe.first, window.__zarnoPaints.image]")
+    return (min(live, image) if image is not None else live), live
 
 
 def loads(browser, host, count, throttled):
