@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """The bytes a first visit to the page transfers at a factor of 1, 2 and 3,
-as a static host sends the site's own .gz or .br files (PNG as they are).
+as a static host sends the site's own .gz or .br files (the pictures, WebP, as they are).
 
     bench/web/transfer.py [--site build/web/site]
 
-The page's files: index.html, its stylesheet, script, module, icon, manifest
-and service worker, and the pictures painted for the factor (none at 1).
+The page's files: index.html, its stylesheet, its first script, the module's
+script and the module, icon, manifest and service worker, and the pictures of
+the factor (those drawn at 1 at 1, those painted for 2 or 3 there).
 The service worker's own copy of the site comes from the browser's cache,
 the files being kept for ever by their versions.
 """
@@ -14,7 +15,7 @@ import argparse
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PAGE = ["index.html", "zarno.css", "zarno.js", "zarno.wasm", "zarno.ico", "zarno.webmanifest", "zarno-sw.js"]
+PAGE = ["index.html", "zarno.css", "zarno-first.js", "zarno.js", "zarno.wasm", "zarno.ico", "zarno.webmanifest", "zarno-sw.js"]
 PICTURES = ["pozadie", "lodka", "vlk", "koza", "kapusta", "znovu"]
 
 
@@ -33,7 +34,8 @@ def main():
         print(f"{encoding}: the page's files {sum(page.values())} bytes ("
               + ", ".join(f"{n} {b}" for n, b in page.items()) + ")")
         for factor in (1, 2, 3):
-            pictures = sum(size(args.site, f"{p}@{factor}x.png", "") for p in PICTURES) if factor > 1 else 0
+            at = "" if factor == 1 else f"@{factor}x"
+            pictures = sum(size(args.site, f"{p}{at}.webp", "") for p in PICTURES)
             print(f"  at a factor of {factor}: {sum(page.values()) + pictures} bytes in all"
                   + (f", of which the pictures for {factor} {pictures}" if pictures else ""))
 

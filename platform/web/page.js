@@ -226,6 +226,14 @@ Module.zarnoPage = (function () {
     const failed = new Map();   // factor: the names whose fetch failed, asked for again
     const kept = new Map();     // name: the file as it came (or its image), decoded again at each change to its factor
     const base = document.currentScript ? document.currentScript.src : document.baseURI;
+    // Settles after the pictures' wait, or with `what` if that comes first (its timeout then cleared: idle is idle).
+    function atMost(what) {
+        return new Promise((resolve) => {
+            const timer = setTimeout(resolve, PICTURES_WAIT_MS);
+            const clear = () => clearTimeout(timer);
+            what.then(clear, clear);
+        });
+    }
     // A picture file's pixels (a Blob, or an image of it that has come) as
     // the browser decodes it, exactly: no colour management, drawn at its own
     // size; null where the browser cannot decode it.
@@ -306,8 +314,7 @@ Module.zarnoPage = (function () {
             if (came && n === factor && Module["calledRun"])
                 input(DENSITY, 0, 0, 0, false);
         });
-        const limit = new Promise((resolve) => setTimeout(resolve, PICTURES_WAIT_MS));
-        const round = Promise.race([all, limit]).then(() => { waited = true; });
+        const round = Promise.race([all, atMost(all)]).then(() => { waited = true; });
         fetching.set(n, round);
         return round;
     }
@@ -370,10 +377,26 @@ Module.zarnoPage = (function () {
             if (failed.has(n))
                 fetchPictures(n);
     });
-    // The module, asked for with the version the page names in its preload.
-    const wasm = document.querySelector("link[rel=preload][as=fetch]");
-    Module["locateFile"] = (path, directory) =>
-        path.endsWith(".wasm") && wasm ? wasm.href : directory + path;
+    // The module, with the version the page names (its meta zarno-module),
+    // asked for once the first picture's files are in (or given up on, a
+    // few seconds at most): on a slow network their bytes come first, and
+    // the first picture with them, and the module's after them.
+    const moduleName = document.querySelector("meta[name=zarno-module]");
+    const moduleUrl = new URL(moduleName ? moduleName.content : "zarno.wasm", document.baseURI);
+    Module["instantiateWasm"] = (imports, receive) => {
+        const fetchModule = () => fetch(moduleUrl, { credentials: "same-origin" }).then((response) => {
+            if (!response.ok)
+                throw new Error("failed to load " + moduleUrl.pathname + ": " + response.status);
+            return response;
+        });
+        Promise.race([first.ready, atMost(first.ready)])
+            .then(() => WebAssembly.instantiateStreaming(fetchModule(), imports)
+                // A host that does not name the type application/wasm: compiled from its bytes.
+                .catch(() => fetchModule().then((response) => response.arrayBuffer())
+                    .then((bytes) => WebAssembly.instantiate(bytes, imports))))
+            .then((result) => receive(result.instance), (reason) => abort(String(reason)));
+        return {};
+    };
 
     // The site kept for playing offline: the service worker is set up once
     // the game shows and the page has loaded, so that it takes nothing from

@@ -117,6 +117,11 @@ Module.zarnoFirst = (function () {
             Promise.all(placed.map(({ image }) => image.decode()))
                 .then(() => first.classList.add("shown"), () => {});
     }
+    // Once every file has come or failed (the module is asked for then).
+    const ready = Promise.all([...images.values()].map((image) => image.complete ? null : new Promise((resolve) => {
+        image.addEventListener("load", resolve, { once: true });
+        image.addEventListener("error", resolve, { once: true });
+    })));
 
-    return { fit: fit, screenFactor: screenFactor, factor: factor, images: images };
+    return { fit: fit, screenFactor: screenFactor, factor: factor, images: images, ready: ready };
 })();
