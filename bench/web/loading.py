@@ -5,7 +5,7 @@
 
 Builds nothing (bench/web/loading.sh builds the site, installs Lighthouse from
 the lock file and runs this). The site is served on 127.0.0.1 as a static
-host would serve it: a file's `.br` or `.gz` beside it when the browser takes
+host would serve it (HTTP/1.1, connections kept open): a file's `.br` or `.gz` beside it when the browser takes
 that encoding (compressed here, once, where the site has none), revalidated
 with Last-Modified on every load, except names carrying a content hash,
 which may be kept for a year.
@@ -98,6 +98,9 @@ def site_file(sites, url):
 
 
 class _Host(http.server.SimpleHTTPRequestHandler):
+    # Connections kept open between requests, as every static host keeps them
+    # (Lighthouse's simulation gives each HTTP/1.0 request a connection of its own).
+    protocol_version = "HTTP/1.1"
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".js": "text/javascript", ".ico": "image/vnd.microsoft.icon",
                       ".webmanifest": "application/manifest+json"}

@@ -113,15 +113,41 @@ Module.zarnoFirst = (function () {
             placed.push({ image: image, x: x, y: y, width: sizes[name][0], height: sizes[name][1] });
         }
         fit();
-        if (!resuming)
-            Promise.all(placed.map(({ image }) => image.decode()))
-                .then(() => first.classList.add("shown"), () => {});
     }
-    // Once every file has come or failed (the module is asked for then).
-    const ready = Promise.all([...images.values()].map((image) => image.complete ? null : new Promise((resolve) => {
+    // Every file has come or failed, and the picture has been shown where it
+    // shows: the module is asked for then, its bytes after the picture's.
+    const came = Promise.all([...images.values()].map((image) => image.complete ? null : new Promise((resolve) => {
         image.addEventListener("load", resolve, { once: true });
         image.addEventListener("error", resolve, { once: true });
     })));
+    const ready = complete && !resuming
+        ? Promise.all(placed.map(({ image }) => image.decode())).then(() => {
+            first.classList.add("shown");
+            // Once the browser has painted it (its largest paint, where the
+            // browser tells those; else two frames on; a hidden tab paints
+            // none: a moment then).
+            return new Promise((resolve) => {
+                const timer = setTimeout(done, 200);
+                let observer = null;
+                function done() {
+                    clearTimeout(timer);
+                    if (observer !== null)
+                        observer.disconnect();
+                    resolve();
+                }
+                if (typeof PerformanceObserver === "function" &&
+                    (PerformanceObserver.supportedEntryTypes || []).includes("largest-contentful-paint")) {
+                    observer = new PerformanceObserver((list) => {
+                        if (list.getEntries().some((entry) => entry.element && first.contains(entry.element)))
+                            done();
+                    });
+                    observer.observe({ type: "largest-contentful-paint", buffered: true });
+                } else {
+                    requestAnimationFrame(() => requestAnimationFrame(done));
+                }
+            });
+        }, () => came)
+        : came;
 
     return { fit: fit, screenFactor: screenFactor, factor: factor, images: images, ready: ready };
 })();

@@ -285,63 +285,6 @@ class EdgeTest(PageCase):
                                     f"not 1:1 (screenshot {self.keep(screen, f'edges {ratio} {width}')})")
 
 
-class FirstPictureTest(PageCase):
-    """The first picture laid out by the page from the factor's picture files while the module is held back, then
-    the live canvas in its place."""
-
-    FIRST = "document.getElementById('zarno-first')"
-
-    def test_the_first_picture_from_the_picture_files_then_the_game_with_no_pixel_changed(self):
-        self.server.hold("zarno.wasm")
-        page = self.open(shown=False)
-        self.assertTrue(page.wait_for(f"{self.FIRST}.classList.contains('shown')"), "no first picture")
-        # Made of the very files of the screen's factor that the game then draws from, and nothing else.
-        files = page.evaluate(f"[...{self.FIRST}.querySelectorAll('img')].map(i => new URL(i.src).pathname)")
-        suffix = "" if self.factor == 1 else f"@{self.factor}x"
-        self.assertEqual(sorted(set(f.rsplit("/", 1)[1] for f in files)),
-                         sorted(name + suffix + ".webp" for name in PICTURES))
-        self.assertEqual(page.evaluate("[document.getElementById('zarno').classList.contains('waiting'), "
-                                       f"getComputedStyle({self.FIRST}).cursor]"),
-                         [True, "progress"])
-        before = self.page.screenshot()
-        # The first picture, exactly, where the canvas will be.
-        box = page.evaluate(f"(() => {{ const r = {self.FIRST}.getBoundingClientRect(); return [r.left, r.top]; }})()")
-        x, y = (round(v * self.scale) for v in box)
-        expected = self.composer.client(START)
-        h, w = expected.shape[:2]
-        # (The box in CSS pixels, rounded, may be a device pixel off the picture's corner.)
-        self.assertTrue(any(np.array_equal(before[y + dy:y + dy + h, x + dx:x + dx + w], expected)
-                            for dx in (-1, 0, 1) for dy in (-1, 0, 1)),
-                        f"the page's first picture is not the game's (screenshot {self.keep(before, 'first')})")
-        # A press or a key before the game runs does nothing, and nothing complains.
-        self.click("PravyKozaImg")
-        for key in ("1", "2", "3", "0", "space", "u", "F1", "Return"):
-            self.press_key(key)
-        self.assertEqual(page.console_errors, [], "keys before the game runs")
-        self.server.let_go("zarno.wasm")
-        self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
-        time.sleep(0.3)
-        after = self.page.screenshot()
-        self.assertTrue(np.array_equal(after[:y + h], before[:y + h]),
-                        f"the picture changed when the game took over (screenshot {self.keep(after, 'live')})")
-        # Each picture file was asked for once, by the first picture, and not again by the game.
-        asked = [r.split("?")[0].rsplit("/", 1)[1] for r in self.server.requests if ".webp" in r]
-        self.assertEqual(sorted(asked), sorted(set(f.rsplit("/", 1)[1] for f in files)))
-        self.expect_still(START, "the press before the start did nothing")
-        self.click("PravyKozaImg")
-        self.expect(GOAT, "the first press after the start")
-
-
-class DenseFirstPictureTest(FirstPictureTest):
-    scale = 2
-    factor = 2
-
-
-class TripleFirstPictureTest(FirstPictureTest):
-    scale = 3
-    factor = 3
-
-
 class BarTest(PageCase):
     def focused(self):
         return self.page.evaluate("(() => { const e = document.activeElement; return [e.id || e.tagName, "

@@ -93,6 +93,60 @@ class InEveryBrowser:
                         f"(screenshot {self.keep(screen, 'screen')})")
         self.assertEqual(page.console_errors, [])
 
+    def test_the_first_picture_from_the_picture_files_before_the_module_then_the_game_with_no_pixel_changed(self):
+        # While the module is held back, the page shows the game's first
+        # picture made of the very picture files of its factor, which the game
+        # then draws from (each asked for once), every pixel, where the canvas
+        # comes; then the canvas, with no pixel of the picture changed.
+        first = "document.getElementById('zarno-first')"
+        self.viewport = (1400, 1100)
+        for ratio in (1, 2, 3):
+            with self.subTest(ratio=ratio):
+                self.scale = ratio
+                self.compose_at(ratio)
+                if ratio > 1:
+                    # A fresh browser, with nothing kept of the last visit.
+                    self.browser.close()
+                    self.browser = self.browser_type(dark=self.dark)
+                    self.addCleanup(self.browser.close)
+                self.server.requests.clear()
+                self.server.hold("zarno.wasm")
+                page = self.open(shown=False)
+                self.assertTrue(page.wait_for(f"{first}.classList.contains('shown')"), "no first picture")
+                files = page.evaluate(f"[...{first}.querySelectorAll('img')].map(i => new URL(i.src).pathname)")
+                files = sorted(set(f.rsplit("/", 1)[1] for f in files))
+                suffix = "" if ratio == 1 else f"@{ratio}x"
+                self.assertEqual(files, sorted(f"{p}{suffix}.webp" for p in test_web.DenseScreenTest.PICTURES))
+                self.assertEqual(page.evaluate("[document.getElementById('zarno').classList.contains('waiting'), "
+                                               f"getComputedStyle({first}).cursor]"), [True, "progress"])
+                before = page.screenshot()
+                box = page.evaluate(f"(() => {{ const r = {first}.getBoundingClientRect(); return [r.left, r.top]; }})()")
+                x, y = (round(v * ratio) for v in box)
+                expected = self.composer.client(START)
+                h, w = expected.shape[:2]
+                # (The box in CSS pixels, rounded, may be a device pixel off the picture's corner.)
+                self.assertTrue(any(np.array_equal(before[y + dy:y + dy + h, x + dx:x + dx + w], expected)
+                                    for dx in (-1, 0, 1) for dy in (-1, 0, 1)),
+                                f"the page's first picture is not the game's (screenshot {self.keep(before, 'first')})")
+                # A press or a key before the game runs does nothing, and nothing complains.
+                self.click("PravyKozaImg")
+                for key in ("1", "2", "3", "0", "space", "u", "F1", "Return"):
+                    self.press_key(key)
+                self.assertEqual(page.console_errors, [], "keys before the game runs")
+                self.server.let_go("zarno.wasm")
+                self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
+                time.sleep(0.3)
+                after = page.screenshot()
+                self.assertTrue(np.array_equal(after[:y + h + 1], before[:y + h + 1]),
+                                f"the picture changed when the game took over (screenshot {self.keep(after, 'live')})")
+                asked = [r.split("?")[0].rsplit("/", 1)[1] for r in self.server.requests if ".webp" in r]
+                self.assertEqual(sorted(asked), files, "each picture file once, by the first picture alone")
+                self.expect_still(START, "the press before the start did nothing")
+                self.click("PravyKozaImg")
+                self.expect(START.copy(right={"vlk", "kapusta"}, cargo="koza"), "the first press after the start")
+                self.assertEqual([e for e in page.console_errors if not e.startswith("Canvas2D")], [])
+                page.close()
+
     def test_the_pictures_for_dense_screens_decoded_by_the_browser_as_their_files(self):
         # The browser decodes the pictures painted for 2 and 3 and the game
         # draws from those pixels: its first picture at each factor is the one
