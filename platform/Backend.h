@@ -111,12 +111,14 @@
 //   win32     no: dropped
 //   web       the buttons of the page's bar, enabled or disabled
 //   headless  recorded
-// A record kept by the host (KeepRecord, KeptRecord)
+// A record kept by the host (KeepRecord, KeptRecord, KeepPicture)
 //   sdl       no: the program keeps nothing between runs (dropped, none kept)
 //   win32     no: likewise
 //   web       the game's record in the tab's session storage: it outlives a reload, a discarded or
-//             frozen tab; a new tab has none
-//   headless  kept in memory as a page's tab keeps it, for the test to start a window on
+//             frozen tab; a new tab has none; with it the pictures of its last frame at rest, which
+//             the page lays out before the module runs again
+//   headless  kept in memory as a page's tab keeps it, for the test to start a window on; the
+//             pictures of the last frame recorded
 // The close box (Close) and exposure (Expose)
 //   sdl       the close box, SIGTERM and SIGINT; exposure
 //   win32     WM_CLOSE and WM_DESTROY; WM_PAINT
@@ -232,6 +234,17 @@ struct TCommandLive {
     std::string Name;
     bool Live = false;
     bool operator==(const TCommandLive&) const = default;
+};
+
+// A named picture the window shows, as a host can lay it out again itself:
+// its resource's name, its top-left corner in client pixels at a factor of
+// 1, and whether it is drawn keyed (without its transparent colour).
+struct TShownPicture {
+    std::string Name;
+    int X = 0;
+    int Y = 0;
+    bool Transparent = false;
+    bool operator==(const TShownPicture&) const = default;
 };
 
 // The pointer's shape over the client area.
@@ -363,6 +376,12 @@ public:
     // drops the record and answers empty.
     virtual void KeepRecord(std::string_view record) = 0;
     virtual std::string KeptRecord() = 0;
+    // The picture of each frame just presented as the named pictures it is
+    // made of, bottom first (empty where it shows anything else, a line of
+    // text among them): a host that keeps the record may keep the picture
+    // of its last frame at rest with it, to show before the window runs
+    // again. A backend whose host keeps nothing drops it.
+    virtual void KeepPicture(const std::vector<TShownPicture>& pictures) = 0;
 };
 
 // Defined by the backend compiled into the program.

@@ -75,6 +75,10 @@ void TApplication::PresentFrame(void (IBackend::*present)(const IClientFrame&))
         mainForm_->MarkAllDirty();
         throw;
     }
+    std::vector<TShownPicture> pictures;
+    for (const auto& drawing : mainForm_->ShownDrawings())
+        pictures.push_back(drawing.Shown);
+    backend_->KeepPicture(pictures);
 }
 
 void TApplication::Announce(std::string_view saidCp1250, std::string_view stateCp1250)

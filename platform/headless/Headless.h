@@ -45,6 +45,9 @@ public:
     void CommandsLive(const std::vector<TCommandLive>& commands) override { commandsLive_ = commands; }
     void KeepRecord(std::string_view record) override { kept_ = record; }
     std::string KeptRecord() override { return startKept_; }
+    void KeepPicture(const std::vector<TShownPicture>& pictures) override { keptPicture_ = pictures; }
+    // The pictures of the last frame presented (KeepPicture).
+    const std::vector<TShownPicture>& KeptPicture() const { return keptPicture_; }
     void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override
     {
         said_.emplace_back(saidUtf8);
@@ -135,6 +138,7 @@ private:
     std::vector<TCommandLive> commandsLive_;
     std::string kept_;
     std::string startKept_;
+    std::vector<TShownPicture> keptPicture_;
     std::function<void()> whileBoxUp_;
     std::string rescaleFault_;
     std::string presentFault_;

@@ -81,6 +81,42 @@ TControl* TForm::ControlToPress(int x, int y, int reach) const
     return nearest ? nearest : at;
 }
 
+std::vector<TForm::TShownDrawing> TForm::ShownDrawings() const
+{
+    std::vector<TShownDrawing> drawings;
+    for (int i = 0; i < ComponentCount(); ++i) {
+        const auto* image = dynamic_cast<const TImage*>(Components(i));
+        if (!image || !image->Visible || image->Picture().Empty())
+            continue;
+        const TRect area{image->Left, image->Top, image->Left + image->Picture().Width(),
+                         image->Top + image->Picture().Height()};
+        if (const TCanvas* canvas = image->Picture().ExistingCanvas()) {
+            if (image->Transparent)
+                return {};
+            for (const auto& d : canvas->Drawings()) {
+                if (!d.Data || d.Picture.empty())
+                    return {};
+                drawings.push_back({{d.Picture, image->Left + d.X, image->Top + d.Y, d.Transparent}, d.Data, area});
+            }
+        } else if (auto picture = image->Picture().Picture(); picture && !picture->Name().empty()) {
+            drawings.push_back({{picture->Name(), image->Left, image->Top, image->Transparent}, picture, area});
+        } else {
+            return {};
+        }
+    }
+    // The bottom picture covers the client area by itself.
+    if (drawings.empty())
+        return {};
+    const TShownDrawing& bottom = drawings.front();
+    const TRect client{0, 0, ClientWidth, ClientHeight};
+    const TRect covered = TRect{bottom.Shown.X, bottom.Shown.Y, bottom.Shown.X + bottom.Picture->Width(),
+                                bottom.Shown.Y + bottom.Picture->Height()}
+                              .Clipped(bottom.Clip);
+    if (bottom.Shown.Transparent || covered.Clipped(client) != client)
+        return {};
+    return drawings;
+}
+
 void TForm::PaintClient(TPixels& client) const
 {
     const TFormPicture picture(*this, {});

@@ -75,6 +75,18 @@ public:
     // Composes the whole client area into `client`: the form's colour, then
     // each control in creation order.
     void PaintClient(TPixels& client) const;
+    // The client area as the named pictures it shows, bottom first: those of
+    // its visible image controls, and what the canvases of those drawn on
+    // drew, each with the picture itself and the client pixels its control
+    // shows it in. Empty where it shows anything else (a line of text, a
+    // picture the program made, a control drawn keyed through its canvas),
+    // or where the bottom picture is not opaque over the whole client area.
+    struct TShownDrawing {
+        TShownPicture Shown;
+        std::shared_ptr<const TPictureData> Picture;
+        TRect Clip;
+    };
+    std::vector<TShownDrawing> ShownDrawings() const;
     bool NeedsPaint() const { return look_.Changed; }
     // The frame to present now: its damage is what changed since the last
     // frame was made (everything for the first), which is then forgotten.

@@ -62,6 +62,10 @@ EM_JS(void, ZarnoPageMessage, (int information, const char* title, const char* t
 EM_JS(void, ZarnoPageKeep, (const char* record), {
     Module.zarnoPage.keep(UTF8ToString(record));
 });
+// The pictures of the frame just presented, "NAME X Y T;..." (T: 1 keyed), empty for none.
+EM_JS(void, ZarnoPagePicture, (const char* pictures), {
+    Module.zarnoPage.picture(UTF8ToString(pictures));
+});
 EM_JS(int, ZarnoPageKeptLength, (), {
     const record = Module.zarnoPage.kept();
     for (let i = 0; i < record.length; ++i)
@@ -288,6 +292,18 @@ void TWebBackend::Announce(std::string_view saidUtf8, std::string_view stateUtf8
 void TWebBackend::KeepRecord(std::string_view record)
 {
     ZarnoPageKeep(std::string(record).c_str());
+}
+
+void TWebBackend::KeepPicture(const std::vector<TShownPicture>& pictures)
+{
+    std::string text;
+    for (const TShownPicture& p : pictures)
+        text += p.Name + ' ' + std::to_string(p.X) + ' ' + std::to_string(p.Y) + (p.Transparent ? " 1;" : " 0;");
+    // Told only when they changed.
+    if (text == keptPicture_)
+        return;
+    keptPicture_ = text;
+    ZarnoPagePicture(text.c_str());
 }
 
 std::string TWebBackend::KeptRecord()

@@ -31,6 +31,7 @@ public:
     void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override;
     void KeepRecord(std::string_view record) override;
     std::string KeptRecord() override;
+    void KeepPicture(const std::vector<TShownPicture>& pictures) override;
     void SetPointerTracking(bool on) override;
     void SetPointerShape(TPointerShape shape) override;
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
@@ -52,6 +53,8 @@ private:
 
     ILoop* loop_ = nullptr;
     std::int64_t lastStepUs_ = 0;
+    // The pictures last told to the page (KeepPicture).
+    std::string keptPicture_;
     int width_ = 0;
     int height_ = 0;
     // The pixels of a damaged rectangle composed at a time (512 KiB: a

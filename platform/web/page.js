@@ -512,8 +512,16 @@ Module.zarnoPage = (function () {
     // command and reads once as it starts, in the tab's session storage,
     // which outlives a reload and a discarded tab and which a new tab or
     // window starts without. Storage the browser refuses keeps nothing.
+    // Beside it, the pictures of the last frame at rest (no timer running:
+    // a crossing has arrived) with the record they show, which the page's
+    // first script lays out before the module runs again where the record is
+    // still the kept one (zarno-first.js).
     const KEPT_GAME = "zarno-game";
-    function keepGame(record) {
+    const KEPT_PICTURE = "zarno-picture";
+    let record = null;  // the record kept last (null: the one the tab kept)
+    let shown = [];     // the last frame's pictures: [NAME, x, y, keyed]
+    function keepGame(next) {
+        record = next;
         try {
             if (record === "")
                 sessionStorage.removeItem(KEPT_GAME);
@@ -521,6 +529,18 @@ Module.zarnoPage = (function () {
                 sessionStorage.setItem(KEPT_GAME, record);
         } catch (e) {
             // Full or refused: the game goes on, kept as it was last.
+        }
+    }
+    function keepPicture() {
+        if (record === null)
+            record = keptGame();
+        try {
+            if (record === "" || shown.length === 0)
+                sessionStorage.removeItem(KEPT_PICTURE);
+            else
+                sessionStorage.setItem(KEPT_PICTURE, JSON.stringify({ record: record, drawings: shown }));
+        } catch (e) {
+            // Kept as it was last; the first script shows it only with its own record.
         }
     }
     function keptGame() {
@@ -626,8 +646,11 @@ Module.zarnoPage = (function () {
                 clearTimeout(timer);
             timer = null;
             timeoutDue = false;
-            if (delayMs < 0)
+            if (delayMs < 0) {
+                // At rest: the picture of the kept game.
+                keepPicture();
                 return;
+            }
             timer = setTimeout(() => {
                 timer = null;
                 due();
@@ -647,6 +670,12 @@ Module.zarnoPage = (function () {
         },
         keep: keepGame,
         kept: keptGame,
+        picture(text) {
+            shown = text.split(";").filter((p) => p !== "").map((p) => {
+                const [name, x, y, keyed] = p.split(" ");
+                return [name, Number(x), Number(y), keyed === "1"];
+            });
+        },
         announce(text, state) {
             // The same words twice are still news: the region is emptied first so that they are read again.
             if (said.textContent === text)

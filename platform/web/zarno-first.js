@@ -7,8 +7,8 @@
 // pixels: the browser shows a picture's transparent pixels (its keyed colour)
 // as the game's drawing leaves them, and those of a picture drawn whole in
 // their colour. All at once when all have come; the canvas then covers it
-// with the same picture. A tab that keeps a game shows nothing of a new one:
-// the kept game shows once the module has drawn it.
+// with the same picture. A tab that keeps a game shows its picture kept with
+// it, or nothing of a new one.
 Module.zarnoFirst = (function () {
     "use strict";
     const canvas = document.getElementById("zarno");
@@ -17,7 +17,7 @@ Module.zarnoFirst = (function () {
     const pictures = Module.zarnoPictures || {};
     const sizes = Module.zarnoSizes || {};
     const keys = Module.zarnoKeys || {};
-    const drawings = Module.zarnoDrawings || [];
+    let drawings = Module.zarnoDrawings || [];
 
     // The client area at a factor of 1, as the page is written for it.
     const CLIENT_WIDTH = canvas.width;
@@ -82,11 +82,28 @@ Module.zarnoFirst = (function () {
     factor = screenFactor();
     // The name the game knows a picture by at the factor.
     const at = (name) => factor === 1 ? name : name + "@" + factor + "X";
+    // A tab that keeps a game shows the pictures of its last frame at rest
+    // where they were kept with the record kept now (page.js, keepPicture),
+    // else nothing of a new game.
     let resuming = false;
+    let keptPicture = null;
     try {
-        resuming = sessionStorage.getItem("zarno-game") !== null;
+        const record = sessionStorage.getItem("zarno-game");
+        if (record !== null) {
+            resuming = true;
+            const kept = JSON.parse(sessionStorage.getItem("zarno-picture") || "null");
+            if (kept && kept.record === record)
+                keptPicture = kept.drawings;
+        }
     } catch (e) {
-        // Storage the browser refuses keeps nothing: a new game, as on a first visit.
+        // Storage the browser refuses keeps nothing: a new game, as on a first visit; a kept
+        // picture that does not read is none.
+    }
+    if (Array.isArray(keptPicture) && keptPicture.length > 0 &&
+        keptPicture.every((d) => Array.isArray(d) && d.length === 4 && typeof d[0] === "string" &&
+                                 Number.isInteger(d[1]) && Number.isInteger(d[2]) && typeof d[3] === "boolean")) {
+        drawings = keptPicture;
+        resuming = false;
     }
     // The first picture's files, by the name the game knows them by.
     const images = new Map();

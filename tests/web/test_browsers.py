@@ -280,13 +280,30 @@ class KeptInEveryBrowser:
         """What the page complained of, but Chromium's advice on the tests' own many readings of the canvas."""
         return [e for e in self.page.console_errors if not e.startswith("Canvas2D: Multiple readback")]
 
-    def load_again(self):
-        """The page loaded again in its tab, as a reload or a return to a discarded tab loads it."""
+    def load_again(self, shows=None):
+        """The page loaded again in its tab, as a reload or a return to a discarded tab loads it: before the
+        module runs, the picture of the position `shows` made of the picture files (the pictures of the last
+        frame at rest, kept with the record), or nothing where it is None."""
         self.page.navigate(self.server.url(SUBPATH))
-        # Before the game has drawn, no first picture of a new game shows in its place.
-        self.assertEqual(self.page.evaluate("""(() => { const p = document.getElementById('zarno-first');
-            return getComputedStyle(p).visibility === 'hidden' || getComputedStyle(p).display === 'none'; })()"""),
-            True, "the first picture of a new game shows before the kept game")
+        first = "document.getElementById('zarno-first')"
+        if shows is None:
+            # No first picture of a new game in the kept one's place.
+            self.assertEqual(self.page.evaluate(f"""(() => {{ const p = {first};
+                return getComputedStyle(p).visibility === 'hidden' || getComputedStyle(p).display === 'none'; }})()"""),
+                True, "the first picture of a new game shows before the kept game")
+        else:
+            self.assertTrue(self.page.wait_for(f"{first}.classList.contains('shown')"), "no kept picture")
+            # The module's files come from the browser's cache now: the canvas, should it be up already, is
+            # lifted off the first picture under it for the screenshot.
+            self.page.evaluate("document.getElementById('zarno').style.visibility = 'hidden'")
+            screen = self.page.screenshot()
+            self.page.evaluate("document.getElementById('zarno').style.visibility = ''")
+            box = self.page.evaluate(f"(() => {{ const r = {first}.getBoundingClientRect(); return [r.left, r.top]; }})()")
+            x, y = (round(v) for v in box)
+            expected = self.composer.client(shows)
+            self.assertTrue(any(np.array_equal(screen[y + dy:y + dy + 478, x + dx:x + dx + 633], expected)
+                                for dx in (-1, 0, 1) for dy in (-1, 0, 1)),
+                            f"the kept picture is not the game's (screenshot {self.keep(screen, 'kept first')})")
         self.assertTrue(self.page.wait_for(self.SHOWN), f"the picture never showed: {self.page.console_errors}")
 
     def test_a_reload_shows_the_game_as_it_stood_and_undo_works(self):
@@ -294,7 +311,7 @@ class KeptInEveryBrowser:
         self.expect(START, "first picture")
         steps = winning_game_by_keys(START)[:5]     # the goat across and back, the wolf loaded and across
         self.keys(steps)
-        self.load_again()
+        self.load_again(shows=steps[-1][2])
         picture = self.expect(steps[-1][2], "after the reload", timeout=1.0)
         self.assertTrue(self.said().startswith("Hra pokra\u010duje. "), self.said())
         # The exact picture on the screen too.

@@ -324,6 +324,10 @@ TEST_F(KeptGame, ComesBackAsItStoodWithItsMovesToTakeBackAndMakeAgain)
         const TPixels picture = GameCanvas();
         const bool over = CurrentScene->IsGameOver();
         const std::string record = Screen().Kept();
+        // The pictures the host may keep with it to show before the window runs again: none where
+        // the picture holds a message (the ends), else those of the window started again.
+        const std::vector<TShownPicture> shown = Screen().KeptPicture();
+        EXPECT_EQ(shown.empty(), over) << c.What;
         // What the same moves show after another undo, redo and hint.
         Play({'U'});
         const TPixels undone = GameCanvas();
@@ -334,6 +338,7 @@ TEST_F(KeptGame, ComesBackAsItStoodWithItsMovesToTakeBackAndMakeAgain)
         EXPECT_EQ(FirstDifference(Screen().FirstFrame(), ClientFor(picture)), "") << c.What << ": the first picture";
         EXPECT_EQ(CurrentScene->IsGameOver(), over) << c.What;
         EXPECT_EQ(Screen().Kept(), record) << c.What << ": kept again as it was";
+        EXPECT_EQ(Screen().KeptPicture(), shown) << c.What << ": the pictures kept with it";
         EXPECT_TRUE(Screen().MessageBoxes().empty()) << c.What;
         Play({'U'});
         EXPECT_EQ(FirstDifference(GameCanvas(), undone), "") << c.What << ": taken back";

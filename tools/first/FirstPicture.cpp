@@ -1,8 +1,7 @@
 // A build tool of the page: the drawings of the game's first picture, for
 // the page to lay out from the picture files themselves before the module
 // runs (platform/web/zarno-first.js). Runs the game on the headless backend
-// at a factor, takes what its window shows (the pictures of its image
-// controls, and what the drawing image's canvas drew, in order), composes
+// at a factor, takes what its window shows (TForm::ShownDrawings), composes
 // that again from the pictures alone and checks it against the game's first
 // picture, every pixel; then writes the drawings as JSON, in window pixels
 // at 1: [["NAME", x, y, transparent], ...]. Run on node; built by
@@ -18,69 +17,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
-#include <string>
 #include <vector>
 
 namespace {
 
-struct TFirstDrawing {
-    const TPictureData* Data;
-    std::string Picture;
-    int X;
-    int Y;
-    bool Transparent;
-    TRect Clip; // the window pixels at 1 its control shows
-};
-
-// The drawings of the window's first picture, bottom first.
-std::vector<TFirstDrawing> FirstDrawings(TForm& form)
-{
-    std::vector<TFirstDrawing> drawings;
-    for (int i = 0; i < form.ComponentCount(); ++i) {
-        const auto* image = dynamic_cast<const TImage*>(form.Components(i));
-        if (!image || !image->Visible || image->Picture().Empty())
-            continue;
-        const TRect area{image->Left, image->Top, image->Left + image->Picture().Width(),
-                         image->Top + image->Picture().Height()};
-        if (const TCanvas* canvas = image->Picture().ExistingCanvas()) {
-            if (image->Transparent)
-                throw std::runtime_error("a transparent image control drawn on through its canvas");
-            for (const auto& d : canvas->Drawings()) {
-                if (!d.Data || d.Picture.empty())
-                    throw std::runtime_error("a drawing that is no named picture (a line of text)");
-                drawings.push_back({d.Data.get(), d.Picture, image->Left + d.X, image->Top + d.Y, d.Transparent,
-                                    area});
-            }
-        } else if (const TPictureData* picture = image->Picture().Data(); picture && !picture->Name().empty()) {
-            drawings.push_back({picture, picture->Name(), image->Left, image->Top, image->Transparent, area});
-        } else {
-            throw std::runtime_error("an image control holding a picture with no name");
-        }
-    }
-    return drawings;
-}
-
 // The drawings composed again at `factor` from the named pictures alone.
-TPixels Composed(const std::vector<TFirstDrawing>& drawings, int width, int height, int factor)
+TPixels Composed(const std::vector<TForm::TShownDrawing>& drawings, int width, int height, int factor)
 {
     if (drawings.empty())
-        throw std::runtime_error("no drawing");
+        throw std::runtime_error("it shows what is no named picture (a line of text, or a picture the program made)");
     TPixels out(width * factor, height * factor);
     std::vector<bool> painted(std::size_t(out.Width()) * std::size_t(out.Height()), false);
-    for (const TFirstDrawing& d : drawings) {
-        const TPictureData& picture = d.Data->AtScale(factor);
+    for (const TForm::TShownDrawing& d : drawings) {
+        const TPictureData& picture = d.Picture->AtScale(factor);
         const TPixels& src = picture.Pixels();
         const TColor key = picture.TransparentColor();
         const int x0 = std::max(d.Clip.Left, 0) * factor, y0 = std::max(d.Clip.Top, 0) * factor;
         const int x1 = std::min(d.Clip.Right, width) * factor, y1 = std::min(d.Clip.Bottom, height) * factor;
         for (int sy = 0; sy < src.Height(); ++sy) {
-            const int y = d.Y * factor + sy;
+            const int y = d.Shown.Y * factor + sy;
             if (y < y0 || y >= y1)
                 continue;
             for (int sx = 0; sx < src.Width(); ++sx) {
-                const int x = d.X * factor + sx;
+                const int x = d.Shown.X * factor + sx;
                 const TColor c = src.Row(sy)[sx];
-                if (x < x0 || x >= x1 || (d.Transparent && c == key))
+                if (x < x0 || x >= x1 || (d.Shown.Transparent && c == key))
                     continue;
                 out.Row(y)[x] = c;
                 painted[std::size_t(y) * std::size_t(out.Width()) + std::size_t(x)] = true;
@@ -123,9 +84,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zarno_first: the game did not show its first picture\n");
         return 1;
     }
-    std::vector<TFirstDrawing> drawings;
+    std::vector<TForm::TShownDrawing> drawings;
     try {
-        drawings = FirstDrawings(*Form1);
+        drawings = Form1->ShownDrawings();
         const TPixels& shown = Headless().FirstFrame();
         if (!Same(Composed(drawings, Form1->ClientWidth, Form1->ClientHeight, factor), shown))
             throw std::runtime_error("its pictures composed again differ from the first picture");
@@ -141,9 +102,9 @@ int main(int argc, char** argv)
     }
     std::fputs("[", out);
     for (std::size_t i = 0; i < drawings.size(); ++i) {
-        const TFirstDrawing& d = drawings[i];
+        const TShownPicture& d = drawings[i].Shown;
         // The build names its pictures in ASCII letters: nothing to escape.
-        std::fprintf(out, "%s[\"%s\", %d, %d, %s]", i ? ", " : "", d.Picture.c_str(), d.X, d.Y,
+        std::fprintf(out, "%s[\"%s\", %d, %d, %s]", i ? ", " : "", d.Name.c_str(), d.X, d.Y,
                      d.Transparent ? "true" : "false");
     }
     std::fputs("]\n", out);
