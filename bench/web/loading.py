@@ -277,6 +277,8 @@ def transfer(browser, host, path, scale):
 
 def load(page, host, path, cold):
     """Navigation start to the first frame and to the first live frame, in ms."""
+    # In the browser's front tab: a tab behind it paints nothing.
+    page.send("Page.bringToFront")
     if cold:
         # Nothing kept: neither the HTTP cache nor a service worker and its caches.
         page.send("Network.clearBrowserCache")

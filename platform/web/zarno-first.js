@@ -132,39 +132,43 @@ Module.zarnoFirst = (function () {
         fit();
     }
     // Every file has come or failed, and the picture has been shown where it
-    // shows: the module is asked for then, its bytes after the picture's.
+    // shows: the module is asked for then, its bytes after the picture's. (A
+    // hidden tab decodes and paints nothing until it is shown: there, once
+    // the files have come.)
     const came = Promise.all([...images.values()].map((image) => image.complete ? null : new Promise((resolve) => {
         image.addEventListener("load", resolve, { once: true });
         image.addEventListener("error", resolve, { once: true });
     })));
-    const ready = complete && !resuming
-        ? Promise.all(placed.map(({ image }) => image.decode())).then(() => {
+    let ready = came;
+    if (complete && !resuming) {
+        const painted = Promise.all(placed.map(({ image }) => image.decode())).then(() => {
             first.classList.add("shown");
-            // Once the browser has painted it (its largest paint, where the
-            // browser tells those; else two frames on; a hidden tab paints
-            // none: a moment then).
+            // Once the browser has painted it: its largest paint, where the
+            // browser tells those; else two frames on.
             return new Promise((resolve) => {
-                const timer = setTimeout(done, 200);
-                let observer = null;
-                function done() {
-                    clearTimeout(timer);
-                    if (observer !== null)
-                        observer.disconnect();
-                    resolve();
-                }
                 if (typeof PerformanceObserver === "function" &&
                     (PerformanceObserver.supportedEntryTypes || []).includes("largest-contentful-paint")) {
-                    observer = new PerformanceObserver((list) => {
-                        if (list.getEntries().some((entry) => entry.element && first.contains(entry.element)))
-                            done();
+                    const observer = new PerformanceObserver((list) => {
+                        if (list.getEntries().some((entry) => entry.element && first.contains(entry.element))) {
+                            observer.disconnect();
+                            resolve();
+                        }
                     });
                     observer.observe({ type: "largest-contentful-paint", buffered: true });
                 } else {
-                    requestAnimationFrame(() => requestAnimationFrame(done));
+                    requestAnimationFrame(() => requestAnimationFrame(resolve));
                 }
             });
-        }, () => came)
-        : came;
+        });
+        ready = came.then(() => document.visibilityState === "hidden" ? null : new Promise((resolve) => {
+            // A moment at most after the files came.
+            const timer = setTimeout(resolve, 300);
+            painted.then(() => {
+                clearTimeout(timer);
+                resolve();
+            }, resolve);
+        }));
+    }
 
     return { fit: fit, screenFactor: screenFactor, factor: factor, images: images, ready: ready };
 })();
