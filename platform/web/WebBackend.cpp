@@ -26,6 +26,8 @@ std::unique_ptr<IBackend> CreateBackend()
 void* operator new(std::size_t size, std::align_val_t alignment)
 {
     const std::size_t align = std::max(std::size_t(alignment), sizeof(void*));
+    if (size > SIZE_MAX - align - sizeof(void*))
+        throw std::bad_alloc();
     void* const block = std::malloc(size + align + sizeof(void*));
     if (!block)
         throw std::bad_alloc();

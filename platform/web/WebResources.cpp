@@ -147,12 +147,13 @@ bool TakeFromPage(const std::string& key)
 std::vector<std::string> TakePageFiles(int factor)
 {
     std::vector<std::string> onTheirWay;
-    // A decoded picture that no picture took stays the page's.
+    // The page keeps a decoded picture until it is taken: those it holds
+    // now are noted again.
     OnThePage().clear();
     // Those drawn at 1, which the page holds only where the game draws them
     // (at 1, or in place of a painted one that did not come or was refused),
     // and always before it tells the game the factor: taken with the rest, so
-    // that drawing never asks the page.
+    // that drawing never asks the page for them.
     for (const std::string& name : PagePictureNames(1)) {
         const std::string key = UpperCaseName(name);
         if (const TPageFile* file = TakenFile(key); !file || !file->Raw)

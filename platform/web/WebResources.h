@@ -9,5 +9,5 @@
 // the module) that it holds now, for FindResourceData, and notes those it
 // holds decoded, each taken as it is first drawn (TakeResourcePixels);
 // returns the names of those still on their way. Called with every density
-// the page tells, so that nothing else asks the page while the game draws.
+// the page tells, so that drawing asks the page for nothing else.
 std::vector<std::string> TakePageFiles(int factor);
