@@ -7,11 +7,59 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 std::unique_ptr<IBackend> CreateBackend()
 {
     return std::make_unique<TWebBackend>();
+}
+
+// Aligned allocations (a raster's rows start on 64 bytes) keep their padding
+// inside their own block: dlmalloc's memalign hands it back as small free
+// spans on either side of the block, where a lasting small allocation could
+// settle between two large rasters, and the span they leave at a change of
+// factor would no longer be whole for the next factor's (TWebBackend's
+// constructor says why that matters).
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    const std::size_t align = std::max(std::size_t(alignment), sizeof(void*));
+    if (size > SIZE_MAX - align - sizeof(void*))
+        throw std::bad_alloc();
+    void* const block = std::malloc(size + align + sizeof(void*));
+    if (!block)
+        throw std::bad_alloc();
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(block) + sizeof(void*) + align - 1) & ~(align - 1);
+    reinterpret_cast<void**>(start)[-1] = block;
+    return reinterpret_cast<void*>(start);
+}
+
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return ::operator new(size, alignment);
+}
+
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    if (p)
+        std::free(static_cast<void**>(p)[-1]);
+}
+
+void operator delete[](void* p, std::align_val_t alignment) noexcept
+{
+    ::operator delete(p, alignment);
+}
+
+void operator delete(void* p, std::size_t, std::align_val_t alignment) noexcept
+{
+    ::operator delete(p, alignment);
+}
+
+void operator delete[](void* p, std::size_t, std::align_val_t alignment) noexcept
+{
+    ::operator delete(p, alignment);
 }
 
 namespace {
@@ -139,6 +187,20 @@ EMSCRIPTEN_KEEPALIVE void zarno_timeout()
 TWebBackend::TWebBackend()
 {
     gBackend = this;
+    // The background's and the canvas's rasters, which a change of factor
+    // lets go of and allocates again at the new size, are to have nothing
+    // lasting above them: the allocator then grows their span at the top of
+    // the memory by what the larger ones lack, and a phone turned back and
+    // forth needs no more memory than the largest factor alone. So the band
+    // is allocated whole at the start (grown as needed, it would double, and
+    // land above them), and below it a room is left free for the small
+    // allocations that come later (the pieces painted for 3 and their runs,
+    // some 1.5 MiB, and the game's own), which take the smallest free span
+    // that holds them. (The room's pointer is volatile so that its
+    // allocation is made.)
+    std::uint8_t* volatile room = new std::uint8_t[kRoomBytes];
+    band_.reserve(std::size_t(kBandPixels));
+    delete[] room;
 }
 
 TWebBackend::~TWebBackend()

@@ -8,6 +8,7 @@
 
 #include "platform/Backend.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ private:
     // crossing's rectangles whole at every factor, a whole repaint in a few
     // bands), and those pixels (R, G, B, A bytes) on their way to the canvas.
     static constexpr int kBandPixels = 1 << 17;
+    // The memory left free at the start below the band (the constructor says why).
+    static constexpr std::size_t kRoomBytes = std::size_t(2) << 20;
     // The browser's timeouts count whole milliseconds.
     static constexpr std::int64_t kTimerGrainUs = 1000;
     std::vector<std::uint32_t> band_;

@@ -6,7 +6,11 @@
 // painted for dense screens (NAME@2X) for its factor; the browser decodes
 // them (page.js), and the page writes each one's pixels into a raster the
 // module allocates at the size it reports, which the picture then takes over
-// whole. A file the browser could not decode is handed over as it
+// whole. That raster is allocated as the picture is first drawn at its
+// factor, after the game let go of the old factor's pictures and raster, so
+// that the new factor's rasters take the span the old ones left (the
+// module's memory never shrinks: a phone turned back and forth needs no more
+// of it than the largest factor alone). A file the browser could not decode is handed over as it
 // came, for the game's decoder to say what is wrong with it. A picture the
 // page does not have (not its factor, or its fetch failed) is missing, as on
 // a desktop build without it.
@@ -16,9 +20,9 @@
 
 #include <emscripten.h>
 
-#include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,12 +89,10 @@ EM_JS(int, ZarnoPageFilePending, (const char* name), {
     return Module.zarnoPage.pending(UTF8ToString(name)) ? 1 : 0;
 });
 
-// What the module took of a page's file: its decoded picture, until a
-// picture takes its raster over, or the file as it came (one the browser
-// could not decode), kept for the run so that its bytes stay readable.
+// What the module took of a page's file: the file as it came (one the
+// browser could not decode, or a picture drawn at 1), kept for the run so
+// that its bytes stay readable.
 struct TPageFile {
-    TPixels Pixels;
-    bool Decoded = false;
     std::vector<std::uint8_t> Bytes;
     bool Raw = false;
 };
@@ -108,20 +110,24 @@ TPageFile* TakenFile(std::string_view name)
     return found == taken.end() ? nullptr : &found->second;
 }
 
-// Takes what the page holds for the resource `key`: its decoded picture, or
-// the file as it came (one the browser could not decode, taken again should
-// the page hand it over again, its factor come back, or a picture drawn at
-// 1); false when that is still on its way.
+// The decoded pictures of the factor told last that the page holds, not
+// taken yet: each is taken as it is first drawn (TakeResourcePixels).
+std::set<std::string, std::less<>>& OnThePage()
+{
+    static std::set<std::string, std::less<>> names;
+    return names;
+}
+
+// Takes what the page holds for the resource `key`: its decoded picture (as
+// it is first drawn), or the file as it came (one the browser could not
+// decode, taken again should the page hand it over again, its factor come
+// back, or a picture drawn at 1); false when that is still on its way.
 bool TakeFromPage(const std::string& key)
 {
     int picture[2] = {-1, -1};
     ZarnoPagePictureSize(key.c_str(), picture);
     if (picture[0] >= 0 && picture[1] >= 0) {
-        TPageFile& file = Taken()[key];
-        file.Pixels = TPixels();
-        file.Pixels = TPixels(picture[0], picture[1]);
-        ZarnoPagePictureTake(key.c_str(), file.Pixels.Empty() ? nullptr : file.Pixels.Row(0), file.Pixels.Stride());
-        file.Decoded = true;
+        OnThePage().insert(key);
         return true;
     }
     const int size = ZarnoPageFileSize(key.c_str());
@@ -141,18 +147,13 @@ bool TakeFromPage(const std::string& key)
 std::vector<std::string> TakePageFiles(int factor)
 {
     std::vector<std::string> onTheirWay;
-    auto& taken = Taken();
-    // A decoded picture of another factor that no picture took is let go of.
-    for (auto& [key, file] : taken)
-        if (file.Decoded && key.find('@') != std::string::npos &&
-            factor % std::atoi(key.c_str() + key.rfind('@') + 1) != 0) {
-            file.Pixels = TPixels();
-            file.Decoded = false;
-        }
+    // The page keeps a decoded picture until it is taken: those it holds
+    // now are noted again.
+    OnThePage().clear();
     // Those drawn at 1, which the page holds only where the game draws them
     // (at 1, or in place of a painted one that did not come or was refused),
     // and always before it tells the game the factor: taken with the rest, so
-    // that drawing never asks the page.
+    // that drawing never asks the page for them.
     for (const std::string& name : PagePictureNames(1)) {
         const std::string key = UpperCaseName(name);
         if (const TPageFile* file = TakenFile(key); !file || !file->Raw)
@@ -195,17 +196,23 @@ std::optional<std::pair<int, int>> FindPictureSize(std::string_view name)
 
 std::optional<TPixels> TakeResourcePixels(std::string_view name)
 {
-    TPageFile* file = TakenFile(name);
-    if (!file || !file->Decoded)
+    const auto found = OnThePage().find(UpperCaseName(name));
+    if (found == OnThePage().end())
         return std::nullopt;
-    file->Decoded = false;
-    return std::exchange(file->Pixels, TPixels());
+    const std::string key = *found;
+    OnThePage().erase(found);
+    int size[2] = {-1, -1};
+    ZarnoPagePictureSize(key.c_str(), size);
+    if (size[0] < 0 || size[1] < 0)
+        return std::nullopt;
+    TPixels pixels(size[0], size[1]);
+    ZarnoPagePictureTake(key.c_str(), pixels.Empty() ? nullptr : pixels.Row(0), pixels.Stride());
+    return pixels;
 }
 
 bool HasResourcePixels(std::string_view name)
 {
-    const TPageFile* file = TakenFile(name);
-    return file && file->Decoded;
+    return OnThePage().contains(UpperCaseName(name));
 }
 
 void ForgetResourceData(std::span<const std::uint8_t> data)

@@ -514,6 +514,18 @@ class DensityChangeTest(PageCase):
                             f"no change to {ratio}")
             self.compose_at(ratio)
             self.expect(START, f"the first picture again at {ratio}x")
+        # A game lost at 3 leaves the cabbage undrawn through two more turns:
+        # the new game draws it from its own picture for 3 all the same.
+        steps = eating(CABBAGE_EATEN, START)
+        self.play(steps)
+        over = steps[-1][2]
+        for ratio in (2, 3):
+            self.set_ratio(ratio)
+            self.assertTrue(page.wait_for(f"document.getElementById('zarno').width === {633 * ratio}", 10),
+                            f"no change to {ratio} after the lost game")
+            self.compose_at(ratio)
+            self.expect(over, f"the lost game at {ratio}x")
+        self.play([("a new game at 3x", "ZnovuImage", START, False)])
         self.assertEqual(self.dense_requests(),
                          sorted([f"{p}@{n}x.webp" for p in DenseScreenTest.PICTURES for n in (2, 3)]))
         self.assertEqual([e for e in page.console_errors if not e.startswith("Canvas2D: Multiple readback")], [])
