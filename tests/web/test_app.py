@@ -505,8 +505,9 @@ class SiteTest(unittest.TestCase):
         with self.assertRaises(urllib.error.HTTPError) as answer:
             urllib.request.urlopen(request)
         self.assertEqual(answer.exception.code, 304)
-        # The module carries no picture (all are files of the site): the code and the typeface, some 315 KB.
-        self.assertLessEqual(os.path.getsize(os.path.join(ARGS.site, "zarno.wasm")), 330 * 1000)
+        # The module carries no picture (all are files of the site): the code (dlmalloc among it) and the
+        # typeface, some 332 KB; the pictures drawn at 1 alone would add 150 KB.
+        self.assertLessEqual(os.path.getsize(os.path.join(ARGS.site, "zarno.wasm")), 340 * 1000)
         # The pictures drawn at 1 are files of the site, each as the page's list names it.
         for name in ORIGINALS:
             with self.subTest(name=name):
