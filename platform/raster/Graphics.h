@@ -261,11 +261,9 @@ public:
     // How many drawings would be drawn again.
     std::size_t KeptDrawings() const { return kept_.size(); }
     // Those drawings, in order, as a log: the picture (none for a line of
-    // text) and its resource's name (empty for a picture the program made),
-    // drawn transparent or not, at (X, Y) in canvas pixels.
+    // text), drawn transparent or not, at (X, Y) in canvas pixels.
     struct TLoggedDrawing {
-        std::shared_ptr<const TPictureData> Data;
-        std::string Picture;
+        std::shared_ptr<const TPictureData> Picture;
         bool Transparent = false;
         int X = 0;
         int Y = 0;

@@ -94,9 +94,10 @@ std::vector<TForm::TShownDrawing> TForm::ShownDrawings() const
             if (image->Transparent)
                 return {};
             for (const auto& d : canvas->Drawings()) {
-                if (!d.Data || d.Picture.empty())
+                if (!d.Picture || d.Picture->Name().empty())
                     return {};
-                drawings.push_back({{d.Picture, image->Left + d.X, image->Top + d.Y, d.Transparent}, d.Data, area});
+                drawings.push_back(
+                    {{d.Picture->Name(), image->Left + d.X, image->Top + d.Y, d.Transparent}, d.Picture, area});
             }
         } else if (auto picture = image->Picture().Picture(); picture && !picture->Name().empty()) {
             drawings.push_back({{picture->Name(), image->Left, image->Top, image->Transparent}, picture, area});

@@ -89,13 +89,9 @@ EM_JS(int, ZarnoPageFilePending, (const char* name), {
     return Module.zarnoPage.pending(UTF8ToString(name)) ? 1 : 0;
 });
 
-// What the module took of a page's file: the file as it came (one the
-// browser could not decode, or a picture drawn at 1), kept for the run so
-// that its bytes stay readable.
-struct TPageFile {
-    std::vector<std::uint8_t> Bytes;
-    bool Raw = false;
-};
+// What the module took of the page's files as they came (one the browser
+// could not decode), kept for the run so that their bytes stay readable.
+using TPageFile = std::vector<std::uint8_t>;
 
 std::map<std::string, TPageFile, std::less<>>& Taken()
 {
@@ -133,10 +129,9 @@ bool TakeFromPage(const std::string& key)
     const int size = ZarnoPageFileSize(key.c_str());
     if (size >= 0) {
         TPageFile& file = Taken()[key];
-        file.Bytes.assign(static_cast<std::size_t>(size), 0);
+        file.assign(static_cast<std::size_t>(size), 0);
         if (size > 0)
-            ZarnoPageFileTake(key.c_str(), file.Bytes.data());
-        file.Raw = true;
+            ZarnoPageFileTake(key.c_str(), file.data());
         return true;
     }
     return !ZarnoPageFilePending(key.c_str());
@@ -156,7 +151,7 @@ std::vector<std::string> TakePageFiles(int factor)
     // that drawing never asks the page for them.
     for (const std::string& name : PagePictureNames(1)) {
         const std::string key = UpperCaseName(name);
-        if (const TPageFile* file = TakenFile(key); !file || !file->Raw)
+        if (!TakenFile(key))
             TakeFromPage(key);
     }
     for (int f = 2; f <= factor; ++f) {
@@ -177,9 +172,9 @@ std::optional<std::span<const std::uint8_t>> FindResourceData(std::string_view n
         return std::nullopt;
     // A picture drawn at 1, as the page's files were last taken (TakePageFiles).
     const TPageFile* file = TakenFile(name);
-    if (!file || !file->Raw)
+    if (!file)
         return std::nullopt;
-    return std::span<const std::uint8_t>(file->Bytes.data(), file->Bytes.size());
+    return std::span<const std::uint8_t>(file->data(), file->size());
 }
 
 std::optional<std::pair<int, int>> FindPictureSize(std::string_view name)
