@@ -118,7 +118,7 @@
 //             frozen tab; a new tab has none; with it the pictures of its last frame at rest, which
 //             the page lays out before the module runs again
 //   headless  kept in memory as a page's tab keeps it, for the test to start a window on; the
-//             pictures of the last frame recorded
+//             pictures of the last frame at rest recorded
 // The close box (Close) and exposure (Expose)
 //   sdl       the close box, SIGTERM and SIGINT; exposure
 //   win32     WM_CLOSE and WM_DESTROY; WM_PAINT
@@ -376,11 +376,11 @@ public:
     // drops the record and answers empty.
     virtual void KeepRecord(std::string_view record) = 0;
     virtual std::string KeptRecord() = 0;
-    // The picture of each frame just presented as the named pictures it is
-    // made of, bottom first (empty where it shows anything else, a line of
-    // text among them): a host that keeps the record may keep the picture
-    // of its last frame at rest with it, to show before the window runs
-    // again. A backend whose host keeps nothing drops it.
+    // The picture of each frame just presented at rest (no timer running) as
+    // the named pictures it is made of, bottom first (empty where it shows
+    // anything else, a line of text among them): a host that keeps the
+    // record may keep it with the record kept last, to show before the
+    // window runs again. A backend whose host keeps nothing drops it.
     virtual void KeepPicture(const std::vector<TShownPicture>& pictures) = 0;
 };
 

@@ -75,6 +75,10 @@ void TApplication::PresentFrame(void (IBackend::*present)(const IClientFrame&))
         mainForm_->MarkAllDirty();
         throw;
     }
+    // A frame at rest (no timer runs: a crossing has arrived) is what the
+    // window shows again when started on the record kept now.
+    if (NextDeadlineUs())
+        return;
     std::vector<TShownPicture> pictures;
     for (const auto& drawing : mainForm_->ShownDrawings())
         pictures.push_back(drawing.Shown);

@@ -46,7 +46,7 @@ public:
     void KeepRecord(std::string_view record) override { kept_ = record; }
     std::string KeptRecord() override { return startKept_; }
     void KeepPicture(const std::vector<TShownPicture>& pictures) override { keptPicture_ = pictures; }
-    // The pictures of the last frame presented (KeepPicture).
+    // The pictures of the last frame presented at rest (KeepPicture).
     const std::vector<TShownPicture>& KeptPicture() const { return keptPicture_; }
     void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override
     {

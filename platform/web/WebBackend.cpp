@@ -110,7 +110,7 @@ EM_JS(void, ZarnoPageMessage, (int information, const char* title, const char* t
 EM_JS(void, ZarnoPageKeep, (const char* record), {
     Module.zarnoPage.keep(UTF8ToString(record));
 });
-// The pictures of the frame just presented, "NAME X Y T;..." (T: 1 keyed), empty for none.
+// The pictures of the frame just presented at rest, "NAME X Y T;..." (T: 1 keyed), empty for none.
 EM_JS(void, ZarnoPagePicture, (const char* pictures), {
     Module.zarnoPage.picture(UTF8ToString(pictures));
 });
@@ -361,10 +361,6 @@ void TWebBackend::KeepPicture(const std::vector<TShownPicture>& pictures)
     std::string text;
     for (const TShownPicture& p : pictures)
         text += p.Name + ' ' + std::to_string(p.X) + ' ' + std::to_string(p.Y) + (p.Transparent ? " 1;" : " 0;");
-    // Told only when they changed.
-    if (text == keptPicture_)
-        return;
-    keptPicture_ = text;
     ZarnoPagePicture(text.c_str());
 }
 

@@ -54,8 +54,6 @@ private:
 
     ILoop* loop_ = nullptr;
     std::int64_t lastStepUs_ = 0;
-    // The pictures last told to the page (KeepPicture).
-    std::string keptPicture_;
     int width_ = 0;
     int height_ = 0;
     // The pixels of a damaged rectangle composed at a time (512 KiB: a

@@ -519,7 +519,6 @@ Module.zarnoPage = (function () {
     const KEPT_GAME = "zarno-game";
     const KEPT_PICTURE = "zarno-picture";
     let record = null;  // the record kept last (null: the one the tab kept)
-    let shown = [];     // the last frame's pictures: [NAME, x, y, keyed]
     function keepGame(next) {
         record = next;
         try {
@@ -531,14 +530,19 @@ Module.zarnoPage = (function () {
             // Full or refused: the game goes on, kept as it was last.
         }
     }
-    function keepPicture() {
+    // The pictures as the game hands them: "NAME X Y T;..." (T: 1 keyed), each [NAME, x, y, keyed] here.
+    function keepPicture(text) {
+        const drawings = text.split(";").filter((p) => p !== "").map((p) => {
+            const [name, x, y, keyed] = p.split(" ");
+            return [name, Number(x), Number(y), keyed === "1"];
+        });
         if (record === null)
             record = keptGame();
         try {
-            if (record === "" || shown.length === 0)
+            if (record === "" || drawings.length === 0)
                 sessionStorage.removeItem(KEPT_PICTURE);
             else
-                sessionStorage.setItem(KEPT_PICTURE, JSON.stringify({ record: record, drawings: shown }));
+                sessionStorage.setItem(KEPT_PICTURE, JSON.stringify({ record: record, drawings: drawings }));
         } catch (e) {
             // Kept as it was last; the first script shows it only with its own record.
         }
@@ -646,11 +650,8 @@ Module.zarnoPage = (function () {
                 clearTimeout(timer);
             timer = null;
             timeoutDue = false;
-            if (delayMs < 0) {
-                // At rest: the picture of the kept game.
-                keepPicture();
+            if (delayMs < 0)
                 return;
-            }
             timer = setTimeout(() => {
                 timer = null;
                 due();
@@ -670,12 +671,7 @@ Module.zarnoPage = (function () {
         },
         keep: keepGame,
         kept: keptGame,
-        picture(text) {
-            shown = text.split(";").filter((p) => p !== "").map((p) => {
-                const [name, x, y, keyed] = p.split(" ");
-                return [name, Number(x), Number(y), keyed === "1"];
-            });
-        },
+        picture: keepPicture,
         announce(text, state) {
             // The same words twice are still news: the region is emptied first so that they are read again.
             if (said.textContent === text)
