@@ -251,10 +251,9 @@ Module.zarnoPage = (function () {
             return drawing.getImageData(0, 0, w, h);
         }).catch(() => null);
     }
-    // The kept file's pixels, or the file itself where the browser cannot
-    // decode it (an image's file is then asked for as bytes).
-    function decoded(name) {
-        const source = kept.get(name);
+    // A file's pixels, or the file itself where the browser cannot decode it
+    // (an image's file is then asked for as bytes).
+    function decoded(source) {
         return decodePicture(source).then((picture) => picture ||
             (source instanceof Blob ? Promise.resolve(source) : pictureBytes(new URL(source.src)))
                 .then((blob) => blob ? blob.arrayBuffer().then((bytes) => new Uint8Array(bytes)) : null));
@@ -267,13 +266,8 @@ Module.zarnoPage = (function () {
         if (!image)
             return pictureBytes(url);
         first.images.delete(name);
-        // An image that did not come (or cannot be decoded) is asked for as a
-        // file. (Its load, not decode(), which a hidden tab may hold back.)
-        const came = image.complete ? Promise.resolve(image.naturalWidth > 0) : new Promise((resolve) => {
-            image.addEventListener("load", () => resolve(true), { once: true });
-            image.addEventListener("error", () => resolve(false), { once: true });
-        });
-        return came.then((ok) => ok ? image : pictureBytes(url));
+        // An image that did not come (or cannot be decoded) is asked for as a file.
+        return image.then((came) => came || pictureBytes(url));
     }
     function fetchPictures(n) {
         if (n < 2 || !pictures[n])
@@ -285,7 +279,7 @@ Module.zarnoPage = (function () {
                 .filter((name) => kept.has(name) && !files.has(name) && !late.has(name) && !coming.has(name))
                 .map((name) => {
                     coming.add(name);
-                    return decoded(name).then((picture) => files.set(name, picture))
+                    return decoded(kept.get(name)).then((picture) => files.set(name, picture))
                         .finally(() => coming.delete(name));
                 })));
         }
@@ -302,7 +296,7 @@ Module.zarnoPage = (function () {
                         return null;
                     }
                     kept.set(name, file);
-                    return decoded(name).then((picture) => {
+                    return decoded(file).then((picture) => {
                         came = true;
                         (waited && n !== factor ? late : files).set(name, picture);
                     });
@@ -347,9 +341,7 @@ Module.zarnoPage = (function () {
                             originals.delete(name);
                             return null;
                         }
-                        kept.set(name, file);
-                        return decoded(name).then((picture) => {
-                            kept.delete(name);
+                        return decoded(file).then((picture) => {
                             if (picture)
                                 files.set(name, picture);
                             else

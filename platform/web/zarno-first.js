@@ -105,7 +105,9 @@ Module.zarnoFirst = (function () {
         drawings = keptPicture;
         resuming = false;
     }
-    // The first picture's files, by the name the game knows them by.
+    // The first picture's files, by the name the game knows them by: each
+    // image once it has come (its load: a hidden tab may hold decode() back),
+    // or null where it did not (an error answer, a file the browser cannot decode).
     const images = new Map();
     // Every drawing's file must be in the site; offline, nothing is asked of
     // the network (the page takes the pictures from the site kept for
@@ -126,7 +128,10 @@ Module.zarnoFirst = (function () {
             first.append(image);
             // A picture drawn twice is one file, asked for once.
             if (!images.has(at(name)))
-                images.set(at(name), image);
+                images.set(at(name), new Promise((resolve) => {
+                    image.addEventListener("load", () => resolve(image), { once: true });
+                    image.addEventListener("error", () => resolve(null), { once: true });
+                }));
             placed.push({ image: image, x: x, y: y, width: sizes[name][0], height: sizes[name][1] });
         }
         fit();
@@ -135,10 +140,7 @@ Module.zarnoFirst = (function () {
     // shows: the module is asked for then, its bytes after the picture's. (A
     // hidden tab decodes and paints nothing until it is shown: there, once
     // the files have come.)
-    const came = Promise.all([...images.values()].map((image) => image.complete ? null : new Promise((resolve) => {
-        image.addEventListener("load", resolve, { once: true });
-        image.addEventListener("error", resolve, { once: true });
-    })));
+    const came = Promise.all(images.values());
     let ready = came;
     if (complete && !resuming) {
         const painted = Promise.all(placed.map(({ image }) => image.decode())).then(() => {
