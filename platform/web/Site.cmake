@@ -40,8 +40,9 @@ endforeach()
 file(WRITE ${SITE}/index.html "${page}")
 
 # The service worker: the files every visit needs for this version, the page
-# first; the pictures (those drawn at 1 and those for dense screens) it keeps as a visit uses them, and takes over from an older
-# version's cache where this version has them the same (the same version).
+# first; the pictures (those drawn at 1 and those for dense screens) it
+# keeps as a visit uses them, and takes over from an older version's cache
+# where this version has them the same (the same version).
 string(MD5 site_version "${versions}")
 string(SUBSTRING ${site_version} 0 12 site_version)
 set(precache "    \"./\",\n")

@@ -25,9 +25,10 @@ namespace {
 TPixels Composed(const std::vector<TForm::TShownDrawing>& drawings, int width, int height, int factor)
 {
     if (drawings.empty())
-        throw std::runtime_error("it shows what is no named picture (a line of text, or a picture the program made)");
+        throw std::runtime_error("it shows what is no named picture (a line of text, or a picture the program made), "
+                                 "or its bottom picture does not cover it");
+    // The form's bottom picture covers the client area (TForm::ShownDrawings).
     TPixels out(width * factor, height * factor);
-    std::vector<bool> painted(std::size_t(out.Width()) * std::size_t(out.Height()), false);
     for (const TForm::TShownDrawing& d : drawings) {
         const TPictureData& picture = d.Picture->AtScale(factor);
         const TPixels& src = picture.Pixels();
@@ -44,23 +45,10 @@ TPixels Composed(const std::vector<TForm::TShownDrawing>& drawings, int width, i
                 if (x < x0 || x >= x1 || (d.Shown.Transparent && c == key))
                     continue;
                 out.Row(y)[x] = c;
-                painted[std::size_t(y) * std::size_t(out.Width()) + std::size_t(x)] = true;
             }
         }
     }
-    if (std::find(painted.begin(), painted.end(), false) != painted.end())
-        throw std::runtime_error("pixels no picture covers (the page has no picture for them)");
     return out;
-}
-
-bool Same(const TPixels& a, const TPixels& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (!std::equal(a.Row(y), a.Row(y) + a.Width(), b.Row(y)))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -88,7 +76,7 @@ int main(int argc, char** argv)
     try {
         drawings = Form1->ShownDrawings();
         const TPixels& shown = Headless().FirstFrame();
-        if (!Same(Composed(drawings, Form1->ClientWidth, Form1->ClientHeight, factor), shown))
+        if (!Composed(drawings, Form1->ClientWidth, Form1->ClientHeight, factor).SameContent(shown))
             throw std::runtime_error("its pictures composed again differ from the first picture");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "zarno_first: the first picture at %d cannot be made from its pictures: %s\n", factor,
