@@ -1,4 +1,5 @@
-// The Motif window-manager hints, the icon, the frame and the ignored error of the SDL backend's window on X11.
+// The Motif window-manager hints, the icon, the frame, the ignored error and the repaint under a box of the SDL
+// backend's window on X11.
 #include "platform/sdl/X11Hints.h"
 
 #include <SDL.h>
@@ -8,8 +9,10 @@
 #include <X11/keysym.h>
 #include <X11/Xproto.h>
 #include <X11/Xresource.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -352,4 +355,82 @@ std::vector<int> VirtualKeysHeldDown(SDL_Window* window)
                 held.push_back(key);
     }
     return held;
+}
+
+struct TX11Repainter::TState {
+    Display* Connection = nullptr;
+    Window Target = 0;
+    GC Painter = nullptr;
+    XImage* Frame = nullptr; // lends the framebuffer's pixels, never owns them
+    ~TState()
+    {
+        if (Frame) {
+            Frame->data = nullptr;
+            XDestroyImage(Frame);
+        }
+        if (Painter)
+            XFreeGC(Connection, Painter);
+        if (Connection)
+            XCloseDisplay(Connection);
+    }
+};
+
+TX11Repainter::TX11Repainter(std::unique_ptr<TState> state) : state_(std::move(state)) {}
+
+TX11Repainter::~TX11Repainter() = default;
+
+std::unique_ptr<TX11Repainter> TX11Repainter::For(SDL_Window* window)
+{
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (!window || !X11Of(window, display, xwindow))
+        return nullptr;
+    // The framebuffer SDL sends the frames from: in the window's own format, as XPutImage takes it.
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->format->BytesPerPixel != 4)
+        return nullptr;
+    auto state = std::make_unique<TState>();
+    state->Connection = XOpenDisplay(DisplayString(display));
+    if (!state->Connection)
+        return nullptr;
+    state->Target = xwindow;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(state->Connection, xwindow, &attributes))
+        return nullptr;
+    state->Frame = XCreateImage(state->Connection, attributes.visual, unsigned(attributes.depth), ZPixmap, 0,
+                                static_cast<char*>(surface->pixels), unsigned(surface->w), unsigned(surface->h), 32,
+                                surface->pitch);
+    if (!state->Frame || state->Frame->bits_per_pixel != 32)
+        return nullptr;
+    // The pixels lie in this machine's order, as SDL sends them.
+    state->Frame->byte_order = SDL_BYTEORDER == SDL_BIG_ENDIAN ? MSBFirst : LSBFirst;
+    state->Painter = XCreateGC(state->Connection, xwindow, 0, nullptr);
+    // Only the exposures: the keys and clicks go to SDL's connection, which drops them once the box has closed.
+    XSelectInput(state->Connection, xwindow, ExposureMask);
+    XFlush(state->Connection);
+    return std::unique_ptr<TX11Repainter>(new TX11Repainter(std::move(state)));
+}
+
+int TX11Repainter::Descriptor() const
+{
+    return ConnectionNumber(state_->Connection);
+}
+
+void TX11Repainter::Serve()
+{
+    TState& s = *state_;
+    while (XEventsQueued(s.Connection, QueuedAfterReading) > 0) {
+        XEvent event;
+        XNextEvent(s.Connection, &event);
+        if (event.type != Expose)
+            continue;
+        const XExposeEvent& exposed = event.xexpose;
+        const int left = std::max(exposed.x, 0), top = std::max(exposed.y, 0);
+        const int right = std::min(exposed.x + exposed.width, s.Frame->width);
+        const int bottom = std::min(exposed.y + exposed.height, s.Frame->height);
+        if (right > left && bottom > top)
+            XPutImage(s.Connection, s.Target, s.Painter, s.Frame, left, top, left, top, unsigned(right - left),
+                      unsigned(bottom - top));
+    }
+    XFlush(s.Connection);
 }

@@ -1,4 +1,5 @@
-// What the backend does on X11 that SDL has no call for: the window-manager hints, the icon in every size, the frame, and an error to ignore.
+// What the backend does on X11 that SDL has no call for: the window-manager hints, the icon in every size, the
+// frame, an error to ignore, and the window painted again while a message box holds the program.
 //
 // Kept apart from the backend so that the X11 headers' macros (Expose, None,
 // Status...) never meet the rest of the program's names.
@@ -7,6 +8,7 @@
 #include "platform/Backend.h"
 #include "platform/raster/Pixels.h"
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -79,3 +81,29 @@ void IgnoreMessagesToGoneWindows();
 // server knows them: those held while a message box had the keyboard, whose
 // presses the window never saw. Nothing on other window systems.
 std::vector<int> VirtualKeysHeldDown(SDL_Window* window);
+
+// While the program's own thread waits for a message box, what the window
+// system uncovers of the window (a box moved over it, the window moved under
+// a box) is painted again from the window's framebuffer, which holds its last
+// frame, as a window under a system's modal box is. It is done over a
+// connection of its own, which another thread serves while the box is up;
+// the program's thread, and SDL's connection with it, only waits meanwhile.
+class TX11Repainter {
+public:
+    // Made on the program's thread, which holds `window`: none where the
+    // window is not on X11, has no framebuffer of 32-bit pixels, or the X
+    // server takes no second connection.
+    static std::unique_ptr<TX11Repainter> For(SDL_Window* window);
+    ~TX11Repainter();
+    TX11Repainter(const TX11Repainter&) = delete;
+    TX11Repainter& operator=(const TX11Repainter&) = delete;
+    // The connection's descriptor, readable when the server has sent something.
+    int Descriptor() const;
+    // Paints every part of the window uncovered since the last call.
+    void Serve();
+
+private:
+    struct TState;
+    explicit TX11Repainter(std::unique_ptr<TState> state);
+    std::unique_ptr<TState> state_;
+};

@@ -87,6 +87,31 @@ def child_command(pid, name, timeout=5.0):
     return None
 
 
+def child_pids(pid):
+    """The processes that process `pid` has started and that still run."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == pid and fields[0] != "Z":
+            found.append(int(entry))
+    return found
+
+
+def running(pid):
+    """Whether process `pid` runs (an ended one that no one has waited for yet does not)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
 def icon_images(window, server, timeout=2.0):
     """The pictures of the window's _NET_WM_ICON in their order, each an array of 0xAARRGGBB rows.
 
@@ -259,19 +284,42 @@ class WindowTest(GameCase):
                         self.assertEqual(centred, position)
 
     def test_ending(self):
+        # Each way of ending, and the boxes' processes that must end with the game.
         def close_box(app):
             app.close_window()
+            return []
 
         def sigterm(app):
             os.kill(app.pid, signal.SIGTERM)
+            return []
 
-        for how in (close_box, sigterm):
+        def sigterm_with_the_help_up(app):
+            # A logout while the help box is up (zenity, or SDL's box, a copy of the game): the game ends
+            # at once, and its box with it.
+            self.server.focus(app.window)
+            self.server.key("F1")
+            self.server.wait_window("Zarno", timeout=10, alive=app.proc)
+            boxes = child_pids(app.pid)
+            self.assertTrue(boxes, "the box is no process of the game's")
+            os.kill(app.pid, signal.SIGTERM)
+            return boxes
+
+        for how in (close_box, sigterm, sigterm_with_the_help_up):
             with self.subTest(how=how.__name__):
                 app = self.start()
                 self.expect(app, START, "first picture")
-                how(app)
-                self.assertEqual(app.proc.wait(timeout=5), 0, app.stderr_text())
+                boxes = how(app)
+                try:
+                    status = app.proc.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    self.fail(f"{how.__name__}: the game still runs 5 s later")
+                self.assertEqual(status, 0, app.stderr_text())
                 self.assertEqual(app.stderr_text(), "")
+                deadline = time.monotonic() + 2
+                while any(running(pid) for pid in boxes) and time.monotonic() < deadline:
+                    time.sleep(0.02)
+                self.assertEqual([pid for pid in boxes if running(pid)], [], "the box outlived the game")
+                self.server.wait_gone("Zarno", timeout=2)
 
 
 class PictureTest(GameCase):
@@ -779,6 +827,57 @@ class BoxTest(GameCase):
         # The game takes a click again once the box has gone.
         self.click(app, PRAVY_KOZA)
         self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), "goat into the boat after the box")
+
+
+    def test_picture_kept_while_the_box_is_up(self):
+        # What the box uncovers of the game's window, as the window manager moves the box over the picture
+        # or the window under the box, is painted again at once, as a window under a system's modal box is:
+        # the picture whole in a real screenshot of the screen while the box is still up (what the box covers
+        # taken as it should be).
+        app, box, _ = self.help_box("2048x1536x24", 96, 1)
+        expected = self.composer.client(START)
+
+        def box_moved_over_the_picture():
+            cx, cy = app.root_point(0, 0)
+            for dx, dy in ((60, 40), (300, 200), (-100, 300)):
+                box.configure(x=max(cx + dx, 0), y=max(cy + dy, 0))
+                self.server.conn.sync()
+                time.sleep(0.2)
+            box.configure(x=0, y=0)
+
+        def window_moved_under_the_box():
+            cx, cy = app.root_point(0, 0)
+            box.configure(x=cx + 150, y=cy + 100)
+            self.server.conn.sync()
+            time.sleep(0.3)
+            app.window.configure(x=cx + 420, y=cy + 330)
+
+        for how in (box_moved_over_the_picture, window_moved_under_the_box):
+            with self.subTest(how=how.__name__):
+                before = self.server.position(app.window)
+                how()
+                self.server.conn.sync()
+                time.sleep(0.3)
+
+                def screen():
+                    # The client area as the screen shows it, with what the box's frame covers (all of its
+                    # window, with the borders a window manager may leave out of the extents it reports)
+                    # taken as expected.
+                    cx, cy = app.root_point(0, 0)
+                    picture = self.server.grab(self.server.root, cx, cy, *self.composer.size)
+                    frame = self.server.toplevel(box).get_geometry()
+                    x, y = frame.x, frame.y
+                    w, h = frame.width + 2 * frame.border_width, frame.height + 2 * frame.border_width
+                    x0, y0, x1, y1 = max(x - cx, 0), max(y - cy, 0), max(x + w - cx, 0), max(y + h - cy, 0)
+                    picture[y0:y1, x0:x1] = expected[y0:y1, x0:x1]
+                    return picture
+
+                self.expect_on(Looks(screen, self.composer), START, f"{how.__name__}: the picture", CROSSING)
+                self.assertTrue(self.server.windows_named("Zarno"), "the box closed")
+                if how is window_moved_under_the_box:
+                    self.assertNotEqual(self.server.position(app.window), before, "the window did not move")
+        self.close_box(box, "Return", focus=True)
+        self.expect_still(app, START, "the help box answered", duration=0.5)
 
 
 class SpeechTest(GameCase):
