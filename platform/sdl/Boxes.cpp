@@ -76,11 +76,14 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGINT};
 // pipe's end to write to, the signal that asked for the end, and the
 // signals' actions before the box (SDL's, which turn them into its quit event).
 int gNotes = -1;
-volatile std::sig_atomic_t gEndingSignal = 0;
+std::atomic<int> gEndingSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set by a signal's handler");
 struct sigaction gActionsBefore[std::size(kEndingSignals)];
 bool gHandled[std::size(kEndingSignals)] = {};
-// Set while SDL's own box is made: SDL shows it from a copy of the program (fork).
+// Set while SDL's own box is made: SDL shows it from a copy of the program
+// (fork) that the program's thread makes, and no other thread's copy is the box.
 std::atomic<bool> gForkIsBox{false};
+pthread_t gBoxThread;
 
 void Note(const TNote& note)
 {
@@ -101,7 +104,7 @@ void NoteEnding(int signal)
 // did before the box, the copy says who it is and ends with the program.
 void InCopyOfProgram()
 {
-    if (!gForkIsBox.load())
+    if (!gForkIsBox.load() || !pthread_equal(pthread_self(), gBoxThread))
         return;
     for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
         if (gHandled[i])
@@ -117,6 +120,8 @@ public:
     // `parent`: the game's window, painted again while the box is up; none before it shows.
     explicit TBoxWatch(SDL_Window* parent)
     {
+        std::fill(std::begin(gHandled), std::end(gHandled), false);
+        gBoxThread = pthread_self();
         if (pipe2(notes_, O_CLOEXEC | O_NONBLOCK) != 0) {
             notes_[0] = notes_[1] = -1;
             return;
@@ -160,10 +165,8 @@ public:
         close(notes_[1]);
         // The end asked for during the box, handed on as it would have come
         // without it: SDL's quit event, which ends the game.
-        if (const int signal = gEndingSignal) {
-            gEndingSignal = 0;
+        if (const int signal = gEndingSignal.exchange(0))
             raise(signal);
-        }
     }
 
     TBoxWatch(const TBoxWatch&) = delete;
@@ -177,9 +180,9 @@ public:
 private:
     void Serve()
     {
-        // Each box process by its pidfd, which names that process however
-        // long ago it ended (its id may be taken again once it is reaped);
-        // called by number, as glibc 2.36's header for them is not C++'s.
+        // Each box process by its pidfd (Linux 5.3), which names that process
+        // however long ago it ended (its id may be taken again once it is
+        // reaped); called by number, as glibc 2.36's header for them is not C++'s.
         std::vector<int> boxes;
         bool ending = false, closed = false;
         int connection = repainter_ ? repainter_->Descriptor() : -1;
@@ -202,7 +205,9 @@ private:
                         boxes.push_back(box);
             }
             if (ending) {
-                // A box holds nothing to keep: ended at once, its window with it.
+                // A box holds nothing to keep: ended at once, its window with
+                // it. SDL, its box ended, tries its next kind of box, each in a
+                // process of its own: those are ended as they come.
                 for (const int box : boxes) {
                     syscall(SYS_pidfd_send_signal, box, SIGKILL, nullptr, 0);
                     close(box);

@@ -24,8 +24,11 @@ struct TBoxScreen {
 
 // Shows a modal box with the kind's icon, the title and the text, and returns
 // once it is closed. `parent` is the game's window while it is shown (the box
-// stays above it), or none. A box that cannot be shown at all writes the
-// title and the text to standard error.
+// stays above it, and on X11 what is uncovered of the window meanwhile is
+// painted again from its last frame), or none. A box that cannot be shown at
+// all writes the title and the text to standard error. A SIGTERM or SIGINT
+// while the box is up ends the box at once, and comes to SDL once it returns
+// (its quit event, which ends the game).
 void ShowBox(TMessageKind kind, const std::string& title, const std::string& text, SDL_Window* parent,
              const TBoxScreen& screen);
 
