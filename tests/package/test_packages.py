@@ -130,7 +130,7 @@ class WindowsZipTest(unittest.TestCase):
         # The others see through at the corners and show the boat in the middle.
         with tempfile.TemporaryDirectory() as out:
             run("icotool", "-x", "-o", out, group)
-            for name in sorted(os.listdir(out))[1:]:
+            for name in sorted(n for n in os.listdir(out) if "_91x90x" not in n):
                 with self.subTest(image=name), Image.open(os.path.join(out, name)) as im:
                     alpha = np.array(im.convert("RGBA"))[:, :, 3]
                     self.assertEqual(alpha[0, 0], 0)
@@ -204,7 +204,12 @@ class WindowsInstallerTest(unittest.TestCase):
         keys = {}
         for block in re.split(r"^\[", text, flags=re.M)[1:]:
             head, _, body = block.partition("]")
-            keys[head] = dict(re.findall(r'^"([^"]*)"="((?:[^"\\]|\\.)*)"', body, re.M))
+            values = dict(re.findall(r'^"([^"]*)"="((?:[^"\\]|\\.)*)"', body, re.M))
+            # REG_EXPAND_SZ: hex(2): UTF-16 bytes, in lines that end in a backslash.
+            for name, data in re.findall(r'^"([^"]*)"=hex\(2\):((?:[0-9a-f,]|\\\r?\n\s*)*)', body, re.M):
+                raw = bytes(int(b, 16) for b in re.findall(r"[0-9a-f]{2}", data))
+                values[name] = raw.decode("utf-16-le").rstrip("\0")
+            keys[head] = values
         return keys
 
     def entries(self):
