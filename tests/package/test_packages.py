@@ -24,6 +24,7 @@ import shutil
 import sys
 import tarfile
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -226,6 +227,31 @@ class WindowsInstallerTest(unittest.TestCase):
         # into the user's: the entry is looked for in both.
         return glob.glob(self.drive_c("**", "Start Menu", "Programs", "**", "*.lnk"), recursive=True)
 
+    def starts_from(self, link):
+        """Whether the shortcut starts the game: its window, ZARNO, on a private X server within a minute."""
+        r, w = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r) as f:
+            display = ":" + f.readline().strip()
+        try:
+            # (The game's output goes nowhere: it outlives start, and would hold a pipe open.)
+            subprocess.run([self.loader, "start", "/unix", link], env=dict(self.env, DISPLAY=display),
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline:
+                tree = subprocess.run(["xwininfo", "-root", "-tree", "-display", display], capture_output=True,
+                                      text=True).stdout
+                if re.search(r'"ZARNO": \("zarno\.exe" "zarno\.exe"\)', tree):
+                    return True
+                time.sleep(0.2)
+            return False
+        finally:
+            subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True, timeout=60)
+            xvfb.terminate()
+            xvfb.wait()
+
     def installed(self):
         return sorted(os.listdir(self.drive_c("Program Files", "Zarno")))
 
@@ -246,6 +272,7 @@ class WindowsInstallerTest(unittest.TestCase):
         target = read(link)
         self.assertIn(b"C:\\Program Files\\Zarno\\zarno.exe", target)
         self.assertIn("zarno.ico".encode("utf-16-le"), target, "the shortcut has the game's icon")
+        self.assertTrue(self.starts_from(link), "the Start-menu entry starts no game")
         entries = self.entries()
         self.assertEqual(list(entries), [code])
         entry = entries[code]
