@@ -9,7 +9,7 @@ Usage: installer.py --files DIR --icon ICO --version V --msi OUT [--winget OUT]
 The same inputs give the same bytes on any machine, in any time zone and
 under any umask: wixl writes the time of the build into the summary
 information and a random package code, so it runs at SOURCE_DATE_EPOCH
-(faketime, as UTC) and the package code is set afterwards (msibuild) to one
+(or 0 where it is not set; faketime, as UTC) and the package code is set afterwards (msibuild) to one
 made from what the package holds. The product code is one for each version,
 made from the version, so that a rebuild of a version is the same product;
 the upgrade code, in zarno.wxs, is one for ever.
