@@ -387,6 +387,7 @@ class DebianPackageTest(unittest.TestCase):
 
     def test_lintian_pedantic_finds_no_hardening_tag(self):
         result = subprocess.run(["lintian", "--pedantic", "--display-info", self.deb], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertEqual([line for line in result.stdout.splitlines() if "hardening" in line], [])
 
     def test_hardened_and_linked_to_the_system_runtime(self):
