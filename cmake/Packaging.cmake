@@ -17,8 +17,14 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wolf, goat and cabbage to ferry across th
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "The river-crossing puzzle of the wolf, the goat and the cabbage: a"
     "ferryman's boat carries one of them at a time, and the player must never"
-    "leave the goat alone with the cabbage nor the wolf with the goat. Played"
-    "with the mouse, in Slovak.")
+    "leave the goat alone with the cabbage nor the wolf with the goat."
+    "."
+    "A click on a piece puts it into the boat, a click on the boat's cargo puts it"
+    "back ashore, a click on the ferryman crosses the river; the keys do the same"
+    "(1, 2, 3 load, 0 unloads, Space crosses). H makes a hint's move, the next"
+    "one of a shortest way, and every move can be taken back (Ctrl+Z) and made"
+    "again (Ctrl+Y). The pictures are painted for dense screens as well, each"
+    "move is said to a screen reader, and the texts are in Slovak.")
 set(CPACK_PACKAGE_CONTACT "The Žarno authors <maintainers@zarno.invalid>")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

@@ -22,9 +22,16 @@ backend_test() {
     fi
 }
 
-# The Debian package, which a Debian packager accepts: no error nor warning from lintian.
+# The Debian package, which a Debian packager accepts: no error nor warning
+# from lintian. Built with Debian's flags, hardened as dpkg-buildflags makes
+# them with BIND_NOW beside its defaults (stack protector, fortified calls,
+# read-only relocations), as the packager's build of the source release is.
 backend_release() {
-    build linux -DZARNO_BACKEND=sdl
+    (
+        export DEB_BUILD_MAINT_OPTIONS=hardening=+bindnow
+        eval "$(cd "$work/src" && dpkg-buildflags --export=sh)"
+        build linux -DZARNO_BACKEND=sdl -DCMAKE_INSTALL_PREFIX=/usr
+    )
     local deb
     deb=$(cd "$work/linux" && ls zarno_*.deb)
     if ! lintian --fail-on error,warning "$work/linux/$deb"; then

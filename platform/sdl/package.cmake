@@ -15,12 +15,19 @@ endif()
 # The package's folders are 0755 whatever the umask of the build.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# The message boxes are zenity's where it is installed, and what the game
-# says reaches a screen reader through speech-dispatcher; the game runs
-# without either.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity, speech-dispatcher")
-# On Wayland the window draws through a GL renderer (SDL loads EGL and the
-# Mesa driver at run time, so dpkg-shlibdeps cannot see them), and libdecor
-# draws the title bar where the compositor draws none (GNOME's) with its
-# cairo plugin.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libgl1-mesa-dri, libdecor-0-plugin-1-cairo")
+# Depends: only what the program cannot start without, the libraries it links
+# to, as dpkg-shlibdeps finds them. Recommends: what one way of the program
+# uses, without which it still starts and plays: zenity for the message boxes
+# (else SDL's own), speech-dispatcher, the screen reader's speech (else nothing
+# is said), libdecor's cairo plugin for the title bar where the compositor
+# draws none (GNOME's), and EGL with the Mesa driver for the GL renderer of the
+# Wayland window (SDL loads them at run time; without them the game opens on
+# X11, Xwayland or the session's X server). One a line, for the merges.
+set(zarno_recommends
+    zenity
+    speech-dispatcher
+    libdecor-0-plugin-1-cairo
+    libegl1
+    libgl1-mesa-dri
+)
+string(JOIN ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS ${zarno_recommends})

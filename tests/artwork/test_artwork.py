@@ -651,21 +651,35 @@ class IconTest(unittest.TestCase):
         self.assertEqual(len(mask), mask_row * 90)
         self.assertEqual(mask, bytes(len(mask)))
 
-    def test_theme_icons(self):
+    def test_theme_icons_one_design_on_transparency(self):
+        """Every size of the theme's icon is the one design kept: the boat on a
+        transparent ground, as the scalable icon draws it (not the window's
+        boat on a white square, which only the window shows)."""
         from PIL import Image
-        for n in (48, 64, 128, 256):
+        largest = None
+        for n in (256, 128, 64, 48, 32, 24, 16):
             with self.subTest(size=n):
                 path = os.path.join(RES, "icons", "hicolor", f"{n}x{n}", "apps", "zarno.png")
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
                 with Image.open(path) as im:
-                    self.assertEqual(im.size, (n, n))
-                    px = np.array(im.convert("RGB"))
-                # the boat on a white square: white corners, red hull inside
-                self.assertEqual(tuple(px[0, 0]), WHITE)
-                self.assertEqual(tuple(px[-1, -1]), WHITE)
-                red = (px[..., 0] > 150) & (px[..., 1] < 90) & (px[..., 2] < 80)
-                self.assertGreater(red.mean(), 0.04)
+                    self.assertEqual((im.size, im.mode), ((n, n), "RGBA"))
+                    rgba = np.array(im)
+                alpha = rgba[:, :, 3]
+                self.assertEqual((alpha[0, 0], alpha[0, -1], alpha[-1, 0], alpha[-1, -1]), (0, 0, 0, 0))
+                opaque = alpha == 255
+                self.assertGreater(opaque.mean(), 0.15)
+                self.assertLess(opaque.mean(), 0.6, "a square, not the boat's outline")
+                red = opaque & (rgba[..., 0] > 150) & (rgba[..., 1] < 90) & (rgba[..., 2] < 80)
+                self.assertGreater(red.mean(), 0.03, "no red hull")
+                # The same outline as the largest, brought to this size.
+                if largest is None:
+                    largest = rgba
+                else:
+                    shrunk = np.array(Image.fromarray(largest, "RGBA").resize((n, n), Image.LANCZOS))
+                    a, b = alpha >= 128, shrunk[:, :, 3] >= 128
+                    # (up to 24 pixels the simplified drawing with thicker outlines)
+                    self.assertGreater((a & b).sum() / (a | b).sum(), 0.75 if n > 24 else 0.5)
 
     def test_windows_icon_adds_square_sizes_with_alpha(self):
         from PIL import Image
@@ -673,7 +687,7 @@ class IconTest(unittest.TestCase):
         data = read_file(os.path.join("icons", "windows", "zarno.ico"))
         one = read_file("zarno.ico")
         reserved, kind, count = struct.unpack_from("<HHH", data, 0)
-        self.assertEqual((reserved, kind, count), (0, 1, 7))
+        self.assertEqual((reserved, kind, count), (0, 1, 13))
         entries = [struct.unpack_from("<BBBBHHII", data, 6 + 16 * i) for i in range(count)]
         # First the window's own 91 x 90 image, its header and bytes unchanged.
         self.assertEqual(data[6:6 + 8], one[6:6 + 8])
@@ -682,14 +696,15 @@ class IconTest(unittest.TestCase):
         ends = sorted((e[7], e[7] + e[6]) for e in entries)
         self.assertEqual(ends[-1][1], len(data))
         self.assertTrue(all(a[1] <= b[0] for a, b in zip(ends, ends[1:])), "images overlap")
-        for n, (w, h, colours, res, planes, bpp, size, offset) in zip((16, 20, 24, 32, 48, 256), entries[1:]):
+        sizes = (16, 20, 24, 32, 40, 48, 64, 72, 80, 96, 128, 256)
+        for n, (w, h, colours, res, planes, bpp, size, offset) in zip(sizes, entries[1:]):
             with self.subTest(size=n):
                 self.assertEqual((w or 256, h or 256, colours, planes, bpp), (n, n, 0, 1, 32))
                 blob = data[offset:offset + size]
-                if n == 256:
+                if n >= 64:
                     self.assertEqual(blob[:8], b"\x89PNG\r\n\x1a\n")
                     with Image.open(io.BytesIO(blob)) as im:
-                        self.assertEqual((im.size, im.mode), ((256, 256), "RGBA"))
+                        self.assertEqual((im.size, im.mode), ((n, n), "RGBA"))
                         rgba = np.array(im)
                 else:
                     bi = struct.unpack_from("<IiiHHI", blob, 0)
@@ -706,17 +721,6 @@ class IconTest(unittest.TestCase):
                 self.assertGreater(opaque.mean(), 0.15)
                 red = opaque & (rgba[..., 0] > 150) & (rgba[..., 1] < 90) & (rgba[..., 2] < 80)
                 self.assertGreater(red.mean(), 0.03, "no red hull")
-
-    def test_small_theme_icons_see_through(self):
-        from PIL import Image
-        for n in (16, 24, 32):
-            with self.subTest(size=n):
-                path = os.path.join(RES, "icons", "hicolor", f"{n}x{n}", "apps", "zarno.png")
-                with Image.open(path) as im:
-                    self.assertEqual((im.format, im.size, im.mode), ("PNG", (n, n), "RGBA"))
-                    alpha = np.array(im)[:, :, 3]
-                self.assertEqual((alpha[0, 0], alpha[-1, -1]), (0, 0))
-                self.assertGreater((alpha == 255).mean(), 0.15)
 
 
 if __name__ == "__main__":

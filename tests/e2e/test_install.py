@@ -65,7 +65,12 @@ class InstallTest(unittest.TestCase):
         if validator:
             result = subprocess.run([validator, os.path.join(self.prefix, "share", "applications", self.desktop_id)],
                                     capture_output=True, text=True)
-            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            # Debian 12's desktop-file-utils (0.26) predates SingleMainWindow
+            # (the Desktop Entry Specification 1.5) and calls it unknown.
+            remarks = [line for line in result.stdout.splitlines() if '"SingleMainWindow"' not in line]
+            self.assertEqual(remarks, [], result.stdout + result.stderr)
+        self.assertEqual(entry["SingleMainWindow"], "true")
+        self.assertEqual(entry["Name[sk]"], "Žarno")
 
     def test_icons(self):
         hicolor = os.path.join(self.prefix, "share", "icons", "hicolor")

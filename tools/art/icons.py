@@ -1,13 +1,17 @@
-"""The program's icon at the sizes desktops ask for, on a transparent ground.
+"""The program's icon at the sizes desktops ask for: one design, the boat on a
+transparent ground (the scalable icon's), drawn at each size.
 
 Called by render.py, which hands over the bytes of the one-image
-resources/zarno.ico (the 91x90 boat the window itself shows).  Writes:
+resources/zarno.ico (the 91x90 boat on its white square that the window
+itself shows, which stays as it is).  Writes:
 
   resources/icons/windows/zarno.ico   the Windows icon resource: the 91x90
       image of zarno.ico first, byte for byte, then square images of 16, 20,
-      24, 32 and 48 pixels (32-bit, alpha) and 256 pixels (PNG, as Windows
-      stores its large icons);
-  resources/icons/hicolor/{16x16,24x24,32x32}/apps/zarno.png
+      24, 32, 40 and 48 pixels (32-bit, alpha) and 64, 72, 80, 96, 128 and
+      256 pixels (PNG, as Windows stores its large icons), so that what
+      Explorer and the taskbar ask for at any density is the one design;
+  resources/icons/hicolor/<N>x<N>/apps/zarno.png for N in 16, 24, 32, 48,
+      64, 128 and 256
   resources/icons/web/zarno-{192,512}.png  the page's app icons, on a
       transparent ground, and zarno-maskable-512.png, the icon inside the
       maskable safe zone (the middle 80 %) on the sky's colour, which a
@@ -30,8 +34,8 @@ from render import ART, OUT, rsvg, write
 
 SMALL_SVG = os.path.join(ART, "zarno-icon-small.svg")
 LARGE_SVG = os.path.join(ART, "zarno-icon.svg")
-WINDOWS_SIZES = [16, 20, 24, 32, 48, 256]
-THEME_SIZES = [16, 24, 32]
+WINDOWS_SIZES = [16, 20, 24, 32, 40, 48, 64, 72, 80, 96, 128, 256]
+THEME_SIZES = [16, 24, 32, 48, 64, 128, 256]
 WEB_SIZES = [192, 512]
 # The sky at the top of the background picture: the page's theme colour.
 SKY = (0x7F, 0xC0, 0xEE)
@@ -76,7 +80,7 @@ def windows_ico(first_ico, images):
     heads = [first_entry[:12]]
     for rgba in images:
         h, w, _ = rgba.shape
-        data = png_bytes(rgba) if w >= 256 else dib32_bytes(rgba)
+        data = png_bytes(rgba) if w >= 64 else dib32_bytes(rgba)
         # A width or height of 256 is written as 0.
         heads.append(struct.pack("<BBBBHHI", w % 256, h % 256, 0, 0, 1, 32, len(data)))
         blobs.append(data)

@@ -11,13 +11,12 @@ there (for looking at the result; not committed).
 
 Writes, in resources/:
   pozadie.bmp (640x480), lodka.bmp (91x90), vlk.bmp, koza.bmp,
-  kapusta.bmp (81x79), znovu.bmp (66x33), zarno.ico (the boat, 91x90) and
-  icons/hicolor/<N>x<N>/apps/zarno.png for N in 48, 64, 128, 256;
+  kapusta.bmp (81x79), znovu.bmp (66x33), zarno.ico (the boat, 91x90);
   and for the dense screens, for s in 2 and 3, NAME@<s>x.png of each of
   the six pictures at s times the size, painted from the same sources at
   that size (not the 1x pixels enlarged), 24-bit RGB PNG by the same
   see-through rule; and, through icons.py, the icon at the sizes desktops
-  ask for.
+  ask for (the theme's, Windows' and the page's, one design at every size).
 
 The output is a pure function of the sources: no timestamps, fixed order,
 so rendering twice gives the same bytes.
@@ -66,7 +65,6 @@ FIGURE_BOUNDS = {"lodka": (0, 9, 89, 75), "vlk": (1, 24, 79, 78),
                  "koza": (0, 0, 80, 78), "kapusta": (26, 53, 54, 78)}
 PICTURES = ["pozadie", "lodka", "vlk", "koza", "kapusta", "znovu"]
 DENSITIES = [2, 3]
-ICON_SIZES = [48, 64, 128, 256]
 
 
 def rsvg(svg_path, width, height):
@@ -260,23 +258,10 @@ def render_all(s=1):
     return out
 
 
-def icon_png(boat, size):
-    h, w, _ = boat.shape
-    square = np.full((w, w, 3), 255, np.uint8)
-    top = (w - h) // 2
-    square[top:top + h] = boat
-    im = Image.fromarray(square, "RGB").resize((size, size), Image.LANCZOS)
-    return im
-
-
 def save_all(pics):
     for name in ["pozadie", "lodka", "vlk", "koza", "kapusta", "znovu"]:
         write(os.path.join(OUT, name + ".bmp"), bmp_bytes(pics[name]))
     write(os.path.join(OUT, "zarno.ico"), ico_bytes(pics["lodka"]))
-    for n in ICON_SIZES:
-        path = os.path.join(OUT, "icons", "hicolor", f"{n}x{n}", "apps", "zarno.png")
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        icon_png(pics["lodka"], n).save(path, "PNG", optimize=False)
 
 
 def png_bytes(rgb):
