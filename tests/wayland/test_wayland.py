@@ -229,10 +229,25 @@ class LoweredTest(WaylandCase):
         self.addCleanup(self.sway.close)
         self.scale = 2
         self.composer = Composer(ARGS.resources, 2)
-        app = self.start()
+        app = WaylandApp(self.sway, [ARGS.zarno], self.composer.size)
+        self.addCleanup(app.close)
+        # sway centres the window, too tall for its title bar above it, on half a logical unit, and draws it a
+        # unit above where its tree says: the first picture is looked for at both.
+        expected = self.composer.client(START)
+        deadline = time.monotonic() + CROSSING
+        while not any(np.array_equal(self.nudged(app, dy), expected) for dy in (0, -1)):
+            self.assertLess(time.monotonic(), deadline, "no exact first picture at 2")
+            time.sleep(0.1)
+        self.expect(app, START, "first picture")
         goat_in = START.copy(right={"vlk", "kapusta"}, cargo="koza")
         self.play(app, [("goat into the boat", ZONES.point("PravyKozaImg"), goat_in, False)],
                   lambda point: self.click(app, point))
+
+
+    @staticmethod
+    def nudged(app, dy):
+        app.nudge = (0, dy)
+        return app.screenshot()
 
 
 class FractionalTest(unittest.TestCase):
