@@ -360,8 +360,12 @@ void TWaylandBackend::Global(void* data, wl_registry* registry, std::uint32_t na
                 if ((caps & WL_SEAT_CAPABILITY_POINTER) && !self->pointer_) {
                     self->pointer_ = wl_seat_get_pointer(seat);
                     static const wl_pointer_listener pointerListener = {
-                        [](void* data, wl_pointer*, std::uint32_t serial, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+                        [](void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
+                           wl_fixed_t y) {
                             auto* self = static_cast<TWaylandBackend*>(data);
+                            // libdecor's frame has surfaces of its own, whose pointer is libdecor's.
+                            if (surface != self->surface_)
+                                return;
                             self->pointerIn_ = true;
                             self->pointerSerial_ = serial;
                             self->PointerAt(x, y);
@@ -371,10 +375,17 @@ void TWaylandBackend::Global(void* data, wl_registry* registry, std::uint32_t na
                             static_cast<TWaylandBackend*>(data)->pointerIn_ = false;
                         },
                         [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-                            static_cast<TWaylandBackend*>(data)->PointerAt(x, y);
+                            auto* self = static_cast<TWaylandBackend*>(data);
+                            if (self->pointerIn_)
+                                self->PointerAt(x, y);
                         },
                         [](void* data, wl_pointer*, std::uint32_t, std::uint32_t time, std::uint32_t button,
-                           std::uint32_t state) { static_cast<TWaylandBackend*>(data)->Button(time, button, state); },
+                           std::uint32_t state) {
+                            // A release outside comes to the window that had the press (the compositor's grab).
+                            auto* self = static_cast<TWaylandBackend*>(data);
+                            if (self->pointerIn_ || state == WL_POINTER_BUTTON_STATE_RELEASED)
+                                self->Button(time, button, state);
+                        },
                         [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
                         [](void*, wl_pointer*) {},
                         [](void*, wl_pointer*, std::uint32_t) {},
@@ -786,10 +797,13 @@ void TWaylandBackend::RevealWindow(const IClientFrame& client)
     if (!surface_)
         throw EInvalidOperation("The window is not created");
     // A surface takes its first buffer once the compositor has configured it.
+    // libdecor's plugin may read the configure event off the connection in
+    // its own dispatch and leave it queued, where no wait on the connection
+    // sees it: until it comes it is looked for every 20 ms.
     while (!configured_) {
         if (Lost())
             throw Exception("The Wayland compositor closed the connection");
-        Wait(-1);
+        Wait(decor_ ? 20000 : -1);
     }
     shown_ = true;
     Present(client);

@@ -33,7 +33,7 @@ from sway import Sway, WaylandApp  # noqa: E402
 from xdriver import App, XServer  # noqa: E402
 from zones import Zones  # noqa: E402
 
-ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, vinput=None, resources=None, scale=1)
+ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, vinput=None, hide_globals=None, resources=None, scale=1)
 
 OUTPUT = (2400, 1560)  # room for the window at 3 (1899 x 1434 and the title bar), a whole logical size at 1, 2 and 3
 CLICK_GAP = 0.6        # separate clicks near one point further apart than a double click
@@ -323,22 +323,73 @@ class FallbackTest(PictureCase, unittest.TestCase):
         self.play_clicks(app)
 
     def test_no_gl_driver(self):
-        # Wayland is there but the window's renderer cannot be made (no GL driver): the game is on X11.
-        sway, server = self.xwayland()
-        # App keeps a program off Wayland: the game is given the compositor's display through env.
-        app = App(server, ["env", *(f"{k}={v}" for k, v in sway.env.items()), ARGS.zarno], "ZARNO",
-                  (CLIENT_W, CLIENT_H),
-                  env=dict(os.environ, LIBGL_DRIVERS_PATH="/nonexistent", __EGL_VENDOR_LIBRARY_FILENAMES="/nonexistent"))
+        # No GL driver: the game's Wayland window needs none, and plays on Wayland.
+        sway = Sway(ARGS.vinput, 1280, 1024, 1)
+        self.addCleanup(sway.close)
+        app = WaylandApp(sway, ["env", "LIBGL_DRIVERS_PATH=/nonexistent", "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent",
+                                "LIBGL_ALWAYS_SOFTWARE=0", ARGS.zarno], (CLIENT_W, CLIENT_H))
         self.addCleanup(app.close)
-        self.assertEqual([v for v in sway.views() if v["pid"] == app.pid], [], "the game has a Wayland window")
-        self.expect(app, START, "first picture on X11 without GL")
+        self.assertEqual(app.view["shell"], "xdg_shell", "the game is not a Wayland client")
+        self.expect(app, START, "first picture on Wayland without GL")
         app.click(*ZONES.point("PravyKozaImg"))
         self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), "goat into the boat without GL")
+
+    def test_missing_globals(self):
+        # A compositor that lacks what the window needs: the game is on X11 inside it, and plays.
+        for missing in ("xdg_wm_base", "wl_shm"):
+            with self.subTest(missing=missing):
+                sway, server = self.xwayland()
+                # App keeps a program off Wayland: the game is given the compositor's display through env.
+                app = App(server, ["env", *(f"{k}={v}" for k, v in sway.env.items()),
+                                   f"LD_PRELOAD={ARGS.hide_globals}", f"ZARNO_TEST_HIDE_GLOBALS={missing}", ARGS.zarno],
+                          "ZARNO", (CLIENT_W, CLIENT_H))
+                self.addCleanup(app.close)
+                self.expect(app, START, f"first picture on X11 without {missing}")
+                self.assertEqual([v for v in sway.views() if v["pid"] == app.pid], [],
+                                 f"a Wayland window without {missing}")
+                app.click(*ZONES.point("PravyKozaImg"))
+                self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), f"goat into the boat without {missing}")
+                app.close()
+
+
+class DecorationTest(PictureCase, unittest.TestCase):
+    shots = "zarno-wayland"
+    poll = 0.05
+
+    def test_libdecor_frame(self):
+        # A compositor that draws no title bar (no xdg-decoration, as GNOME's): libdecor's frame, and the game plays.
+        sway = Sway(ARGS.vinput, 1280, 1024, 1)
+        self.addCleanup(sway.close)
+        app = WaylandApp(sway, ["env", f"LD_PRELOAD={ARGS.hide_globals}",
+                                "ZARNO_TEST_HIDE_GLOBALS=zxdg_decoration_manager_v1", ARGS.zarno], (CLIENT_W, CLIENT_H))
+        self.addCleanup(app.close)
+        self.assertEqual((app.view["name"], app.view["app_id"]), ("ZARNO", "zarno"))
+        # The window's geometry is the client area and libdecor's title bar above it.
+        width, height = app.view["window_rect"]["width"], app.view["window_rect"]["height"]
+        self.assertEqual(width, CLIENT_W)
+        self.assertGreater(height, CLIENT_H + 10, "no title bar above the client area")
+        app.nudge = (0, height - CLIENT_H)
+        looks = Looks(app.screenshot, Composer(ARGS.resources))
+        self.expect_on(looks, START, "first picture in libdecor's frame", CROSSING)
+        # The title bar is drawn: its pixels are neither the picture's nor the output's background alone.
+        x, y, _ = app.client_origin()
+        title = sway.screenshot()[y - (height - CLIENT_H):y, x:x + CLIENT_W].reshape(-1, 3)
+        self.assertGreater(len(np.unique(title, axis=0)), 2, "the title bar is blank")
+        self.keep(sway.screenshot(), "libdecor frame")
+        # sway gives the pointer that jumps onto the window to the frame's surface first: it comes from beside.
+        ox, oy = app.client_logical()
+        gx, gy = ZONES.point("PravyKozaImg")
+        sway.move_to(ox + gx - 1, oy + gy)
+        time.sleep(0.1)
+        app.click(gx, gy)
+        self.expect_on(looks, START.copy(right={"vlk", "kapusta"}, cargo="koza"), "goat into the boat in libdecor's frame",
+                       CROSSING)
 
 
 def main():
     parser = cli.game_parser(__doc__)
     parser.add_argument("--vinput", required=True)
+    parser.add_argument("--hide-globals", dest="hide_globals", required=True)
     parser.add_argument("--scale", type=int, default=1)
     cli.run(parser, ARGS)
 
