@@ -18,9 +18,12 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # The message boxes are zenity's where it is installed, and what the game
 # says reaches a screen reader through speech-dispatcher; the game runs
 # without either.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity, speech-dispatcher")
-# On Wayland the window draws through a GL renderer (SDL loads EGL and the
-# Mesa driver at run time, so dpkg-shlibdeps cannot see them), and libdecor
-# draws the title bar where the compositor draws none (GNOME's) with its
-# cairo plugin.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libgl1-mesa-dri, libdecor-0-plugin-1-cairo")
+# libdecor draws the title bar where the compositor draws none (GNOME's)
+# with its cairo plugin, which it loads at run time.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity, speech-dispatcher, libdecor-0-plugin-1-cairo")
+# The Wayland window draws into shared memory (no GL, no EGL): the libraries
+# it links (libwayland-client0, libwayland-cursor0, libxkbcommon0,
+# libdecor-0-0) are found by dpkg-shlibdeps with the rest, named here where it is missing.
+if(NOT ZARNO_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libwayland-client0, libwayland-cursor0, libxkbcommon0, libdecor-0-0")
+endif()

@@ -21,6 +21,7 @@ import time
 import unittest
 
 import numpy as np
+from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
@@ -271,6 +272,78 @@ class FractionalTest(unittest.TestCase):
                     self.assertLess(time.monotonic(), deadline, f"the goat did not go into the boat at {scale}")
                     time.sleep(0.1)
                 self.assertTrue(app.alive())
+
+
+class FillTest(PictureCase, unittest.TestCase):
+    """At a fractional scale the picture, drawn at its whole factor, fills the window: the compositor scales it."""
+    shots = "zarno-wayland"
+    # The output's scale and the factor the game draws at there (the whole number nearest, a half rounding down).
+    SCALES = (("1.25", 1), ("1.5", 1), ("1.75", 2), ("2.5", 2))
+    TOLERANCE = 12  # the mean difference, in levels, of a shot from the picture scaled as the compositor scales it
+
+    def region(self, sway, app, scale, picture):
+        """The window's client area in the output's pixels, as an array, and its corner in the layout. sway places
+        a window on a fraction of a pixel and rounds it one way or the other: the area is the one of the pixels
+        around that matches `picture` best."""
+        ox, oy = app.client_logical()
+        x0, y0 = round(ox * scale), round(oy * scale)
+        # A client area of a fractional number of pixels (949.5 at 1.5) covers the whole ones.
+        w, h = int(CLIENT_W * scale), int(CLIENT_H * scale)
+        whole = sway.screenshot().astype(int)
+        expected = self.scaled(picture, (h, w))
+        shots = [whole[y0 + dy:y0 + dy + h, x0 + dx:x0 + dx + w] for dy in (-1, 0, 1) for dx in (-1, 0, 1)]
+        return min(shots, key=lambda shot: np.abs(shot - expected).mean()), (ox, oy)
+
+    @staticmethod
+    def scaled(picture, shape):
+        return np.asarray(Image.fromarray(np.asarray(picture, dtype=np.uint8)).resize(
+            (shape[1], shape[0]), Image.BILINEAR)).astype(int)
+
+    def test_picture_fills_the_window(self):
+        for scale, factor in self.SCALES:
+            with self.subTest(scale=scale):
+                sway = Sway(ARGS.vinput, *OUTPUT, scale)
+                self.addCleanup(sway.close)
+                app = WaylandApp(sway, [ARGS.zarno], (CLIENT_W, CLIENT_H))
+                self.addCleanup(app.close)
+                composer = Composer(ARGS.resources, factor)
+                view = app.refresh()
+                self.assertEqual((view["window_rect"]["width"], view["window_rect"]["height"]), (CLIENT_W, CLIENT_H))
+                start = composer.client(START)
+                goat_in = composer.client(START.copy(right={"vlk", "kapusta"}, cargo="koza"))
+                deadline = time.monotonic() + CROSSING
+                while True:
+                    shot, (ox, oy) = self.region(sway, app, float(scale), start)
+                    expected = self.scaled(start, shot.shape)
+                    if np.abs(shot - expected).mean() < self.TOLERANCE or time.monotonic() > deadline:
+                        break
+                    time.sleep(0.1)
+                self.keep(shot.astype(np.uint8), f"first picture at {scale}")
+                self.assertLess(np.abs(shot - expected).mean(), self.TOLERANCE, f"not the first picture at {scale}")
+                # No band of another colour at any edge: each edge row and column is the picture's.
+                for edge, got, want in (("top", shot[0], expected[0]), ("bottom", shot[-1], expected[-1]),
+                                        ("left", shot[:, 0], expected[:, 0]), ("right", shot[:, -1], expected[:, -1])):
+                    self.assertLess(np.abs(got - want).mean(), 2 * self.TOLERANCE, f"a band at the {edge} at {scale}")
+                for corner in ((0, 0), (0, -1), (-1, 0), (-1, -1)):
+                    self.assertLess(np.abs(shot[corner] - np.asarray(start, dtype=int)[corner]).max(), 48,
+                                    f"the corner {corner} is not the picture's at {scale}")
+                # A click on the goat where it shows loads it.
+                gx, gy = ZONES.point("PravyKozaImg")
+                sway.move_to(ox + gx + 0.5, oy + gy + 0.5)
+                sway.button(True)
+                sway.button(False)
+                sway.park()
+                deadline = time.monotonic() + CROSSING
+                while True:
+                    shot, _ = self.region(sway, app, float(scale), goat_in)
+                    loaded = np.abs(shot - self.scaled(goat_in, shot.shape)).mean()
+                    if loaded < self.TOLERANCE or time.monotonic() > deadline:
+                        break
+                    time.sleep(0.1)
+                self.keep(shot.astype(np.uint8), f"goat loaded at {scale}")
+                self.assertLess(loaded, self.TOLERANCE, f"the goat is not in the boat at {scale}")
+                app.close()
+                sway.close()
 
 
 class FallbackTest(PictureCase, unittest.TestCase):
