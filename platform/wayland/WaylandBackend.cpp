@@ -118,6 +118,7 @@ struct TOutput {
     int ModeWidth = 0, ModeHeight = 0; // its pixels
     int Transform = 0;
     int LogicalWidth = 0, LogicalHeight = 0; // xdg-output's logical size, where the compositor tells it
+    std::function<void()> Done; // after each change the output tells
 
     // Its pixels over its logical size: the true scale, fraction and all.
     double TrueScale() const
@@ -460,6 +461,8 @@ void TWaylandBackend::AddOutput(wl_output* output, std::uint32_t name)
     auto added = std::make_unique<TOutput>();
     added->Output = output;
     added->Name = name;
+    // An output whose scale changes while the window is on it: the window takes its new factor.
+    added->Done = [this] { SurfaceScaleMaybeChanged(); };
     static const wl_output_listener outputListener = {
         [](void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*,
            const char*, std::int32_t transform) { static_cast<TOutput*>(data)->Transform = transform; },
@@ -469,7 +472,10 @@ void TWaylandBackend::AddOutput(wl_output* output, std::uint32_t name)
                 static_cast<TOutput*>(data)->ModeHeight = height;
             }
         },
-        [](void*, wl_output*) {},
+        [](void* data, wl_output*) {
+            if (static_cast<TOutput*>(data)->Done)
+                static_cast<TOutput*>(data)->Done();
+        },
         [](void* data, wl_output*, std::int32_t factor) { static_cast<TOutput*>(data)->Scale = std::max(factor, 1); },
         [](void*, wl_output*, const char*) {},
         [](void*, wl_output*, const char*) {},
