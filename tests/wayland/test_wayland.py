@@ -201,6 +201,53 @@ class BoxTest(WaylandCase):
                   self.sway.press_chord)
 
 
+    def test_window_painted_under_the_box(self):
+        # While the box is up the window keeps its picture: wherever the box leaves it, over it or moved away, and
+        # with the window moved under the box, its client area is the picture.
+        app = self.start()
+        self.sway.press_chord("F1")
+        box = self.sway.wait_view(lambda v: v["pid"] != app.proc.pid, timeout=10.0, alive=app.proc)
+        expected = np.asarray(self.composer.client(START))
+        steps = (("the box over the window", [f"[pid={box['pid']}]", "move", "position", "center"]),
+                 ("the box moved away", [f"[pid={box['pid']}]", "move", "position", "0", "0"]),
+                 ("the window moved under the box", [f"[pid={app.proc.pid}]", "move", "left", "20"]),
+                 ("the window moved back", [f"[pid={app.proc.pid}]", "move", "right", "20"]))
+        for what, command in steps:
+            with self.subTest(what):
+                self.sway.msg(*command)
+                deadline = time.monotonic() + STILL
+                while True:
+                    wrong = self.outside_box(app, box["pid"], expected)
+                    if not wrong or time.monotonic() > deadline:
+                        break
+                    time.sleep(0.1)
+                if wrong:
+                    self.fail(f"{what}: {wrong} pixels outside the box are not the picture "
+                              f"(screenshot {self.keep(app.screenshot(), what)})")
+        self.sway.press_chord("Return")
+        deadline = time.monotonic() + 10.0
+        while any(v["pid"] != app.proc.pid for v in self.sway.views()):
+            self.assertLess(time.monotonic(), deadline, "the box did not close")
+            time.sleep(0.05)
+        self.expect(app, START, "the picture after the box")
+
+    def outside_box(self, app, box_pid, expected):
+        """How many pixels of the client area outside the box (its frame and a margin for its shadow) differ."""
+        x, y, scale = app.client_origin()
+        shot = app.screenshot()
+        box = next(v for v in self.sway.views() if v["pid"] == box_pid)
+        rect, _, _ = self.sway.output(app.output)
+        margin = 8
+        left = round((box["rect"]["x"] - rect["x"]) * scale) - x - margin
+        top = round((box["deco_rect"]["y"] if box["deco_rect"]["height"] else box["rect"]["y"]) * scale) - y - margin
+        top = min(top, round((box["rect"]["y"] - rect["y"]) * scale) - y - margin)
+        right = round((box["rect"]["x"] - rect["x"] + box["rect"]["width"]) * scale) - x + margin
+        bottom = round((box["rect"]["y"] - rect["y"] + box["rect"]["height"]) * scale) - y + margin
+        differs = (shot != expected).any(axis=2)
+        differs[max(0, top):max(0, bottom), max(0, left):max(0, right)] = False
+        return int(differs.sum())
+
+
 class ScaleChangeTest(WaylandCase):
     def test_scale_change(self):
         # The window goes to a second output of a scale one more: it takes the new factor and the game goes on.
