@@ -7,10 +7,11 @@ GPU) at output scales 1, 2 and 3, and on a private Xvfb at Xft.dpi 96, 192 and
 --crossings crossings with the Space key (nothing else happens meanwhile: no
 screenshot is taken during a crossing) and reads the CPU time the game (all
 its threads) and the server spent over each, from /proc/PID/task/*/schedstat.
-Prints a Markdown table of the medians. The start is timed by an observer
-that polls screenshots (grim on Wayland, which encodes the whole output as
-PNG, tens of milliseconds a shot; an X grab on X11), so on Wayland it is an
-upper bound.
+Prints a Markdown table of the medians. The start is timed to the first
+frame on screen: on X11 by polling X grabs every 5 ms until the exact first
+picture shows, on Wayland by sway's IPC event of the new window, which sway
+sends as it maps the window with its first buffer (grim's shots, which
+encode the whole output as PNG, would take tens of milliseconds each).
 
 Usage: bench/window/crossing_cpu.py [--build DIR] [--vinput PATH] [--crossings N] [--runs N]
 """
@@ -69,14 +70,30 @@ def crossings(game_pid, server_pid, cross, count):
     return game, server
 
 
+def mapped(events, started, timeout=15.0):
+    """When sway says a window is new: it maps a window with its first buffer, the first frame."""
+    while time.monotonic() - started < timeout:
+        line = events.stdout.readline()
+        if '"change": "new"' in line or '"change":"new"' in line:
+            return time.monotonic() - started
+    raise SystemExit("no window mapped")
+
+
 def on_wayland(zarno, vinput, scale, count):
     sway = Sway(vinput, 2400, 1560, scale)
     try:
         composer = Composer(os.path.join(ROOT, "resources"), scale)
+        events = subprocess.Popen(["swaymsg", "-m", "-t", "subscribe", '["window"]'], env=dict(os.environ, **sway.env),
+                                  stdout=subprocess.PIPE, text=True)
+        time.sleep(0.3)
         started = time.monotonic()
-        app = WaylandApp(sway, [zarno], composer.size)
+        app = WaylandApp(sway, [zarno], composer.size, wait=False)
         try:
-            start = first_frame(app.screenshot, composer.client(State()), started)
+            start = mapped(events, started)
+            events.terminate()
+            events.wait()
+            app.view = sway.wait_view(lambda v: v["pid"] == app.proc.pid)
+            first_frame(app.screenshot, composer.client(State()), started)
             sway.park()
             time.sleep(0.5)
             game, server = crossings(app.proc.pid, sway.proc.pid, lambda: sway.press_chord("space"), count)
