@@ -803,13 +803,10 @@ void TWaylandBackend::RevealWindow(const IClientFrame& client)
     if (!surface_)
         throw EInvalidOperation("The window is not created");
     // A surface takes its first buffer once the compositor has configured it.
-    // libdecor's plugin may read the configure event off the connection in
-    // its own dispatch and leave it queued, where no wait on the connection
-    // sees it: until it comes it is looked for every 20 ms.
     while (!configured_) {
         if (Lost())
             throw Exception("The Wayland compositor closed the connection");
-        Wait(decor_ ? 20000 : -1);
+        Wait(-1);
     }
     shown_ = true;
     Present(client);
@@ -969,13 +966,19 @@ void TWaylandBackend::Push(const TEvent& event)
 
 bool TWaylandBackend::Wait(std::int64_t timeoutUs, int extraFd)
 {
+    // What is already queued is dispatched first; where that handled
+    // anything (an event for the loop, a configure waited for), the wait
+    // below only looks and does not block.
+    int dispatched = 0;
     if (decor_) {
         // libdecor reads and dispatches the display's events itself.
-        libdecor_dispatch(decor_, 0);
+        dispatched = std::max(libdecor_dispatch(decor_, 0), 0);
     } else {
         while (wl_display_prepare_read(display_) != 0)
-            wl_display_dispatch_pending(display_);
+            dispatched += std::max(wl_display_dispatch_pending(display_), 0);
     }
+    if (dispatched > 0)
+        timeoutUs = 0;
     wl_display_flush(display_);
     pollfd fds[3] = {{wl_display_get_fd(display_), POLLIN, 0}, {signalPipe[0], POLLIN, 0}, {extraFd, POLLIN, 0}};
     timespec limit{};
