@@ -231,6 +231,17 @@ class BoxTest(WaylandCase):
             time.sleep(0.05)
         self.expect(app, START, "the picture after the box")
 
+    def test_sigterm_with_the_box_up(self):
+        # A SIGTERM (a logout) while the box is up ends the game at once, and its box with it.
+        app = self.start()
+        self.sway.press_chord("F1")
+        box = self.sway.wait_view(lambda v: v["pid"] != app.proc.pid, timeout=10.0, alive=app.proc)
+        app.proc.terminate()
+        deadline = time.monotonic() + 1.0
+        while app.alive() or any(v["pid"] == box["pid"] for v in self.sway.views()):
+            self.assertLess(time.monotonic(), deadline, "the game or its box still there a second after SIGTERM")
+            time.sleep(0.05)
+
     def outside_box(self, app, box_pid, expected):
         """How many pixels of the client area outside the box (its frame and a margin for its shadow) differ."""
         x, y, scale = app.client_origin()
