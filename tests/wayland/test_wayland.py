@@ -5,10 +5,15 @@ Each test starts its own sway (one output at the scale --scale gives) and its
 own game, with no X display: the game's own window on Wayland. Its client area
 in grim's screenshots is compared exactly with the pictures painted for the
 factor (compose.Composer), clicks and keys come from the tests' virtual
-pointer and keyboard (vinput.c). FallbackTest starts the game where Wayland is
-not there (on Xvfb) and on X11 inside the compositor (a rootful Xwayland).
+pointer and keyboard (vinput.c). FillTest plays at fractional scales, where the
+compositor scales the picture to fill the window. FallbackTest starts the game
+where Wayland is not there (on Xvfb), on X11 inside the compositor (a rootful
+Xwayland), and where the compositor lacks what the window needs;
+DecorationTest where it draws no title bar. A compositor's missing globals
+are hidden from the game by hideglobals.c, preloaded.
 
-Usage: test_wayland.py --zarno PATH --zarno-novlk PATH --vinput PATH --resources DIR [--scale 1|2|3]
+Usage: test_wayland.py --zarno PATH --zarno-novlk PATH --vinput PATH --hide-globals PATH --resources DIR
+                       [--scale 1|2|3]
                        [unittest names...]
 """
 
