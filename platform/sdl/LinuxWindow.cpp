@@ -6,7 +6,10 @@
 #include "platform/sdl/Speech.h"
 #include "platform/wayland/WaylandBackend.h"
 
+#include "platform/System.h"
+
 #include <memory>
+#include <string>
 
 std::unique_ptr<IBackend> CreateBackend()
 {
@@ -15,5 +18,10 @@ std::unique_ptr<IBackend> CreateBackend()
     std::string whyNotWayland;
     if (auto wayland = CreateWaylandBackend([speech](std::string_view said) { speech->Say(said); }, whyNotWayland))
         return wayland;
-    return std::make_unique<TSdlBackend>();
+    try {
+        return std::make_unique<TSdlBackend>();
+    } catch (const Exception& noX11) {
+        // Neither window system: the player is told why of both.
+        throw Exception(std::string(noX11.what()) + "; Wayland: " + whyNotWayland);
+    }
 }

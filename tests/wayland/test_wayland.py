@@ -285,6 +285,20 @@ class ScaleChangeTest(WaylandCase):
                   lambda point: self.click(app, point))
 
 
+    def test_output_scale_changed(self):
+        # The output the window is on changes its scale by one: the window takes the new factor, exactly.
+        app = self.start()
+        goat_in = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        self.play(app, [("goat into the boat", "2", goat_in, False)], self.sway.press_chord)
+        self.scale += 1
+        self.sway.msg("output", "HEADLESS-1", "scale", str(self.scale))
+        # sway keeps the window where it was in logical units, partly off the smaller layout: it is brought back.
+        self.sway.msg(f"[pid={app.proc.pid}]", "move", "position", "center")
+        self.composer = Composer(ARGS.resources, self.scale)
+        app.client_size = self.composer.size
+        self.expect(app, goat_in, "the goat in the boat at the output's new scale")
+
+
 class LoweredTest(WaylandCase):
     def test_factor_lowered_to_fit(self):
         # At scale 3 a 1920 x 1080 output has no room for the window at 3 (1899 x 1434): it is drawn at 2, exactly.
