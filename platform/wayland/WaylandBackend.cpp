@@ -143,7 +143,10 @@ struct TBuffer {
 
 class TWaylandBackend final : public IBackend {
 public:
-    explicit TWaylandBackend(std::function<void(std::string_view)> say) : say_(std::move(say)) {}
+    TWaylandBackend(std::function<void(std::string_view)> say, TFallbackBox box)
+        : say_(std::move(say)), box_(std::move(box))
+    {
+    }
     ~TWaylandBackend() override;
     TWaylandBackend(const TWaylandBackend&) = delete;
     TWaylandBackend& operator=(const TWaylandBackend&) = delete;
@@ -210,6 +213,7 @@ private:
     void PointerAt(wl_fixed_t x, wl_fixed_t y);
 
     std::function<void(std::string_view)> say_;
+    TFallbackBox box_;
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
     wl_compositor* compositor_ = nullptr;
@@ -1231,13 +1235,15 @@ void TWaylandBackend::ShowMessageBox(TMessageKind kind, std::string_view titleUt
         });
         boxUp_ = false;
     }
-    if (!shown)
+    // Without zenity the Linux program's other box (SDL's, on X11), else standard error.
+    if (!shown && !(box_ && box_(kind, title, text)))
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
 }
 
-std::unique_ptr<IBackend> CreateWaylandBackend(std::function<void(std::string_view)> say, std::string& why)
+std::unique_ptr<IBackend> CreateWaylandBackend(std::function<void(std::string_view)> say, TFallbackBox box,
+                                               std::string& why)
 {
-    auto backend = std::make_unique<TWaylandBackend>(std::move(say));
+    auto backend = std::make_unique<TWaylandBackend>(std::move(say), std::move(box));
     if (!backend->Connect(why))
         return nullptr;
     return backend;

@@ -236,6 +236,24 @@ class BoxTest(WaylandCase):
             time.sleep(0.05)
         self.expect(app, START, "the picture after the box")
 
+    def test_sdl_box_without_zenity(self):
+        # Without zenity the help is SDL's box, on the session's Xwayland; Enter closes it and the game goes on.
+        server = XServer(server=["Xwayland", "-ac"], env=dict(os.environ, **self.sway.env))
+        self.addCleanup(server.close)
+        path = os.pathsep.join(d for d in os.environ.get("PATH", "").split(os.pathsep)
+                               if d and not os.access(os.path.join(d, "zenity"), os.X_OK))
+        app = WaylandApp(self.sway, ["env", f"DISPLAY={server.name}", f"PATH={path}", ARGS.zarno], self.composer.size)
+        self.addCleanup(app.close)
+        self.expect(app, START, "first picture")
+        self.sway.press_chord("F1")
+        box = server.wait_window("Zarno", timeout=10.0, alive=app.proc)
+        self.assertTrue(app.alive())
+        server.focus(box)
+        server.press_chord("Return")
+        server.wait_gone("Zarno", timeout=10.0)
+        self.play(app, [("goat into the boat", "2", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False)],
+                  self.sway.press_chord)
+
     def test_sigterm_with_the_box_up(self):
         # A SIGTERM (a logout) while the box is up ends the game at once, and its box with it.
         app = self.start()
