@@ -16,7 +16,7 @@ backend_test() {
         run_ctest build/test -j "$jobs" -LE 'e2e|wayland'
         stage "Linux: end-to-end tests of the real program"
         run_ctest build/test -j 4 -L e2e
-        stage "Linux: the real program on Wayland, under sway at scales 1, 2 and 3"
+        stage "Linux: the real program on Wayland, under sway at scales 1, 2, 3 and fractional ones"
         run_ctest build/test -j 3 -L wayland
     else
         broken "the Linux build"

@@ -291,9 +291,6 @@ const wl_buffer_listener bufferListener = {[](void* data, wl_buffer*) { static_c
 
 } // namespace
 
-// The listeners that reach into the backend are its members' friends by being
-// lambdas in its member functions below.
-
 TWaylandBackend::~TWaylandBackend()
 {
     DisposeWindow();
