@@ -32,7 +32,10 @@
 // happens instead).
 //
 // The loop (LoopDriver, RunLoop, the clock of each step)
-//   sdl       its own: waits in SDL for the next event or deadline, never polling; a monotonic clock
+//   sdl       its own: on X11 waits in SDL for the next event or deadline, never polling; on Wayland
+//             (platform/wayland) waits on the display's connection and a pipe for SIGTERM and SIGINT
+//             (prepare_read, ppoll, read_events, dispatch_pending; libdecor's dispatch where it draws the
+//             frame) until the next event or deadline; a monotonic clock
 //   win32     its own: waits for the next message or deadline, the last stretch slept to a fraction of
 //             a millisecond, the system timer at 1 ms only while a timer runs; the performance counter;
 //             steps from a thread-pool timer while the system runs a loop of its own (a window moved
@@ -44,9 +47,11 @@
 //   sdl       UTF-8 caption, fixed client size; title-bar buttons by the Motif hints on X11; centred once
 //             when first shown by the frame the window manager reports on X11; opacity below 255; the
 //             icon from its ICO resource at the factor, its painted sizes after the first frame; SDL's
-//             video drivers that show nothing refused as a failed start; on Wayland (SDL's Wayland
-//             driver first, X11 where it cannot start: WaylandWindow.h) the compositor places the
-//             window and draws its frame; no: more than one window
+//             video drivers that show nothing refused as a failed start; on Wayland the game's own
+//             window where the compositor has what it needs, X11 where not (platform/sdl/LinuxWindow.cpp):
+//             app id zarno, minimum = maximum size, the compositor places it and draws its frame
+//             (xdg-decoration), or libdecor where it draws none; no icon, opacity or position there;
+//             no: more than one window
 //   win32     caption, client size through AdjustWindowRectEx, fixed or sizeable border, title-bar
 //             buttons, centred once when first shown, a layered window for opacity, the icon from the
 //             module's resources; no: more than one window
@@ -55,32 +60,39 @@
 //   headless  the spec kept as given, for the test to read
 // Present (the frame's damage)
 //   sdl       composed into SDL's software framebuffer (no renderer, no OpenGL), only the damage sent;
-//             on Wayland through a GL renderer, the window at the output's scale
+//             on Wayland into the one of two shared-memory buffers the compositor is not showing
+//             (brought up to date with what changed since), sent with a damage rectangle each once the
+//             compositor has shown the last (its frame callback); no GL
 //   win32     composed into the window's raster, shown unscaled at the client origin on WM_PAINT
 //   web       putImageData of the damaged rectangles alone, in bands
 //   headless  composed into the kept client raster; each present's damage recorded; a present that
 //             fails, when the test asks for one
 // The mouse (presses, releases, the capture)
 //   sdl       left, right and middle with the double-click flag; captured from a left press to its
-//             release; on Wayland the positions times the output's scale
+//             release; on Wayland the surface's logical position times the buffer's pixels per
+//             logical unit (the compositor keeps the pointer's events from a press to its release)
 //   win32     all three buttons, the second press of a double click flagged (CS_DBLCLKS); captured likewise
 //   web       mouse, touch and pen in client coordinates with the double-click flag, and a finger's or
 //             pen's reach; captured by the page
 //   headless  injected presses, releases, clicks and double clicks at client coordinates
 // The keys (KeyDown)
-//   sdl       presses with the repeat flag and the modifier keys; no: key releases, text input
+//   sdl       presses with the repeat flag and the modifier keys; on Wayland through xkbcommon from the
+//             compositor's keymap, no repeats (a held key counts once); no: key releases, text input
 //   win32     WM_KEYDOWN: virtual-key codes, the repeat bit, the modifier keys; no: releases, text input
 //   web       while the page has the focus: Windows key codes, repeats and modifier keys marked
 //   headless  injected presses with the repeat flag and the modifier keys
 // The pointer (SetPointerTracking, SetPointerShape)
-//   sdl       motion while tracking is on (only the latest queued); SDL's arrow and hand cursors
+//   sdl       motion while tracking is on (only the latest queued); SDL's arrow and hand cursors; on
+//             Wayland the cursor theme's through wayland-cursor at the output's scale
 //   win32     motion while tracking is on; the arrow and the hand on WM_SETCURSOR
 //   web       the mouse's and the pen's motion while asked for; the canvas's cursor
 //   headless  motion delivered while tracking is on; the shape recorded
 // Message boxes (ShowMessageBox)
 //   sdl       zenity's, else SDL's, with the error or information icon, else standard error (Boxes.h);
 //             the input sent to the window while a box is up dropped; on X11 what the window system
-//             uncovers meanwhile painted again from the last frame; SIGTERM or SIGINT end the box too
+//             uncovers meanwhile painted again from the last frame; on Wayland zenity's, else
+//             standard error, the window answering the compositor while the box is up; SIGTERM
+//             or SIGINT end the game and its box at once
 //   win32     MessageBoxW with the error or information icon and OK, owned by the main window once
 //             that is visible, which Windows disables while the box is up, so that no click or key
 //             meant for the box reaches the game (one still held when it closes comes as a repeat)
@@ -90,12 +102,15 @@
 // The density at the start (Density)
 //   sdl       X11's Xft.dpi with its fraction, the display's usable area and, once the window is open,
 //             the frame the window manager will draw (the factor it lowers applied with Rescale before
-//             the window shows); on Wayland the output's scale
+//             the window shows); on Wayland the scale of the outputs the window is on (their pixels
+//             over their xdg-output logical size, or the compositor's preferred fractional scale) and,
+//             at a whole scale, the output's pixels as the room
 //   win32     the monitor's DPI, its work area and the frame at that DPI
 //   web       96 dpi times the factor the page chose for the size the picture is shown at; no limit of room
 //   headless  what the test sets
 // A density change (DensityChanged, then Rescale)
-//   sdl       on Wayland a move to an output of another scale; no: on X11 (one density per server:
+//   sdl       on Wayland a move to an output of another scale, or its output's change of scale; no:
+//             on X11 (one density per server:
 //             Rescale only on the hidden window, when its frame lowers the factor)
 //   win32     WM_DPICHANGED: the window goes where Windows suggests and takes the new size; the icons
 //             are reloaded at the new density's sizes

@@ -2,8 +2,8 @@
 """A crossing tick on Wayland against the same on X11, at factors 1, 2 and 3.
 
 Runs bench/window/PresentBench.cpp (the tick, the repaint and the present
-through the SDL backend) as a Wayland client of a private headless sway
-(pixman, no GPU; the game's renderer on Mesa's llvmpipe) whose output is at
+through the Linux backend) as a Wayland client of a private headless sway
+(pixman, no GPU; the game's own shared-memory window) whose output is at
 scale 1, 2 and 3, and on a private Xvfb at Xft.dpi 96, 192 and 288, and prints
 a Markdown table of the medians.
 
@@ -58,7 +58,7 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     args = parser.parse_args()
     bench = os.path.join(args.build, "bench", "window", "zarno_present_bench")
-    print("| factor | X11 (Xvfb): tick + repaint + present | of it present | Wayland (sway, llvmpipe): tick + repaint + present | of it present | Wayland / X11 |")
+    print("| factor | X11 (Xvfb): tick + repaint + present | of it present | Wayland (sway, shm): tick + repaint + present | of it present | Wayland / X11 |")
     print("|---|---|---|---|---|---|")
     for scale in (1, 2, 3):
         x11 = on_x11(bench, 96 * scale, args.runs)

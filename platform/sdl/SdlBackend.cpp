@@ -2,7 +2,6 @@
 #include "platform/sdl/SdlBackend.h"
 
 #include "platform/sdl/Boxes.h"
-#include "platform/sdl/WaylandWindow.h"
 #include "platform/sdl/X11Hints.h"
 
 #include "platform/raster/Bmp.h"
@@ -22,11 +21,6 @@
 #include <thread>
 #include <vector>
 #include <chrono>
-
-std::unique_ptr<IBackend> CreateBackend()
-{
-    return std::make_unique<TSdlBackend>();
-}
 
 namespace {
 
@@ -116,11 +110,10 @@ TSdlBackend::TSdlBackend()
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
     IgnoreMessagesToGoneWindows();
-    PreferWayland();
-    QuietWaylandProbe(true);
-    const int started = SDL_Init(SDL_INIT_VIDEO);
-    QuietWaylandProbe(false);
-    if (started != 0)
+    // X11 only (Xwayland on a Wayland desktop, where the game's own Wayland
+    // window could not be made). SDL_VIDEODRIVER, SDL's own variable, still chooses for SDL where it is set.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
         Fail("Cannot open the display");
     if (const char* driver = SDL_GetCurrentVideoDriver(); ShowsNothing(driver)) {
         // Refused like a failed start: the player is told, and the program ends.
@@ -197,24 +190,8 @@ void TSdlBackend::CentreAfterMap()
         SDL_SetWindowPosition(window_, cx, cy);
 }
 
-bool TSdlBackend::WaylandWindowFor(const TWindowSpec& spec)
+TScreenDensity TSdlBackend::Density(const TWindowSpec&)
 {
-    if (!wayland_ && OnWayland()) {
-        // A compositor without what the window needs (a seat, a GL driver for
-        // its renderer) leaves the game to X11, where it loses nothing.
-        std::string why;
-        wayland_ = TWaylandWindow::Create(spec, why);
-        if (!wayland_)
-            FallBackToX11(why);
-    }
-    return wayland_ != nullptr;
-}
-
-TScreenDensity TSdlBackend::Density(const TWindowSpec& spec)
-{
-    // On Wayland the output's scale, and its usable area in its pixels.
-    if (WaylandWindowFor(spec))
-        return wayland_->Density();
     TScreenDensity density;
     if (const double dpi = XftDotsPerInch())
         density.DotsPerInch = dpi;
@@ -241,13 +218,6 @@ TScreenDensity TSdlBackend::Density(const TWindowSpec& spec)
 
 void TSdlBackend::Rescale(const TWindowSpec& spec)
 {
-    // On Wayland: the window at the factor of its output's scale, shown or not.
-    if (wayland_) {
-        spec_ = spec;
-        wayland_->Apply(spec_);
-        window_ = wayland_->Window();
-        return;
-    }
     // X11 has one density per server, so this comes only before the window
     // shows, when its frame leaves no room for the factor it was opened at:
     // the hidden window is made anew at its new size.
@@ -257,19 +227,10 @@ void TSdlBackend::Rescale(const TWindowSpec& spec)
 
 void TSdlBackend::OpenWindow(const TWindowSpec& spec)
 {
-    if (window_ && !wayland_)
+    if (window_)
         DisposeWindow();
     spec_ = spec;
     shown_ = false;
-    if (WaylandWindowFor(spec_)) {
-        // The compositor places the window and draws its frame; no client may
-        // place itself. SDL's positions there are logical, so the double
-        // click's two pixels are two client pixels as they are.
-        wayland_->Apply(spec_);
-        window_ = wayland_->Window();
-        SetPointerShape(TPointerShape::Arrow);
-        return;
-    }
     // The double click's two pixels are client pixels: as many screen pixels times the factor.
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, std::to_string(2 * std::max(spec_.PixelScale, 1)).c_str());
     // Created at a position (which window managers then keep), centred as if
@@ -359,10 +320,6 @@ void TSdlBackend::SetIconSizes()
 
 void TSdlBackend::Blit(const IClientFrame& client)
 {
-    if (wayland_) {
-        wayland_->Present(client);
-        return;
-    }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface)
         Fail("The window has no framebuffer");
@@ -399,15 +356,6 @@ void TSdlBackend::RevealWindow(const IClientFrame& client)
 {
     if (!window_)
         throw EInvalidOperation("The window is not created");
-    if (wayland_) {
-        // A Wayland surface takes its first buffer only once the compositor
-        // has configured it, which SDL_ShowWindow waits for.
-        SDL_ShowWindow(window_);
-        wayland_->Shown();
-        shown_ = true;
-        Blit(client);
-        return;
-    }
     // The first frame is in the framebuffer before the window is mapped; an
     // unmapped X window keeps no pixels, so it is sent again once mapped.
     Blit(client);
@@ -446,17 +394,7 @@ std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
             return TEvent{TEventKind::Close};
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // On Wayland, the window on an output of another scale: drawn at its factor.
-            if (wayland_ && wayland_->ScaleChanged()) {
-                TEvent e{TEventKind::DensityChanged};
-                e.Density = wayland_->Density();
-                return e;
-            }
-            if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
-                return std::nullopt;
-            [[fallthrough]];
         case SDL_WINDOWEVENT_EXPOSED:
             // The platform presents the whole client area again.
             return TEvent{TEventKind::Expose};
@@ -487,7 +425,6 @@ std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
             e.X = later.motion.x;
             e.Y = later.motion.y;
         }
-        ToClientPixels(e);
         return e;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -508,7 +445,6 @@ std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
         }
         e.X = event.button.x;
         e.Y = event.button.y;
-        ToClientPixels(e);
         // SDL counts the presses in quick succession; every second one is a
         // double click, as Windows reports a third press as a fresh click.
         e.DoubleClick = event.type == SDL_MOUSEBUTTONDOWN && event.button.clicks >= 2 && event.button.clicks % 2 == 0;
@@ -560,15 +496,6 @@ void TSdlBackend::RunLoop()
     while (!loop_->Ended()) {
         const TEvent event = WaitEvent(loop_->NextDeadlineUs());
         loop_->Step(event, NowUs());
-    }
-}
-
-void TSdlBackend::ToClientPixels(TEvent& event) const
-{
-    // SDL tells positions on Wayland in the output's logical units.
-    if (wayland_) {
-        event.X = wayland_->ToClientX(event.X);
-        event.Y = wayland_->ToClientY(event.Y);
     }
 }
 
@@ -626,9 +553,7 @@ void TSdlBackend::Announce(std::string_view saidUtf8, std::string_view)
 
 void TSdlBackend::DisposeWindow()
 {
-    if (wayland_)
-        wayland_.reset();
-    else if (window_)
+    if (window_)
         SDL_DestroyWindow(window_);
     window_ = nullptr;
     shown_ = false;

@@ -1,6 +1,6 @@
-// The SDL2 backend: the game's real window on Linux, on Wayland where the
-// session offers it (WaylandWindow.h: SDL's Wayland driver first, X11 where
-// Wayland cannot start) and on X11 elsewhere; tested on both. The title-bar
+// The SDL2 backend: the game's real window on X11 (the session's X server,
+// or Xwayland where the game's own Wayland window, platform/wayland, cannot
+// be made: LinuxWindow.cpp chooses). The title-bar
 // buttons and the error to ignore after the window has gone are done with
 // Xlib on X11 only (X11Hints.h), and are left out under another of SDL's
 // video drivers.
@@ -22,7 +22,6 @@ struct SDL_Rect;
 struct SDL_Cursor;
 union SDL_Event;
 struct TFrameExtents;
-class TWaylandWindow;
 
 class TSdlBackend : public IBackend {
 public:
@@ -40,8 +39,8 @@ public:
     void AttachLoop(ILoop& loop) override;
     // Waits in SDL for each event or deadline and steps the loop, until it ends.
     void RunLoop() override;
-    // On Wayland: the window at the factor of the output's new scale; on X11,
-    // before the window shows, the hidden window made anew at its new size.
+    // Before the window shows, the hidden window made anew at its new size
+    // (X11 has one density per server).
     void Rescale(const TWindowSpec& spec) override;
     // Says what happened through the screen reader's speech (Speech.h); the
     // state, which the page shows as the picture's description, has no
@@ -77,15 +76,9 @@ private:
     // for the icon beside it once the first frame is shown.
     void SetIcon();
     void SetIconSizes();
-    // On SDL's Wayland driver, whether the Wayland window (made now if it is
-    // not yet) serves; where it cannot be made, SDL's video is on X11 from now on.
-    bool WaylandWindowFor(const TWindowSpec& spec);
-    // A pointer's position as SDL tells it, in the client area's screen pixels.
-    void ToClientPixels(TEvent& event) const;
 
 
     ILoop* loop_ = nullptr;
-    std::unique_ptr<TWaylandWindow> wayland_; // the window on Wayland; null on X11
     SDL_Window* window_ = nullptr;
     SDL_Cursor* cursors_[2] = {nullptr, nullptr}; // the arrow and the hand, made when first shown
     std::uint64_t clockStart_ = 0;

@@ -16,18 +16,19 @@ endif()
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # Depends: only what the program cannot start without, the libraries it links
-# to, as dpkg-shlibdeps finds them. Recommends: what one way of the program
-# uses, without which it still starts and plays: zenity for the message boxes
-# (else SDL's own), speech-dispatcher, the screen reader's speech (else nothing
-# is said), libdecor's cairo plugin for the title bar where the compositor
-# draws none (GNOME's), and EGL with the Mesa driver for the GL renderer of the
-# Wayland window (SDL loads them at run time; without them the game opens on
-# X11, Xwayland or the session's X server). One a line, for the merges.
+# to, as dpkg-shlibdeps finds them (the Wayland window draws into shared
+# memory: no GL, no EGL). Recommends: what one way of the program uses,
+# without which it still starts and plays: zenity for the message boxes (else
+# SDL's own), speech-dispatcher, the screen reader's speech (else nothing is
+# said), libdecor's cairo plugin for the title bar where the compositor draws
+# none (GNOME's), which libdecor loads at run time. One a line, for the merges.
 set(zarno_recommends
     zenity
     speech-dispatcher
     libdecor-0-plugin-1-cairo
-    libegl1
-    libgl1-mesa-dri
 )
 string(JOIN ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS ${zarno_recommends})
+# Without dpkg-shlibdeps, the libraries the Wayland window links named here.
+if(NOT ZARNO_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libwayland-client0, libwayland-cursor0, libxkbcommon0, libdecor-0-0")
+endif()

@@ -463,6 +463,19 @@ class DebianPackageTest(unittest.TestCase):
         for line in summary.splitlines():
             self.assertLessEqual(len(line), 80)
 
+    def test_dependencies(self):
+        # The Wayland window draws into shared memory: no GL or EGL library among what the package pulls in, and
+        # the libraries it links named; libdecor's plugin only recommended.
+        fields = {name: run("dpkg-deb", "-f", self.deb, name).decode().strip() for name in ("Depends", "Recommends")}
+        depends = [d.strip().split()[0] for d in fields["Depends"].replace("|", ",").split(",") if d.strip()]
+        for name in depends:
+            with self.subTest(depends=name):
+                self.assertNotRegex(name, r"^lib(egl|gl|gles|opengl|glx|gbm|drm)|mesa", "a GL library in Depends")
+        for name in ("libwayland-client0", "libwayland-cursor0", "libxkbcommon0", "libdecor-0-0"):
+            with self.subTest(depends=name):
+                self.assertIn(name, depends)
+        self.assertIn("libdecor-0-plugin-1-cairo", fields["Recommends"])
+
     def test_changelog_names_this_version(self):
         changelog = run("gzip", "-dc", os.path.join(self.doc, "changelog.gz")).decode()
         self.assertTrue(changelog.startswith(f"zarno ({VERSION}) "), changelog.splitlines()[0])

@@ -203,6 +203,9 @@ class WaylandApp(Program):
         env.update(sway.env)
         super().__init__(command, env)
         self.view = None
+        # Logical units to add to where sway's tree puts the client area: sway may report a window it centred on
+        # half a logical unit rounded one way and draw it rounded the other (LoweredTest finds it).
+        self.nudge = (0, 0)
         try:
             if wait:
                 self.view = sway.wait_view(lambda v: v["pid"] == self.proc.pid, timeout, alive=self.proc)
@@ -219,7 +222,8 @@ class WaylandApp(Program):
         """The client area's top-left corner in the layout's logical units."""
         # Asked each time: the compositor places the window where it floats once it has taken its size.
         view = self.refresh()
-        return view["rect"]["x"] + view["window_rect"]["x"], view["rect"]["y"] + view["window_rect"]["y"]
+        return (view["rect"]["x"] + view["window_rect"]["x"] + self.nudge[0],
+                view["rect"]["y"] + view["window_rect"]["y"] + self.nudge[1])
 
     def client_origin(self):
         """The client area's top-left corner in its output's pixels, and the output's scale."""

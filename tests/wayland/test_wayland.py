@@ -5,10 +5,15 @@ Each test starts its own sway (one output at the scale --scale gives) and its
 own game, with no X display: the game's own window on Wayland. Its client area
 in grim's screenshots is compared exactly with the pictures painted for the
 factor (compose.Composer), clicks and keys come from the tests' virtual
-pointer and keyboard (vinput.c). FallbackTest starts the game where Wayland is
-not there (on Xvfb) and on X11 inside the compositor (a rootful Xwayland).
+pointer and keyboard (vinput.c). FillTest plays at fractional scales, where the
+compositor scales the picture to fill the window. FallbackTest starts the game
+where Wayland is not there (on Xvfb), on X11 inside the compositor (a rootful
+Xwayland), and where the compositor lacks what the window needs;
+DecorationTest where it draws no title bar. A compositor's missing globals
+are hidden from the game by hideglobals.c, preloaded.
 
-Usage: test_wayland.py --zarno PATH --zarno-novlk PATH --vinput PATH --resources DIR [--scale 1|2|3]
+Usage: test_wayland.py --zarno PATH --zarno-novlk PATH --vinput PATH --hide-globals PATH --resources DIR
+                       [--scale 1|2|3]
                        [unittest names...]
 """
 
@@ -21,6 +26,7 @@ import time
 import unittest
 
 import numpy as np
+from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
@@ -33,7 +39,7 @@ from sway import Sway, WaylandApp  # noqa: E402
 from xdriver import App, XServer  # noqa: E402
 from zones import Zones  # noqa: E402
 
-ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, vinput=None, resources=None, scale=1)
+ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, vinput=None, hide_globals=None, resources=None, scale=1)
 
 OUTPUT = (2400, 1560)  # room for the window at 3 (1899 x 1434 and the title bar), a whole logical size at 1, 2 and 3
 CLICK_GAP = 0.6        # separate clicks near one point further apart than a double click
@@ -200,6 +206,82 @@ class BoxTest(WaylandCase):
                   self.sway.press_chord)
 
 
+    def test_window_painted_under_the_box(self):
+        # While the box is up the window keeps its picture: wherever the box leaves it, over it or moved away, and
+        # with the window moved under the box, its client area is the picture.
+        app = self.start()
+        self.sway.press_chord("F1")
+        box = self.sway.wait_view(lambda v: v["pid"] != app.proc.pid, timeout=10.0, alive=app.proc)
+        expected = np.asarray(self.composer.client(START))
+        steps = (("the box over the window", [f"[pid={box['pid']}]", "move", "position", "center"]),
+                 ("the box moved away", [f"[pid={box['pid']}]", "move", "position", "0", "0"]),
+                 ("the window moved under the box", [f"[pid={app.proc.pid}]", "move", "left", "20"]),
+                 ("the window moved back", [f"[pid={app.proc.pid}]", "move", "right", "20"]))
+        for what, command in steps:
+            with self.subTest(what):
+                self.sway.msg(*command)
+                deadline = time.monotonic() + STILL
+                while True:
+                    wrong = self.outside_box(app, box["pid"], expected)
+                    if not wrong or time.monotonic() > deadline:
+                        break
+                    time.sleep(0.1)
+                if wrong:
+                    self.fail(f"{what}: {wrong} pixels outside the box are not the picture "
+                              f"(screenshot {self.keep(app.screenshot(), what)})")
+        self.sway.press_chord("Return")
+        deadline = time.monotonic() + 10.0
+        while any(v["pid"] != app.proc.pid for v in self.sway.views()):
+            self.assertLess(time.monotonic(), deadline, "the box did not close")
+            time.sleep(0.05)
+        self.expect(app, START, "the picture after the box")
+
+    def test_sdl_box_without_zenity(self):
+        # Without zenity the help is SDL's box, on the session's Xwayland; Enter closes it and the game goes on.
+        server = XServer(server=["Xwayland", "-ac"], env=dict(os.environ, **self.sway.env))
+        self.addCleanup(server.close)
+        path = os.pathsep.join(d for d in os.environ.get("PATH", "").split(os.pathsep)
+                               if d and not os.access(os.path.join(d, "zenity"), os.X_OK))
+        app = WaylandApp(self.sway, ["env", f"DISPLAY={server.name}", f"PATH={path}", ARGS.zarno], self.composer.size)
+        self.addCleanup(app.close)
+        self.expect(app, START, "first picture")
+        self.sway.press_chord("F1")
+        box = server.wait_window("Zarno", timeout=10.0, alive=app.proc)
+        self.assertTrue(app.alive())
+        server.focus(box)
+        server.press_chord("Return")
+        server.wait_gone("Zarno", timeout=10.0)
+        self.play(app, [("goat into the boat", "2", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False)],
+                  self.sway.press_chord)
+
+    def test_sigterm_with_the_box_up(self):
+        # A SIGTERM (a logout) while the box is up ends the game at once, and its box with it.
+        app = self.start()
+        self.sway.press_chord("F1")
+        box = self.sway.wait_view(lambda v: v["pid"] != app.proc.pid, timeout=10.0, alive=app.proc)
+        app.proc.terminate()
+        deadline = time.monotonic() + 1.0
+        while app.alive() or any(v["pid"] == box["pid"] for v in self.sway.views()):
+            self.assertLess(time.monotonic(), deadline, "the game or its box still there a second after SIGTERM")
+            time.sleep(0.05)
+
+    def outside_box(self, app, box_pid, expected):
+        """How many pixels of the client area outside the box (its frame and a margin for its shadow) differ."""
+        x, y, scale = app.client_origin()
+        shot = app.screenshot()
+        box = next(v for v in self.sway.views() if v["pid"] == box_pid)
+        rect, _, _ = self.sway.output(app.output)
+        margin = 8
+        left = round((box["rect"]["x"] - rect["x"]) * scale) - x - margin
+        top = round((box["deco_rect"]["y"] if box["deco_rect"]["height"] else box["rect"]["y"]) * scale) - y - margin
+        top = min(top, round((box["rect"]["y"] - rect["y"]) * scale) - y - margin)
+        right = round((box["rect"]["x"] - rect["x"] + box["rect"]["width"]) * scale) - x + margin
+        bottom = round((box["rect"]["y"] - rect["y"] + box["rect"]["height"]) * scale) - y + margin
+        differs = (shot != expected).any(axis=2)
+        differs[max(0, top):max(0, bottom), max(0, left):max(0, right)] = False
+        return int(differs.sum())
+
+
 class ScaleChangeTest(WaylandCase):
     def test_scale_change(self):
         # The window goes to a second output of a scale one more: it takes the new factor and the game goes on.
@@ -221,6 +303,20 @@ class ScaleChangeTest(WaylandCase):
                   lambda point: self.click(app, point))
 
 
+    def test_output_scale_changed(self):
+        # The output the window is on changes its scale by one: the window takes the new factor, exactly.
+        app = self.start()
+        goat_in = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        self.play(app, [("goat into the boat", "2", goat_in, False)], self.sway.press_chord)
+        self.scale += 1
+        self.sway.msg("output", "HEADLESS-1", "scale", str(self.scale))
+        # sway keeps the window where it was in logical units, partly off the smaller layout: it is brought back.
+        self.sway.msg(f"[pid={app.proc.pid}]", "move", "position", "center")
+        self.composer = Composer(ARGS.resources, self.scale)
+        app.client_size = self.composer.size
+        self.expect(app, goat_in, "the goat in the boat at the output's new scale")
+
+
 class LoweredTest(WaylandCase):
     def test_factor_lowered_to_fit(self):
         # At scale 3 a 1920 x 1080 output has no room for the window at 3 (1899 x 1434): it is drawn at 2, exactly.
@@ -229,10 +325,25 @@ class LoweredTest(WaylandCase):
         self.addCleanup(self.sway.close)
         self.scale = 2
         self.composer = Composer(ARGS.resources, 2)
-        app = self.start()
+        app = WaylandApp(self.sway, [ARGS.zarno], self.composer.size)
+        self.addCleanup(app.close)
+        # sway centres the window, too tall for its title bar above it, on half a logical unit, and draws it a
+        # unit above where its tree says: the first picture is looked for at both.
+        expected = self.composer.client(START)
+        deadline = time.monotonic() + CROSSING
+        while not any(np.array_equal(self.nudged(app, dy), expected) for dy in (0, -1)):
+            self.assertLess(time.monotonic(), deadline, "no exact first picture at 2")
+            time.sleep(0.1)
+        self.expect(app, START, "first picture")
         goat_in = START.copy(right={"vlk", "kapusta"}, cargo="koza")
         self.play(app, [("goat into the boat", ZONES.point("PravyKozaImg"), goat_in, False)],
                   lambda point: self.click(app, point))
+
+
+    @staticmethod
+    def nudged(app, dy):
+        app.nudge = (0, dy)
+        return app.screenshot()
 
 
 class FractionalTest(unittest.TestCase):
@@ -256,6 +367,78 @@ class FractionalTest(unittest.TestCase):
                     self.assertLess(time.monotonic(), deadline, f"the goat did not go into the boat at {scale}")
                     time.sleep(0.1)
                 self.assertTrue(app.alive())
+
+
+class FillTest(PictureCase, unittest.TestCase):
+    """At a fractional scale the picture, drawn at its whole factor, fills the window: the compositor scales it."""
+    shots = "zarno-wayland"
+    # The output's scale and the factor the game draws at there (the whole number nearest, a half rounding down).
+    SCALES = (("1.25", 1), ("1.5", 1), ("1.75", 2), ("2.5", 2))
+    TOLERANCE = 12  # the mean difference, in levels, of a shot from the picture scaled as the compositor scales it
+
+    def region(self, sway, app, scale, picture):
+        """The window's client area in the output's pixels, as an array, and its corner in the layout. sway places
+        a window on a fraction of a pixel and rounds it one way or the other: the area is the one of the pixels
+        around that matches `picture` best."""
+        ox, oy = app.client_logical()
+        x0, y0 = round(ox * scale), round(oy * scale)
+        # A client area of a fractional number of pixels (949.5 at 1.5) covers the whole ones.
+        w, h = int(CLIENT_W * scale), int(CLIENT_H * scale)
+        whole = sway.screenshot().astype(int)
+        expected = self.scaled(picture, (h, w))
+        shots = [whole[y0 + dy:y0 + dy + h, x0 + dx:x0 + dx + w] for dy in (-1, 0, 1) for dx in (-1, 0, 1)]
+        return min(shots, key=lambda shot: np.abs(shot - expected).mean()), (ox, oy)
+
+    @staticmethod
+    def scaled(picture, shape):
+        return np.asarray(Image.fromarray(np.asarray(picture, dtype=np.uint8)).resize(
+            (shape[1], shape[0]), Image.BILINEAR)).astype(int)
+
+    def test_picture_fills_the_window(self):
+        for scale, factor in self.SCALES:
+            with self.subTest(scale=scale):
+                sway = Sway(ARGS.vinput, *OUTPUT, scale)
+                self.addCleanup(sway.close)
+                app = WaylandApp(sway, [ARGS.zarno], (CLIENT_W, CLIENT_H))
+                self.addCleanup(app.close)
+                composer = Composer(ARGS.resources, factor)
+                view = app.refresh()
+                self.assertEqual((view["window_rect"]["width"], view["window_rect"]["height"]), (CLIENT_W, CLIENT_H))
+                start = composer.client(START)
+                goat_in = composer.client(START.copy(right={"vlk", "kapusta"}, cargo="koza"))
+                deadline = time.monotonic() + CROSSING
+                while True:
+                    shot, (ox, oy) = self.region(sway, app, float(scale), start)
+                    expected = self.scaled(start, shot.shape)
+                    if np.abs(shot - expected).mean() < self.TOLERANCE or time.monotonic() > deadline:
+                        break
+                    time.sleep(0.1)
+                self.keep(shot.astype(np.uint8), f"first picture at {scale}")
+                self.assertLess(np.abs(shot - expected).mean(), self.TOLERANCE, f"not the first picture at {scale}")
+                # No band of another colour at any edge: each edge row and column is the picture's.
+                for edge, got, want in (("top", shot[0], expected[0]), ("bottom", shot[-1], expected[-1]),
+                                        ("left", shot[:, 0], expected[:, 0]), ("right", shot[:, -1], expected[:, -1])):
+                    self.assertLess(np.abs(got - want).mean(), 2 * self.TOLERANCE, f"a band at the {edge} at {scale}")
+                for corner in ((0, 0), (0, -1), (-1, 0), (-1, -1)):
+                    self.assertLess(np.abs(shot[corner] - np.asarray(start, dtype=int)[corner]).max(), 48,
+                                    f"the corner {corner} is not the picture's at {scale}")
+                # A click on the goat where it shows loads it.
+                gx, gy = ZONES.point("PravyKozaImg")
+                sway.move_to(ox + gx + 0.5, oy + gy + 0.5)
+                sway.button(True)
+                sway.button(False)
+                sway.park()
+                deadline = time.monotonic() + CROSSING
+                while True:
+                    shot, _ = self.region(sway, app, float(scale), goat_in)
+                    loaded = np.abs(shot - self.scaled(goat_in, shot.shape)).mean()
+                    if loaded < self.TOLERANCE or time.monotonic() > deadline:
+                        break
+                    time.sleep(0.1)
+                self.keep(shot.astype(np.uint8), f"goat loaded at {scale}")
+                self.assertLess(loaded, self.TOLERANCE, f"the goat is not in the boat at {scale}")
+                app.close()
+                sway.close()
 
 
 class FallbackTest(PictureCase, unittest.TestCase):
@@ -308,22 +491,73 @@ class FallbackTest(PictureCase, unittest.TestCase):
         self.play_clicks(app)
 
     def test_no_gl_driver(self):
-        # Wayland is there but the window's renderer cannot be made (no GL driver): the game is on X11.
-        sway, server = self.xwayland()
-        # App keeps a program off Wayland: the game is given the compositor's display through env.
-        app = App(server, ["env", *(f"{k}={v}" for k, v in sway.env.items()), ARGS.zarno], "ZARNO",
-                  (CLIENT_W, CLIENT_H),
-                  env=dict(os.environ, LIBGL_DRIVERS_PATH="/nonexistent", __EGL_VENDOR_LIBRARY_FILENAMES="/nonexistent"))
+        # No GL driver: the game's Wayland window needs none, and plays on Wayland.
+        sway = Sway(ARGS.vinput, 1280, 1024, 1)
+        self.addCleanup(sway.close)
+        app = WaylandApp(sway, ["env", "LIBGL_DRIVERS_PATH=/nonexistent", "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent",
+                                "LIBGL_ALWAYS_SOFTWARE=0", ARGS.zarno], (CLIENT_W, CLIENT_H))
         self.addCleanup(app.close)
-        self.assertEqual([v for v in sway.views() if v["pid"] == app.pid], [], "the game has a Wayland window")
-        self.expect(app, START, "first picture on X11 without GL")
+        self.assertEqual(app.view["shell"], "xdg_shell", "the game is not a Wayland client")
+        self.expect(app, START, "first picture on Wayland without GL")
         app.click(*ZONES.point("PravyKozaImg"))
         self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), "goat into the boat without GL")
+
+    def test_missing_globals(self):
+        # A compositor that lacks what the window needs: the game is on X11 inside it, and plays.
+        for missing in ("xdg_wm_base", "wl_shm"):
+            with self.subTest(missing=missing):
+                sway, server = self.xwayland()
+                # App keeps a program off Wayland: the game is given the compositor's display through env.
+                app = App(server, ["env", *(f"{k}={v}" for k, v in sway.env.items()),
+                                   f"LD_PRELOAD={ARGS.hide_globals}", f"ZARNO_TEST_HIDE_GLOBALS={missing}", ARGS.zarno],
+                          "ZARNO", (CLIENT_W, CLIENT_H))
+                self.addCleanup(app.close)
+                self.expect(app, START, f"first picture on X11 without {missing}")
+                self.assertEqual([v for v in sway.views() if v["pid"] == app.pid], [],
+                                 f"a Wayland window without {missing}")
+                app.click(*ZONES.point("PravyKozaImg"))
+                self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), f"goat into the boat without {missing}")
+                app.close()
+
+
+class DecorationTest(PictureCase, unittest.TestCase):
+    shots = "zarno-wayland"
+    poll = 0.05
+
+    def test_libdecor_frame(self):
+        # A compositor that draws no title bar (no xdg-decoration, as GNOME's): libdecor's frame, and the game plays.
+        sway = Sway(ARGS.vinput, 1280, 1024, 1)
+        self.addCleanup(sway.close)
+        app = WaylandApp(sway, ["env", f"LD_PRELOAD={ARGS.hide_globals}",
+                                "ZARNO_TEST_HIDE_GLOBALS=zxdg_decoration_manager_v1", ARGS.zarno], (CLIENT_W, CLIENT_H))
+        self.addCleanup(app.close)
+        self.assertEqual((app.view["name"], app.view["app_id"]), ("ZARNO", "zarno"))
+        # The window's geometry is the client area and libdecor's title bar above it.
+        width, height = app.view["window_rect"]["width"], app.view["window_rect"]["height"]
+        self.assertEqual(width, CLIENT_W)
+        self.assertGreater(height, CLIENT_H + 10, "no title bar above the client area")
+        app.nudge = (0, height - CLIENT_H)
+        looks = Looks(app.screenshot, Composer(ARGS.resources))
+        self.expect_on(looks, START, "first picture in libdecor's frame", CROSSING)
+        # The title bar is drawn: its pixels are neither the picture's nor the output's background alone.
+        x, y, _ = app.client_origin()
+        title = sway.screenshot()[y - (height - CLIENT_H):y, x:x + CLIENT_W].reshape(-1, 3)
+        self.assertGreater(len(np.unique(title, axis=0)), 2, "the title bar is blank")
+        self.keep(sway.screenshot(), "libdecor frame")
+        # sway gives the pointer that jumps onto the window to the frame's surface first: it comes from beside.
+        ox, oy = app.client_logical()
+        gx, gy = ZONES.point("PravyKozaImg")
+        sway.move_to(ox + gx - 1, oy + gy)
+        time.sleep(0.1)
+        app.click(gx, gy)
+        self.expect_on(looks, START.copy(right={"vlk", "kapusta"}, cargo="koza"), "goat into the boat in libdecor's frame",
+                       CROSSING)
 
 
 def main():
     parser = cli.game_parser(__doc__)
     parser.add_argument("--vinput", required=True)
+    parser.add_argument("--hide-globals", dest="hide_globals", required=True)
     parser.add_argument("--scale", type=int, default=1)
     cli.run(parser, ARGS)
 
