@@ -4,8 +4,9 @@
 # ZARNO_ROOT is the source tree's root.
 set(ZARNO_RASTER_SOURCES
     System Resources raster/Pixels raster/PixelKernels raster/Bmp raster/Png raster/Text raster/Font
-    raster/Pictures raster/Canvas)
-set(ZARNO_TOOLKIT_SOURCES toolkit/Controls toolkit/FormDefinition toolkit/DefinitionReader toolkit/Forms)
+    raster/Pictures raster/KeptDrawings raster/Canvas)
+set(ZARNO_TOOLKIT_SOURCES toolkit/Controls toolkit/DefinitionText toolkit/ComponentKinds toolkit/Forms
+    toolkit/FormClicks toolkit/FormComposition toolkit/FormLoading)
 set(ZARNO_APP_SOURCES app/Application app/ApplicationErrors app/ApplicationTimers app/DensityFactor)
 set(ZARNO_MODEL_SOURCES model/Naklad model/Breh model/ZarnoBreh model/Lodka model/ZarnoLodka)
 set(ZARNO_SCENE_SOURCES scene/Platno scene/Casovac scene/ZarnoCasovac scene/Zarno)

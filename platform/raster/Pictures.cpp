@@ -1,10 +1,11 @@
 // The named pictures: decoded once per run (the picture cache), and drawn
 // at a scale from the one painted for it, or from the nearest factor's enlarged.
-#include "platform/raster/Graphics.h"
+#include "platform/raster/Pictures.h"
 
 #include "platform/raster/Bmp.h"
 #include "platform/raster/Png.h"
 #include "platform/Resources.h"
+#include "platform/System.h"
 
 #include <algorithm>
 #include <map>

@@ -1,7 +1,7 @@
 // Component ownership, image controls and the timer component.
 #include "platform/toolkit/Controls.h"
 
-#include "platform/toolkit/DefinitionReader.h"
+#include "platform/toolkit/ComponentKinds.h"
 #include "platform/raster/PixelKernels.h"
 #include "platform/raster/Png.h"
 #include "platform/Resources.h"

@@ -1,10 +1,12 @@
-// The form: its window settings, hit-testing, the click rules and the client picture.
+// The form: its window settings (Forms.cpp), hit-testing and the click rules
+// (FormClicks.cpp), the client picture composed (FormComposition.cpp) and its
+// building from a window definition (FormLoading.cpp).
 #pragma once
 
 #include "platform/Backend.h"
 #include "platform/toolkit/Controls.h"
-#include "platform/toolkit/DefinitionReader.h"
-#include "platform/toolkit/FormDefinition.h"
+#include "platform/toolkit/ComponentKinds.h"
+#include "platform/toolkit/DefinitionText.h"
 
 #include <memory>
 #include <string>
