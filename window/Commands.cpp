@@ -6,6 +6,7 @@
 #include "platform/app/Application.h"
 #include "scene/Zarno.h"
 #include "window/Game.h"
+#include "window/GameState.h"
 #include "window/Help.h"
 #include "window/History.h"
 #include "window/Unit1.h"
@@ -65,35 +66,69 @@ constexpr TAction CrossAction()
 // reads (a page reloaded in its tab); every other game is a new one.
 void NewGame()
 {
-    if (!CurrentScene && RestoreMoves(Application->KeptRecord())) {
+    TMoves& moves = GameState().Moves;
+    if (!CurrentScene && moves.Restore(Application->KeptRecord())) {
         Words::GameResumed();
         return;
     }
-    ForgetMoves();
+    moves.Forget();
     StartGame(TGamePosition{});
     Words::NewGameStarted();
 }
 
 // The hint makes the first move of a shortest way to the success from where
-// the game stands, while the game is on, no crossing runs and no box is up.
-const TCommand* HintedCommand()
+// the game stands, while the game is on, no crossing runs and no box is up;
+// the position it is asked for then.
+std::optional<TGamePosition> HintPosition()
 {
     if (!Playing() || CurrentScene->IsCrossing() || Application->ShowingMessageBox())
-        return nullptr;
-    const std::optional<TGamePosition> position = CurrentPosition();
-    const std::optional<TStep> step = position ? NextStep(*position) : std::nullopt;
-    return step ? CommandAt(StepName(*step), position->AtPravy ? TAt::Pravy : TAt::Lavy) : nullptr;
+        return std::nullopt;
+    return CurrentPosition();
 }
 
+// Whether the hint acts: a way leads on from the position (known without a
+// search where the hint's last step led there).
 bool CanHint()
 {
-    return HintedCommand() != nullptr;
+    const std::optional<TGamePosition> position = HintPosition();
+    return position && GameState().Hints.HasWay(*position);
 }
 
+// Gives the hinted command as the player's, the position it leads to noted
+// first as one on the way, so that whether the hint is live there after it
+// needs no search.
 void GiveHintedCommand()
 {
-    if (const TCommand* command = HintedCommand())
-        Run(*command);
+    const std::optional<TGamePosition> position = HintPosition();
+    THints& hints = GameState().Hints;
+    const std::optional<TStep> step = position ? hints.Step(*position) : std::nullopt;
+    if (!step)
+        return;
+    const TCommand* command = CommandAt(StepName(*step), position->AtPravy ? TAt::Pravy : TAt::Lavy);
+    if (!command)
+        return;
+    hints.Taken(*position, *step);
+    Run(*command);
+}
+
+bool CanUndo()
+{
+    return GameState().Moves.CanUndo();
+}
+
+bool CanRedo()
+{
+    return GameState().Moves.CanRedo();
+}
+
+void Undo()
+{
+    GameState().Moves.Undo();
+}
+
+void Redo()
+{
+    GameState().Moves.Redo();
 }
 
 void ShowHelp()
@@ -212,7 +247,7 @@ void Run(const TCommand& command)
     }
     const Words::TBefore before;
     if (action.Move && action.Changes())
-        RecordMove(command);
+        GameState().Moves.Record(command);
     action.Act();
     // Every command the player gives ends here, by a click, a key or a name:
     // what it did is said now (a crossing has only started; its arrival is
@@ -225,7 +260,7 @@ void Run(const TCommand& command)
     }
     TellCommandsLive();
     // The host keeps the game as it stands after every command.
-    Application->KeepRecord(MovesRecord());
+    Application->KeepRecord(GameState().Moves.Record());
 }
 
 void TellCommandsLive()

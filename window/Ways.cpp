@@ -5,6 +5,7 @@
 #include "model/ZarnoBreh.h"
 #include "model/ZarnoLodka.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -125,4 +126,30 @@ std::optional<TStep> NextStep(const TGamePosition& position)
             return won;
     }
     return std::nullopt;
+}
+
+std::optional<TStep> THints::Step(const TGamePosition& position)
+{
+    for (const TSearched& searched : searched_)
+        if (searched.Position == position)
+            return searched.Step;
+    searched_.push_back({position, NextStep(position)});
+    return searched_.back().Step;
+}
+
+bool THints::HasWay(const TGamePosition& position)
+{
+    if (std::find(onWay_.begin(), onWay_.end(), position) != onWay_.end())
+        return true;
+    return Step(position).has_value();
+}
+
+void THints::Taken(const TGamePosition& from, TStep step)
+{
+    // A step of a shortest way that eats nothing leads to a position one step
+    // nearer the success; a winning step leads to none that is asked about.
+    const std::optional<TStepResult> result = MakeStep(from, step);
+    if (result && !result->Eaten && !result->Won &&
+        std::find(onWay_.begin(), onWay_.end(), result->After) == onWay_.end())
+        onWay_.push_back(result->After);
 }

@@ -4,8 +4,10 @@
 
 #include "window/Game.h"
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 // A move as the player makes it at the bank where the boat is docked, in the
 // order of their keys: the wolf, the goat, the cabbage into the boat (1, 2,
@@ -34,3 +36,30 @@ std::optional<TStepResult> MakeStep(const TGamePosition& position, TStep step);
 // comes first in the order of TStep (the piece of the lower key first). None
 // where no way leads there.
 std::optional<TStep> NextStep(const TGamePosition& position);
+
+// The hints asked for, each searched once: the first step of the way from
+// each position searched (NextStep), and the positions known to lie on a way
+// to the success because a hinted step led there. Both are facts of the
+// position alone, so nothing is ever forgotten; held by the window's game
+// state (GameState()), a press of the hint searches once.
+class THints {
+public:
+    // NextStep(position), searched only the first time it is asked for the position.
+    std::optional<TStep> Step(const TGamePosition& position);
+    // Whether a way leads from the position to the success: known without a
+    // search where a hinted step led there.
+    bool HasWay(const TGamePosition& position);
+    // The hinted step was made from `from` (which Step answered): where it leads lies on that way.
+    void Taken(const TGamePosition& from, TStep step);
+    // How many searches were made so far.
+    std::size_t Searches() const { return searched_.size(); }
+
+private:
+    struct TSearched {
+        TGamePosition Position;
+        std::optional<TStep> Step;
+    };
+    // The positions searched, and those on a way a hint took (a game has few of either).
+    std::vector<TSearched> searched_;
+    std::vector<TGamePosition> onWay_;
+};

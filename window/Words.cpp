@@ -8,6 +8,7 @@
 #include "scene/Zarno.h"
 #include "scene/ZarnoCasovac.h"
 #include "window/Game.h"
+#include "window/GameState.h"
 #include "window/Unit1.h"
 
 #include <cstring>
@@ -15,11 +16,6 @@
 namespace Words {
 
 namespace {
-
-// The games started so far: a new game is told from the old one by this, not by where its scene lives.
-int games = 0;
-// The game shown was the one the host kept, not a new one.
-bool resumed = false;
 
 const char* Piece(const TNaklad* piece, bool capital)
 {
@@ -66,19 +62,21 @@ const char* SaidEnd(const char* drawnCp1250)
 
 int Games()
 {
-    return games;
+    return GameState().Words.Games;
 }
 
 void NewGameStarted()
 {
-    ++games;
-    resumed = false;
+    TMemory& memory = GameState().Words;
+    ++memory.Games;
+    memory.Resumed = false;
 }
 
 void GameResumed()
 {
-    ++games;
-    resumed = true;
+    TMemory& memory = GameState().Words;
+    ++memory.Games;
+    memory.Resumed = true;
 }
 
 // "Lo\xEFka je pri \xBEavom brehu. Na \xBEavom brehu: koza. Na pravom brehu: vlk, kapusta."
@@ -107,8 +105,9 @@ std::string Done(const TBefore& before)
 {
     if (!CurrentScene)
         return {};
-    if (games != before.Game)
-        return (resumed ? "Hra pokra\xE8uje. " : "Nov\xE1 hra. ") + State();
+    const TMemory& memory = GameState().Words;
+    if (memory.Games != before.Game)
+        return (memory.Resumed ? "Hra pokra\xE8uje. " : "Nov\xE1 hra. ") + State();
     if (!before.Crossing && CurrentScene->IsCrossing())
         return CurrentScene->GetLodka()->GetToBreh() == Lavy() ? "Lo\xEFka sa plav\xED na \xBE" "av\xFD breh."
                                                                 : "Lo\xEFka sa plav\xED na prav\xFD breh.";

@@ -7,6 +7,15 @@ class TNaklad;
 
 namespace Words {
 
+// What the words remember of the games, held by the window's game state
+// (GameState()): the games started so far (a new game is told from the old
+// one by this, not by where its scene lives), and whether the game shown is
+// the one the host kept rather than a new one.
+struct TMemory {
+    int Games = 0;
+    bool Resumed = false;
+};
+
 // The games started so far; a new game counts itself with NewGameStarted.
 int Games();
 void NewGameStarted();
