@@ -10,8 +10,8 @@ set(ZARNO_TOOLKIT_SOURCES toolkit/Controls toolkit/DefinitionText toolkit/Compon
 set(ZARNO_APP_SOURCES app/Application app/ApplicationErrors app/ApplicationTimers app/DensityFactor)
 set(ZARNO_MODEL_SOURCES model/Naklad model/Breh model/ZarnoBreh model/Lodka model/ZarnoLodka)
 set(ZARNO_SCENE_SOURCES scene/Platno scene/Casovac scene/ZarnoCasovac scene/Zarno)
-set(ZARNO_WINDOW_SOURCES window/Unit1 window/Commands window/Game window/Help window/History window/Ways
-    window/Words window/Program)
+set(ZARNO_WINDOW_SOURCES window/Unit1 window/Commands window/Game window/Help window/History window/Solver
+    window/ScreenReader window/Program)
 foreach(floor RASTER TOOLKIT APP)
     list(TRANSFORM ZARNO_${floor}_SOURCES REPLACE "^(.+)$" "${ZARNO_ROOT}/platform/\\1.cpp")
 endforeach()

@@ -4,14 +4,15 @@
 #include "model/ZarnoBreh.h"
 #include "model/ZarnoLodka.h"
 #include "platform/app/Application.h"
+#include "platform/raster/Text.h"
 #include "scene/Zarno.h"
 #include "window/Game.h"
 #include "window/GameState.h"
 #include "window/Help.h"
 #include "window/History.h"
+#include "window/ScreenReader.h"
+#include "window/Solver.h"
 #include "window/Unit1.h"
-#include "window/Ways.h"
-#include "window/Words.h"
 
 #include <optional>
 #include <string>
@@ -68,12 +69,12 @@ void NewGame()
 {
     TMoves& moves = GameState().Moves;
     if (!CurrentScene && moves.Restore(Application->KeptRecord())) {
-        Words::GameResumed();
+        ScreenReader::GameResumed();
         return;
     }
     moves.Forget();
     StartGame(TGamePosition{});
-    Words::NewGameStarted();
+    ScreenReader::NewGameStarted();
 }
 
 // The hint makes the first move of a shortest way to the success from where
@@ -138,21 +139,21 @@ void ShowHelp()
 
 constexpr TAction kNewGame{Always, Always, NewGame};
 constexpr TAction kHelp{Always, Always, ShowHelp};
-constexpr TAction kUndo{CanUndo, Always, Undo, false, "\x8D" "ah sp\xE4\x9D. "};
-constexpr TAction kRedo{CanRedo, Always, Redo, false, "\x8D" "ah znova. "};
+constexpr TAction kUndo{CanUndo, Always, Undo, false, Cp1250<"Ťah späť. ">};
+constexpr TAction kRedo{CanRedo, Always, Redo, false, Cp1250<"Ťah znova. ">};
 constexpr TAction kHint{CanHint, Always, GiveHintedCommand, false, nullptr, true};
 
 // The keys, each with the words of the help that name them.
 constexpr TKeys kVlkKeys{{{'1'}, {Vk::Numpad0 + 1}}, "1 vlk"};
 constexpr TKeys kKozaKeys{{{'2'}, {Vk::Numpad0 + 2}}, "2 koza"};
 constexpr TKeys kKapustaKeys{{{'3'}, {Vk::Numpad0 + 3}}, "3 kapusta"};
-constexpr TKeys kUnloadKeys{{{'0'}, {Vk::Numpad0}, {Vk::Back}}, "0 vylo\x9Ei\x9D"};
-constexpr TKeys kCrossKeys{{{Vk::Space}, {Vk::Return}}, "medzern\xEDk alebo Enter preplavi\x9D"};
-constexpr TKeys kNewGameKeys{{{Vk::F2}, {'N'}}, "F2 alebo N nov\xE1 hra"};
-constexpr TKeys kHelpKeys{{{Vk::F1}}, "F1 t\xE1to pomoc"};
-constexpr TKeys kUndoKeys{{{'Z', true, TKey::NoShift}, {'U'}}, "Ctrl+Z alebo U vr\xE1ti posledn\xFD \x9D" "ah", true};
+constexpr TKeys kUnloadKeys{{{'0'}, {Vk::Numpad0}, {Vk::Back}}, Cp1250<"0 vyložiť">};
+constexpr TKeys kCrossKeys{{{Vk::Space}, {Vk::Return}}, Cp1250<"medzerník alebo Enter preplaviť">};
+constexpr TKeys kNewGameKeys{{{Vk::F2}, {'N'}}, Cp1250<"F2 alebo N nová hra">};
+constexpr TKeys kHelpKeys{{{Vk::F1}}, Cp1250<"F1 táto pomoc">};
+constexpr TKeys kUndoKeys{{{'Z', true, TKey::NoShift}, {'U'}}, Cp1250<"Ctrl+Z alebo U vráti posledný ťah">, true};
 constexpr TKeys kRedoKeys{{{'Y', true}, {'Z', true, TKey::WithShift}, {'R'}}, "Ctrl+Y alebo R ho zopakuje"};
-constexpr TKeys kHintKeys{{{'H'}}, "H urob\xED za teba \xEF" "al\x9A\xED \x9D" "ah najkrat\x9A" "ej cesty", true};
+constexpr TKeys kHintKeys{{{'H'}}, Cp1250<"H urobí za teba ďalší ťah najkratšej cesty">, true};
 
 // A handler bound by name: its name and the method, written once.
 #define ZARNO_HANDLER(method) #method, &TForm1::method
@@ -245,7 +246,7 @@ void Run(const TCommand& command)
         action.Act();
         return;
     }
-    const Words::TBefore before;
+    const ScreenReader::TBefore before;
     if (action.Move && action.Changes())
         GameState().Moves.Record(command);
     action.Act();
@@ -253,9 +254,9 @@ void Run(const TCommand& command)
     // what it did is said now (a crossing has only started; its arrival is
     // said by the scene). A move taken back or made again is said with the
     // state it leads to.
-    const std::string done = action.Said ? std::string() : Words::Done(before);
+    const std::string done = action.Said ? std::string() : ScreenReader::Done(before);
     if (action.Said || !done.empty()) {
-        const std::string state = Words::State();
+        const std::string state = ScreenReader::State();
         Application->Announce(action.Said ? action.Said + state : done, state);
     }
     TellCommandsLive();
@@ -271,7 +272,7 @@ void TellCommandsLive()
 
 void CrossingArrived(const char* messageCp1250)
 {
-    Words::Arrived(messageCp1250);
+    ScreenReader::Arrived(messageCp1250);
     TellCommandsLive();
 }
 

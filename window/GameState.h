@@ -4,12 +4,12 @@
 #pragma once
 
 #include "window/History.h"
-#include "window/Ways.h"
-#include "window/Words.h"
+#include "window/Solver.h"
+#include "window/ScreenReader.h"
 
 struct TGameState {
     TMoves Moves;
-    Words::TMemory Words;
+    ScreenReader::TMemory ReaderMemory;
     THints Hints;
 };
 

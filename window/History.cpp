@@ -7,7 +7,7 @@
 #include "window/Game.h"
 #include "window/Unit1.h"
 
-#include "window/Ways.h"
+#include "window/Solver.h"
 
 #include <algorithm>
 #include <charconv>

@@ -63,7 +63,7 @@ public:
     const TPictureData& AtScale(int scale) const;
     // Drawn at a scale whose painted picture was missing, from the smaller
     // one: forgets that, so the next AtScale looks for the painted one again.
-    void LookAgainForPainted() const;
+    void RetryMissingPainted() const;
     // Lets go of its versions for every other scale than `scale` (a draw
     // asks again for one it needs, from the resource it was made from).
     void KeepOnlyScale(int scale) const;
@@ -114,7 +114,7 @@ std::shared_ptr<const TPictureData> LoadPicture(std::string_view name);
 // A named picture of the given size whose file the resource step hands over
 // later (FindPictureSize), before it is first drawn: taken then, decoded
 // already where the resource step holds its raster, else from its file.
-std::shared_ptr<const TPictureData> LaterPicture(std::string_view name, TResourceType type, std::pair<int, int> size);
+std::shared_ptr<const TPictureData> PendingPicture(std::string_view name, TResourceType type, std::pair<int, int> size);
 void ClearPictureCache();
 // Lets every named picture go of its versions for scales other than `scale`,
 // before anything is drawn at that scale: a change of factor holds at most
@@ -122,10 +122,10 @@ void ClearPictureCache();
 void KeepPicturesOnlyAtScale(int scale);
 // Painted pictures that were missing when drawn are looked for again at their
 // next draw (the page's came later); whether any picture was drawn without one.
-bool LookAgainForPaintedPictures();
+bool RetryMissingPaintedPictures();
 
 // The painted pictures still on their way (a page's files for its factor,
 // which the backend tells with the density): what is drawn in their place is
 // not kept, so that each is used once it has come. Handed over with each
 // density the loop follows; none until then.
-void SetPicturesOnTheirWay(std::vector<std::string> names);
+void SetPendingPaintedPictures(std::vector<std::string> names);

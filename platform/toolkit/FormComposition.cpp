@@ -57,14 +57,14 @@ void TForm::PaintClient(TPixels& client) const
 
 TRegion TForm::TakeDamage()
 {
-    const TRect client{0, 0, ClientWidth * look_.PixelScale, ClientHeight * look_.PixelScale};
+    const TRect client{0, 0, ClientWidth * presentation_.PixelScale, ClientHeight * presentation_.PixelScale};
     std::vector<const TControl*> shown;
     TRegion damage;
     for (int i = 0; i < ComponentCount(); ++i) {
         if (TControl* control = Components(i)->AsControl()) {
             if (control->Visible)
                 shown.push_back(control);
-            control->CollectDamage(damage, look_.PixelScale);
+            control->CollectDamage(damage, presentation_.PixelScale);
         }
     }
     // A control that came or went (one destroyed has no look to compare) repaints everything.
@@ -99,7 +99,7 @@ TFormPicture TForm::NextFrame()
 void TForm::SetPixelScale(int scale)
 {
     scale = std::max(scale, 1);
-    if (scale == look_.PixelScale)
+    if (scale == presentation_.PixelScale)
         return;
     // All the images or none: one that cannot be drawn at the new scale takes
     // those already changed back, and the form stays at its old scale.
@@ -119,19 +119,19 @@ void TForm::SetPixelScale(int scale)
     } catch (...) {
         for (TImage* image : changed)
             try {
-                image->SetPixelScale(look_.PixelScale);
+                image->SetPixelScale(presentation_.PixelScale);
             } catch (...) {
                 // Drawn at the old scale from its pictures for it, which it already had.
             }
         throw;
     }
-    look_.PixelScale = scale;
+    presentation_.PixelScale = scale;
     MarkAllDirty();
 }
 
-void TForm::LookAgainForPaintedPictures()
+void TForm::RetryMissingPaintedPictures()
 {
-    if (!::LookAgainForPaintedPictures())
+    if (!::RetryMissingPaintedPictures())
         return;
     for (int i = 0; i < ComponentCount(); ++i)
         if (auto* image = dynamic_cast<TImage*>(Components(i)))

@@ -13,7 +13,7 @@
 
 TForm::TForm(TComponent* Owner) : TControl(Owner)
 {
-    HandOn(&look_);
+    SharePresentation(&presentation_);
 }
 
 TForm::~TForm() = default;
@@ -32,7 +32,7 @@ TWindowSpec TForm::WindowSpec(int scale) const
 {
     TWindowSpec spec;
     spec.CaptionUtf8 = Cp1250ToUtf8(Caption);
-    spec.PixelScale = scale > 0 ? scale : look_.PixelScale;
+    spec.PixelScale = scale > 0 ? scale : presentation_.PixelScale;
     spec.ClientWidth = ClientWidth * spec.PixelScale;
     spec.ClientHeight = ClientHeight * spec.PixelScale;
     spec.Sizeable = BorderStyle == TFormBorderStyle::bsSizeable;

@@ -1,5 +1,5 @@
 // The ways through the game's positions, each move made on banks and a boat of the model's own.
-#include "window/Ways.h"
+#include "window/Solver.h"
 
 #include "model/Naklad.h"
 #include "model/ZarnoBreh.h"

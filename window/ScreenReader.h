@@ -5,7 +5,7 @@
 
 class TNaklad;
 
-namespace Words {
+namespace ScreenReader {
 
 // What the words remember of the games, held by the window's game state
 // (GameState()): the games started so far (a new game is told from the old
@@ -39,4 +39,4 @@ std::string Done(const TBefore& before);
 // Said when a crossing arrives: the end's message, or where everything is now.
 void Arrived(const char* messageCp1250);
 
-} // namespace Words
+} // namespace ScreenReader
