@@ -16,7 +16,9 @@
 // came, went or moved (and `stale`) are painted again, everything that
 // touches them drawn once more, in order, clipped to them. Afterwards
 // painted == kept, `stale` is empty, and what was painted is added to the
-// damage until it is taken.
+// damage until it is taken. A crossing that redraws the whole scene for a
+// boat that moved a little paints the boat's old and new places, not the
+// background under the rest.
 //
 // Keep holds the lists short: an opaque picture forgets the drawings it
 // covers whole, those that reach past it are kept as the pictures of what the
