@@ -5,7 +5,6 @@
 #include "model/ZarnoBreh.h"
 #include "model/ZarnoLodka.h"
 
-#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -130,17 +129,22 @@ std::optional<TStep> NextStep(const TGamePosition& position)
 
 std::optional<TStep> THints::Step(const TGamePosition& position)
 {
-    for (const TSearched& searched : searched_)
-        if (searched.Position == position)
-            return searched.Step;
-    searched_.push_back({position, NextStep(position)});
-    return searched_.back().Step;
+    std::uint8_t& known = known_[std::size_t(Index(position))];
+    if (known >= kFirstStep)
+        return TStep(known - kFirstStep);
+    if (known == kNoWay)
+        return std::nullopt;
+    ++searches_;
+    const std::optional<TStep> step = NextStep(position);
+    known = step ? std::uint8_t(kFirstStep + int(*step)) : std::uint8_t(kNoWay);
+    return step;
 }
 
 bool THints::HasWay(const TGamePosition& position)
 {
-    if (std::find(onWay_.begin(), onWay_.end(), position) != onWay_.end())
-        return true;
+    const std::uint8_t known = known_[std::size_t(Index(position))];
+    if (known != kUnknown)
+        return known != kNoWay;
     return Step(position).has_value();
 }
 
@@ -149,7 +153,9 @@ void THints::Taken(const TGamePosition& from, TStep step)
     // A step of a shortest way that eats nothing leads to a position one step
     // nearer the success; a winning step leads to none that is asked about.
     const std::optional<TStepResult> result = MakeStep(from, step);
-    if (result && !result->Eaten && !result->Won &&
-        std::find(onWay_.begin(), onWay_.end(), result->After) == onWay_.end())
-        onWay_.push_back(result->After);
+    if (!result || result->Eaten || result->Won)
+        return;
+    std::uint8_t& known = known_[std::size_t(Index(result->After))];
+    if (known == kUnknown)
+        known = kOnWay;
 }

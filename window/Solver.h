@@ -4,10 +4,11 @@
 
 #include "window/Game.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 // A move as the player makes it at the bank where the boat is docked, in the
 // order of their keys: the wolf, the goat, the cabbage into the boat (1, 2,
@@ -52,14 +53,12 @@ public:
     // The hinted step was made from `from` (which Step answered): where it leads lies on that way.
     void Taken(const TGamePosition& from, TStep step);
     // How many searches were made so far.
-    std::size_t Searches() const { return searched_.size(); }
+    std::size_t Searches() const { return searches_; }
 
 private:
-    struct TSearched {
-        TGamePosition Position;
-        std::optional<TStep> Step;
-    };
-    // The positions searched, and those on a way a hint took (a game has few of either).
-    std::vector<TSearched> searched_;
-    std::vector<TGamePosition> onWay_;
+    // What is known of each position, by its index: nothing yet, that no way
+    // leads on, that a way does (its step not searched), or the step.
+    enum : std::uint8_t { kUnknown, kNoWay, kOnWay, kFirstStep };
+    std::array<std::uint8_t, 1 << 9> known_{};
+    std::size_t searches_ = 0;
 };
