@@ -1,16 +1,26 @@
-# The sources of the platform layer and of the game, for the game's build and
-# for the fuzz build, which compiles them again with its own instrumentation.
+# The sources of the platform layer and of the game, floor by floor, for the
+# game's build and for the fuzz build, which compiles them again with its own
+# instrumentation (cmake/Layers.cmake makes a library of each floor).
 # ZARNO_ROOT is the source tree's root.
-set(ZARNO_PLATFORM_SOURCES
-    System raster/Pixels raster/PixelKernels Resources raster/Bmp raster/Png raster/Text raster/Font
-    raster/Pictures raster/Canvas toolkit/Controls toolkit/FormDefinition toolkit/DefinitionReader
-    toolkit/Forms app/Application app/ApplicationErrors app/ApplicationTimers app/DensityFactor)
-list(TRANSFORM ZARNO_PLATFORM_SOURCES REPLACE "^(.+)$" "${ZARNO_ROOT}/platform/\\1.cpp")
-set(ZARNO_GAME_SOURCES
-    scene/Platno model/Naklad model/Breh model/ZarnoBreh model/Lodka model/ZarnoLodka scene/Casovac
-    scene/ZarnoCasovac scene/Zarno window/Unit1 window/Commands window/Game window/Help window/History window/Ways
-    window/Words window/Program)
-list(TRANSFORM ZARNO_GAME_SOURCES REPLACE "^(.+)$" "${ZARNO_ROOT}/\\1.cpp")
+set(ZARNO_RASTER_SOURCES
+    System Resources raster/Pixels raster/PixelKernels raster/Bmp raster/Png raster/Text raster/Font
+    raster/Pictures raster/KeptDrawings raster/Canvas)
+set(ZARNO_TOOLKIT_SOURCES toolkit/Controls toolkit/DefinitionText toolkit/ComponentKinds toolkit/Forms
+    toolkit/FormClicks toolkit/FormComposition toolkit/FormLoading)
+set(ZARNO_APP_SOURCES app/Application app/ApplicationErrors app/ApplicationTimers app/DensityFactor)
+set(ZARNO_MODEL_SOURCES model/Naklad model/Breh model/ZarnoBreh model/Lodka model/ZarnoLodka)
+set(ZARNO_SCENE_SOURCES scene/Platno scene/Casovac scene/ZarnoCasovac scene/Zarno)
+set(ZARNO_WINDOW_SOURCES window/Unit1 window/Commands window/Game window/Help window/History window/Solver
+    window/ScreenReader window/Program)
+foreach(floor RASTER TOOLKIT APP)
+    list(TRANSFORM ZARNO_${floor}_SOURCES REPLACE "^(.+)$" "${ZARNO_ROOT}/platform/\\1.cpp")
+endforeach()
+foreach(floor MODEL SCENE WINDOW)
+    list(TRANSFORM ZARNO_${floor}_SOURCES REPLACE "^(.+)$" "${ZARNO_ROOT}/\\1.cpp")
+endforeach()
+# The whole platform layer and the whole game.
+set(ZARNO_PLATFORM_SOURCES ${ZARNO_RASTER_SOURCES} ${ZARNO_TOOLKIT_SOURCES} ${ZARNO_APP_SOURCES})
+set(ZARNO_GAME_SOURCES ${ZARNO_MODEL_SOURCES} ${ZARNO_SCENE_SOURCES} ${ZARNO_WINDOW_SOURCES})
 # The resources of the game, as NAME TYPE FILE triples; ZARNO_FONT_FILE is the typeface.
 set(ZARNO_RES ${ZARNO_ROOT}/resources)
 # The window shows the 91 x 90 boat of zarno.ico; a backend's folder may name

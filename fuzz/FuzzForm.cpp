@@ -5,7 +5,7 @@
 // Button11Click and FormShow. Either all goes well, and the form holds what the
 // text says, or the error is an EReadError whose text names the definition and
 // a line of it; any other outcome is a finding.
-#include "platform/toolkit/FormDefinition.h"
+#include "platform/toolkit/DefinitionText.h"
 #include "platform/app/Application.h"
 
 #include <cstdio>

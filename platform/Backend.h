@@ -12,8 +12,9 @@
 // at, asked before it exists and once more before it shows, and the record of
 // a game its host kept, asked once before the first frame). Timers, the
 // factor rule and the error report (platform/app), click rules, hit-testing
-// and composing the picture (platform/toolkit/Forms.cpp) are written once
-// above the seam, so every backend behaves alike.
+// (platform/toolkit/FormClicks.cpp) and composing the picture
+// (platform/toolkit/FormComposition.cpp) are written once above the seam, so
+// every backend behaves alike. The map of the whole house: docs/ARCHITECTURE.md.
 //
 // The loop is one step (ILoop::Step): handle one event, or none when only
 // time has passed, fire the timer that is due, present if the picture

@@ -3,6 +3,7 @@
 // file from the start, and the program decodes each itself. (The page's
 // resources, platform/web/WebResources.cpp, answer otherwise.)
 #include "platform/Resources.h"
+#include "platform/raster/Pixels.h"
 
 std::optional<TPixels> TakeResourcePixels(std::string_view)
 {

@@ -4,14 +4,16 @@
 // own resources; elsewhere the build embeds a resource set with a name table.
 #pragma once
 
-#include "platform/raster/Pixels.h"
-
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+
+// A picture's pixels (platform/raster/Pixels.h), which a resource step that
+// holds its pictures decoded hands over.
+class TPixels;
 
 enum class TResourceType {
     Bitmap, // a BMP file, or on Windows a BITMAP resource (a DIB without the file header)

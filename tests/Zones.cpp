@@ -2,7 +2,7 @@
 #include "Zones.h"
 
 #include "platform/raster/Bmp.h"
-#include "platform/toolkit/FormDefinition.h"
+#include "platform/toolkit/DefinitionText.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,13 +4,15 @@
 #include "model/ZarnoBreh.h"
 #include "model/ZarnoLodka.h"
 #include "platform/app/Application.h"
+#include "platform/raster/Text.h"
 #include "scene/Zarno.h"
 #include "window/Game.h"
+#include "window/GameState.h"
 #include "window/Help.h"
 #include "window/History.h"
+#include "window/ScreenReader.h"
+#include "window/Solver.h"
 #include "window/Unit1.h"
-#include "window/Ways.h"
-#include "window/Words.h"
 
 #include <optional>
 #include <string>
@@ -65,35 +67,69 @@ constexpr TAction CrossAction()
 // reads (a page reloaded in its tab); every other game is a new one.
 void NewGame()
 {
-    if (!CurrentScene && RestoreMoves(Application->KeptRecord())) {
-        Words::GameResumed();
+    TMoves& moves = GameState().Moves;
+    if (!CurrentScene && moves.Restore(Application->KeptRecord())) {
+        ScreenReader::GameResumed();
         return;
     }
-    ForgetMoves();
+    moves.Forget();
     StartGame(TGamePosition{});
-    Words::NewGameStarted();
+    ScreenReader::NewGameStarted();
 }
 
 // The hint makes the first move of a shortest way to the success from where
-// the game stands, while the game is on, no crossing runs and no box is up.
-const TCommand* HintedCommand()
+// the game stands, while the game is on, no crossing runs and no box is up;
+// the position it is asked for then.
+std::optional<TGamePosition> HintPosition()
 {
     if (!Playing() || CurrentScene->IsCrossing() || Application->ShowingMessageBox())
-        return nullptr;
-    const std::optional<TGamePosition> position = CurrentPosition();
-    const std::optional<TStep> step = position ? NextStep(*position) : std::nullopt;
-    return step ? CommandAt(StepName(*step), position->AtPravy ? TAt::Pravy : TAt::Lavy) : nullptr;
+        return std::nullopt;
+    return CurrentPosition();
 }
 
+// Whether the hint acts: a way leads on from the position (known without a
+// search where the hint's last step led there).
 bool CanHint()
 {
-    return HintedCommand() != nullptr;
+    const std::optional<TGamePosition> position = HintPosition();
+    return position && GameState().Hints.HasWay(*position);
 }
 
+// Gives the hinted command as the player's, the position it leads to noted
+// first as one on the way, so that whether the hint is live there after it
+// needs no search.
 void GiveHintedCommand()
 {
-    if (const TCommand* command = HintedCommand())
-        Run(*command);
+    const std::optional<TGamePosition> position = HintPosition();
+    THints& hints = GameState().Hints;
+    const std::optional<TStep> step = position ? hints.Step(*position) : std::nullopt;
+    if (!step)
+        return;
+    const TCommand* command = CommandAt(StepName(*step), position->AtPravy ? TAt::Pravy : TAt::Lavy);
+    if (!command)
+        return;
+    hints.Taken(*position, *step);
+    Run(*command);
+}
+
+bool CanUndo()
+{
+    return GameState().Moves.CanUndo();
+}
+
+bool CanRedo()
+{
+    return GameState().Moves.CanRedo();
+}
+
+void Undo()
+{
+    GameState().Moves.Undo();
+}
+
+void Redo()
+{
+    GameState().Moves.Redo();
 }
 
 void ShowHelp()
@@ -103,21 +139,21 @@ void ShowHelp()
 
 constexpr TAction kNewGame{Always, Always, NewGame};
 constexpr TAction kHelp{Always, Always, ShowHelp};
-constexpr TAction kUndo{CanUndo, Always, Undo, false, "\x8D" "ah sp\xE4\x9D. "};
-constexpr TAction kRedo{CanRedo, Always, Redo, false, "\x8D" "ah znova. "};
+constexpr TAction kUndo{CanUndo, Always, Undo, false, Cp1250<"Ťah späť. ">};
+constexpr TAction kRedo{CanRedo, Always, Redo, false, Cp1250<"Ťah znova. ">};
 constexpr TAction kHint{CanHint, Always, GiveHintedCommand, false, nullptr, true};
 
 // The keys, each with the words of the help that name them.
 constexpr TKeys kVlkKeys{{{'1'}, {Vk::Numpad0 + 1}}, "1 vlk"};
 constexpr TKeys kKozaKeys{{{'2'}, {Vk::Numpad0 + 2}}, "2 koza"};
 constexpr TKeys kKapustaKeys{{{'3'}, {Vk::Numpad0 + 3}}, "3 kapusta"};
-constexpr TKeys kUnloadKeys{{{'0'}, {Vk::Numpad0}, {Vk::Back}}, "0 vylo\x9Ei\x9D"};
-constexpr TKeys kCrossKeys{{{Vk::Space}, {Vk::Return}}, "medzern\xEDk alebo Enter preplavi\x9D"};
-constexpr TKeys kNewGameKeys{{{Vk::F2}, {'N'}}, "F2 alebo N nov\xE1 hra"};
-constexpr TKeys kHelpKeys{{{Vk::F1}}, "F1 t\xE1to pomoc"};
-constexpr TKeys kUndoKeys{{{'Z', true, TKey::NoShift}, {'U'}}, "Ctrl+Z alebo U vr\xE1ti posledn\xFD \x9D" "ah", true};
+constexpr TKeys kUnloadKeys{{{'0'}, {Vk::Numpad0}, {Vk::Back}}, Cp1250<"0 vyložiť">};
+constexpr TKeys kCrossKeys{{{Vk::Space}, {Vk::Return}}, Cp1250<"medzerník alebo Enter preplaviť">};
+constexpr TKeys kNewGameKeys{{{Vk::F2}, {'N'}}, Cp1250<"F2 alebo N nová hra">};
+constexpr TKeys kHelpKeys{{{Vk::F1}}, Cp1250<"F1 táto pomoc">};
+constexpr TKeys kUndoKeys{{{'Z', true, TKey::NoShift}, {'U'}}, Cp1250<"Ctrl+Z alebo U vráti posledný ťah">, true};
 constexpr TKeys kRedoKeys{{{'Y', true}, {'Z', true, TKey::WithShift}, {'R'}}, "Ctrl+Y alebo R ho zopakuje"};
-constexpr TKeys kHintKeys{{{'H'}}, "H urob\xED za teba \xEF" "al\x9A\xED \x9D" "ah najkrat\x9A" "ej cesty", true};
+constexpr TKeys kHintKeys{{{'H'}}, Cp1250<"H urobí za teba ďalší ťah najkratšej cesty">, true};
 
 // A handler bound by name: its name and the method, written once.
 #define ZARNO_HANDLER(method) #method, &TForm1::method
@@ -210,22 +246,22 @@ void Run(const TCommand& command)
         action.Act();
         return;
     }
-    const Words::TBefore before;
+    const ScreenReader::TBefore before;
     if (action.Move && action.Changes())
-        RecordMove(command);
+        GameState().Moves.Record(command);
     action.Act();
     // Every command the player gives ends here, by a click, a key or a name:
     // what it did is said now (a crossing has only started; its arrival is
     // said by the scene). A move taken back or made again is said with the
     // state it leads to.
-    const std::string done = action.Said ? std::string() : Words::Done(before);
+    const std::string done = action.Said ? std::string() : ScreenReader::Done(before);
     if (action.Said || !done.empty()) {
-        const std::string state = Words::State();
+        const std::string state = ScreenReader::State();
         Application->Announce(action.Said ? action.Said + state : done, state);
     }
     TellCommandsLive();
     // The host keeps the game as it stands after every command.
-    Application->KeepRecord(MovesRecord());
+    Application->KeepRecord(GameState().Moves.Record());
 }
 
 void TellCommandsLive()
@@ -236,7 +272,7 @@ void TellCommandsLive()
 
 void CrossingArrived(const char* messageCp1250)
 {
-    Words::Arrived(messageCp1250);
+    ScreenReader::Arrived(messageCp1250);
     TellCommandsLive();
 }
 

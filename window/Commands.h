@@ -39,7 +39,7 @@ enum class TAt { Anywhere, Lavy, Pravy };
 // live (a zone of it shows the hand, a button of it is enabled); a change it
 // makes is a move when `Move` says so, and the player can take a move back
 // and make it again. What a command did is said in the words of the game
-// (Words::Done), unless it has words of its own (`Said`, Windows-1250), which
+// (ScreenReader::Done), unless it has words of its own (`Said`, Windows-1250), which
 // come before the state it leads to. A command that gives another command
 // for the player (the hint) `Gives` it: its Act runs that one, which records,
 // says and keeps its move as if the player had given it.

@@ -7,7 +7,7 @@
 #include "window/Game.h"
 #include "window/Unit1.h"
 
-#include "window/Ways.h"
+#include "window/Solver.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,63 +15,47 @@
 #include <optional>
 #include <vector>
 
-namespace {
-
-// The first `Done` of the moves lead to the picture shown; those after it
-// were taken back and can be made again. A move taken back restores the
-// position it was made from (one game set up there and drawn once), rather
-// than replaying the moves before it, each crossing of which would need its
-// thirty ticks.
-struct TMove {
-    TGamePosition Before;
-    const TCommand* Command;
-};
-std::vector<TMove> Moves;
-std::size_t Done = 0;
-
-} // namespace
-
-void ForgetMoves()
+void TMoves::Forget()
 {
-    Moves.clear();
-    Done = 0;
+    moves_.clear();
+    done_ = 0;
 }
 
-void RecordMove(const TCommand& command)
+void TMoves::Record(const TCommand& command)
 {
     const std::optional<TGamePosition> before = CurrentPosition();
-    Moves.resize(Done);
+    moves_.resize(done_);
     if (before) {
-        Moves.push_back({*before, &command});
-        ++Done;
+        moves_.push_back({*before, &command});
+        ++done_;
     } else {
         // From where a failed crossing left the boat no position can be set
         // up again: the moves before it are lost with it.
-        ForgetMoves();
+        Forget();
     }
 }
 
-bool CanUndo()
+bool TMoves::CanUndo() const
 {
-    return CurrentScene && !CurrentScene->IsCrossing() && Done > 0;
+    return CurrentScene && !CurrentScene->IsCrossing() && done_ > 0;
 }
 
-bool CanRedo()
+bool TMoves::CanRedo() const
 {
-    return Playing() && !CurrentScene->IsCrossing() && Done < Moves.size() && Moves[Done].Command->Action.Guard();
+    return Playing() && !CurrentScene->IsCrossing() && done_ < moves_.size() && moves_[done_].Command->Action.Guard();
 }
 
-void Undo()
+void TMoves::Undo()
 {
-    --Done;
-    StartGame(Moves[Done].Before);
+    --done_;
+    StartGame(moves_[done_].Before);
 }
 
 // A crossing crosses again, with its eating rule on its second tick.
-void Redo()
+void TMoves::Redo()
 {
-    const TCommand& command = *Moves[Done].Command;
-    ++Done;
+    const TCommand& command = *moves_[done_].Command;
+    ++done_;
     command.Action.Act();
 }
 
@@ -116,20 +100,20 @@ std::optional<TGamePosition> ReadPosition(std::string_view word)
 
 } // namespace
 
-std::string MovesRecord()
+std::string TMoves::Record() const
 {
     // A new game with no move made is kept as nothing: it is what a start without a record shows.
-    const std::optional<TGamePosition> now = Moves.empty() ? CurrentPosition() : std::nullopt;
-    if (Moves.empty() && (!now || *now == TGamePosition{}))
+    const std::optional<TGamePosition> now = moves_.empty() ? CurrentPosition() : std::nullopt;
+    if (moves_.empty() && (!now || *now == TGamePosition{}))
         return {};
-    const TGamePosition start = Moves.empty() ? CurrentPosition().value_or(TGamePosition{}) : Moves.front().Before;
-    std::string record = std::string(kRecordTag) + ' ' + PositionWord(start) + ' ' + std::to_string(Done);
-    for (const TMove& move : Moves)
+    const TGamePosition start = moves_.empty() ? CurrentPosition().value_or(TGamePosition{}) : moves_.front().Before;
+    std::string record = std::string(kRecordTag) + ' ' + PositionWord(start) + ' ' + std::to_string(done_);
+    for (const TMove& move : moves_)
         record += std::string(" ") + move.Command->Name;
     return record;
 }
 
-bool RestoreMoves(std::string_view record)
+bool TMoves::Restore(std::string_view record)
 {
     // The record's words, split by hand: a string stream would bring the
     // whole of the library's locales into the page's module for this alone.
@@ -168,13 +152,13 @@ bool RestoreMoves(std::string_view record)
     if (done > moves.size())
         return false;
 
-    Moves = std::move(moves);
-    Done = done;
-    if (Done == 0) {
+    moves_ = std::move(moves);
+    done_ = done;
+    if (done_ == 0) {
         StartGame(start);
         return true;
     }
-    const TMove& last = Moves[Done - 1];
+    const TMove& last = moves_[done_ - 1];
     StartGame(last.Before);
     last.Command->Action.Act();
     // A crossing runs its thirty ticks at once, its arrival told to no one:

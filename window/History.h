@@ -1,32 +1,52 @@
 // The moves of the game being played, to take back and make again.
 #pragma once
 
+#include "window/Game.h"
+
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TCommand;
 
-// Forgets every move: a new game has none.
-void ForgetMoves();
-// Records that the command is about to make a move from the current
-// position, dropping the moves that could have been made again.
-void RecordMove(const TCommand& command);
+// The first `Done` of the moves lead to the picture shown; those after it
+// were taken back and can be made again. A move taken back restores the
+// position it was made from (one game set up there and drawn once), rather
+// than replaying the moves before it, each crossing of which would need its
+// thirty ticks. Held by the window's game state (GameState()).
+class TMoves {
+public:
+    // Forgets every move: a new game has none.
+    void Forget();
+    // Records that the command is about to make a move from the current
+    // position, dropping the moves that could have been made again.
+    void Record(const TCommand& command);
 
-// Taking back and making again wait while the boat crosses: the move under way is not complete.
-bool CanUndo();
-bool CanRedo();
-// Sets up again the position the last move made was made from.
-void Undo();
-// Makes again the move taken back last, as its command makes it.
-void Redo();
+    // Taking back and making again wait while the boat crosses: the move under way is not complete.
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // Sets up again the position the last move made was made from.
+    void Undo();
+    // Makes again the move taken back last, as its command makes it.
+    void Redo();
 
-// The game as a record for its host to keep: where its moves started, how many
-// of them lead to the picture shown, and every move by its command's name;
-// empty for a new game with no move made, which is nothing to keep.
-std::string MovesRecord();
-// Sets up the game of a record MovesRecord made, its moves to take back and
-// make again as they were, and its picture as the same moves made it (the
-// last move made once more from where it was made, a crossing run to its end
-// at once, with its eating). False, with nothing changed, for a record that
-// does not read (empty, of another format, or not a game the rules allow).
-bool RestoreMoves(std::string_view record);
+    // The game as a record for its host to keep: where its moves started, how many
+    // of them lead to the picture shown, and every move by its command's name;
+    // empty for a new game with no move made, which is nothing to keep.
+    std::string Record() const;
+    // Sets up the game of a record Record() made, its moves to take back and
+    // make again as they were, and its picture as the same moves made it (the
+    // last move made once more from where it was made, a crossing run to its end
+    // at once, with its eating). False, with nothing changed, for a record that
+    // does not read (empty, of another format, or not a game the rules allow).
+    bool Restore(std::string_view record);
+
+private:
+    struct TMove {
+        TGamePosition Before;
+        const TCommand* Command;
+    };
+    std::vector<TMove> moves_;
+    std::size_t done_ = 0;
+};

@@ -13,7 +13,7 @@ int main()
 {
     auto application = std::make_unique<TApplication>();
     const int code = RunProgram(*application);
-    if (application->LivesOn()) {
+    if (application->OutlivesRun()) {
         static TApplication* const kept = application.release();
         (void)kept;
     }

@@ -3,6 +3,7 @@
 
 #include "scene/Zarno.h"
 #include "window/Commands.h"
+#include "window/GameState.h"
 
 TForm1* Form1 = nullptr;
 TZarno* CurrentScene = nullptr;
@@ -26,7 +27,14 @@ void Handle(const char* handler)
 
 } // namespace
 
-TForm1::TForm1(TComponent* Owner) : TForm(Owner)
+TGameState& GameState()
+{
+    if (!Form1)
+        throw EInvalidOperation("The game's state is asked for with no main window");
+    return *Form1->State;
+}
+
+TForm1::TForm1(TComponent* Owner) : TForm(Owner), State(std::make_unique<TGameState>())
 {
     LoadDefinition("TFORM1");
     Image1 = Component<TImage>(*this, "Image1");

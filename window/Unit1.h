@@ -3,7 +3,10 @@
 
 #include "platform/toolkit/Forms.h"
 
+#include <memory>
+
 class TZarno;
+struct TGameState;
 
 class TForm1 : public TForm {
 public:
@@ -25,6 +28,10 @@ public:
     TImage* Image2 = nullptr;
     TImage* ZnovuImage = nullptr;
     TTimer* Timer1 = nullptr;
+
+    // The game's state beyond its scene: its moves, what its words remember,
+    // its hints (window/GameState.h, reached by GameState()).
+    const std::unique_ptr<TGameState> State;
 
     // Each handler runs the command bound to its name in the table of commands (window/Commands.cpp).
     void Button1Click(TObject* Sender);

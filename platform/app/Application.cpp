@@ -25,7 +25,7 @@ TApplication::TApplication() : TComponent(nullptr)
     if (Application)
         throw EInvalidOperation("A second application cannot be made while one lives");
     Application = this;
-    HandOn(&timers_);
+    ShareTimers(&timers_);
 }
 
 TApplication::~TApplication()
@@ -54,7 +54,7 @@ IBackend& TApplication::Backend()
     return *backend_;
 }
 
-bool TApplication::LivesOn() const
+bool TApplication::OutlivesRun() const
 {
     return backend_ && attached_ && !terminated_ && backend_->LoopDriver() == TLoopDriver::Host;
 }
@@ -123,7 +123,7 @@ void TApplication::FollowDensity(const TScreenDensity& density)
         return;
     TForm& form = *mainForm_;
     // What is still on its way for this density is drawn from the smaller pictures for now.
-    SetPicturesOnTheirWay(density.Pending);
+    SetPendingPaintedPictures(density.Pending);
     form.SetPixelScale(DensityFactor(density, form.ClientWidth, form.ClientHeight));
 }
 
@@ -172,7 +172,7 @@ void TApplication::Dispatch(const TEvent& event)
                 FollowDensity(event.Density);
                 // The same factor told again: its painted pictures may have come in since.
                 if (mainForm_->PixelScale() == before)
-                    mainForm_->LookAgainForPaintedPictures();
+                    mainForm_->RetryMissingPaintedPictures();
                 try {
                     backend_->Rescale(mainForm_->WindowSpec());
                 } catch (...) {

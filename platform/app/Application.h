@@ -42,11 +42,11 @@ public:
     // Shows the main form (its show event first) and hands the loop to the
     // backend. Returns when the window is closed, or at once where the host
     // drives the loop (TLoopDriver::Host): the application then lives on for
-    // the host's calls (LivesOn()).
+    // the host's calls (OutlivesRun()).
     void Run();
     // True while a loop that the host drives has not ended: the application
     // must outlive the function that ran it.
-    bool LivesOn() const;
+    bool OutlivesRun() const;
     bool Terminated() const { return terminated_; }
     void Terminate() { terminated_ = true; }
 

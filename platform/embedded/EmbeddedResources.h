@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Resources.h"
+#include "platform/raster/Pixels.h" // the pixels a resource step may hand over decoded (TakeResourcePixels)
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Bitmaps and the canvas that draws on them, with its damage.
+// Bitmaps and the canvas that draws on them (what it keeps of its drawings is in KeptDrawings.cpp).
 #include "platform/raster/Graphics.h"
 
 #include "platform/raster/Font.h"
@@ -216,11 +216,10 @@ TCanvas::TCanvas(TPixels& target, std::function<void()> onChange, int scale,
     if (initial) {
         const int w = initial->Width() / initial->Scale();
         const int h = initial->Height() / initial->Scale();
-        Keep({std::move(initial), false, 0, 0, {}, {}, {}, {}}, 0, 0, w, h);
+        drawings_.Keep({std::move(initial), false, 0, 0, {}, {}, {}, {}}, 0, 0, w, h, PaintTarget());
     }
     // The raster holds the initial picture already.
-    painted_ = kept_;
-    behind_ = false;
+    drawings_.AllPainted({});
 }
 
 TCanvas::~TCanvas() = default;
@@ -239,186 +238,9 @@ TColor TCanvas::Pixel(int x, int y) const
     return target_->At(x * scale_, y * scale_);
 }
 
-bool TCanvas::TDrawing::Same(const TDrawing& other) const
-{
-    return Picture == other.Picture && Transparent == other.Transparent && X == other.X && Y == other.Y &&
-           Extent == other.Extent && (Picture || (Text == other.Text && Brush == other.Brush && Font == other.Font));
-}
-
-namespace {
-
-// What of `box` lies outside `cover`, as at most four rectangles: the rows
-// above and below it, and the columns left and right of it between them.
-std::vector<TRect> Outside(const TRect& box, const TRect& cover)
-{
-    const TRect c = cover.Clipped(box);
-    if (c.Empty())
-        return {box};
-    std::vector<TRect> bands;
-    for (const TRect& r : {TRect{box.Left, box.Top, box.Right, c.Top}, TRect{box.Left, c.Bottom, box.Right, box.Bottom},
-                           TRect{box.Left, c.Top, c.Left, c.Bottom}, TRect{c.Right, c.Top, box.Right, c.Bottom}})
-        if (!r.Empty())
-            bands.push_back(r);
-    return bands;
-}
-
-} // namespace
-
-void TCanvas::Keep(TDrawing drawing, int x0, int y0, int x1, int y1)
-{
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, Width());
-    y1 = std::min(y1, Height());
-    if (x0 >= x1 || y0 >= y1)
-        return;
-    drawing.Extent = {x0, y0, x1, y1};
-    if (drawing.Picture && !drawing.Transparent) {
-        // Each drawing that an opaque picture covers by itself is not needed
-        // to draw the canvas again.
-        const TRect cover = drawing.Extent;
-        const auto under = [&cover](const TDrawing& d) { return cover.Clipped(d.Extent) == d.Extent; };
-        TRect around;
-        std::size_t left = 0;
-        for (const TDrawing& d : kept_)
-            if (!under(d)) {
-                around = left++ == 0 ? d.Extent
-                                     : TRect{std::min(around.Left, d.Extent.Left), std::min(around.Top, d.Extent.Top),
-                                             std::max(around.Right, d.Extent.Right),
-                                             std::max(around.Bottom, d.Extent.Bottom)};
-            }
-        // Those that reach past it (sprites that went over the canvas's edge,
-        // where the picture never comes) show only outside it: what the
-        // raster shows there is kept as a picture or a few instead, so that
-        // such leftovers do not pile up for the rest of the canvas's life.
-        const std::vector<TRect> parts = left > 0 ? Outside(around, cover) : std::vector<TRect>{};
-        if (left > parts.size()) {
-            Update();
-            std::vector<TDrawing> shown;
-            for (const TRect& part : parts) {
-                TPixels pixels(part.Width() * scale_, part.Height() * scale_);
-                CopyBlock(pixels.Row(0), std::size_t(pixels.Stride()),
-                          target_->Row(part.Top * scale_) + part.Left * scale_, std::size_t(target_->Stride()),
-                          std::size_t(pixels.Width()), std::size_t(pixels.Height()));
-                shown.push_back({std::make_shared<const TPictureData>(std::move(pixels), std::string(), scale_), false,
-                                 part.Left, part.Top, {}, {}, {}, part});
-            }
-            // The raster shows those pictures with the covered drawings over
-            // them, but for what the others left under the new picture: that
-            // is painted again at the next update.
-            painted_ = shown;
-            for (std::size_t k = 0; k < kept_.size(); ++k) {
-                const TDrawing& d = kept_[k];
-                if (under(d)) {
-                    painted_.push_back(d);
-                    continue;
-                }
-                // Unless a picture drawn after it covers that part again.
-                const TRect inside = d.Extent.Clipped(cover);
-                const bool again = std::any_of(kept_.begin() + std::ptrdiff_t(k) + 1, kept_.end(), [&](const TDrawing& e) {
-                    return e.Picture && !e.Transparent && under(e) && inside.Clipped(e.Extent) == inside;
-                });
-                if (!inside.Empty() && !again)
-                    stale_.Add(inside);
-            }
-            kept_ = std::move(shown);
-        } else {
-            std::erase_if(kept_, under);
-        }
-    }
-    // A canvas that is never covered keeps its picture as it is now instead of an ever longer list.
-    constexpr std::size_t kMostKept = 64;
-    if (kept_.size() >= kMostKept) {
-        Update();
-        auto now = std::make_shared<const TPictureData>(*target_, std::string(), scale_);
-        kept_.clear();
-        kept_.push_back({std::move(now), false, 0, 0, {}, {}, {}, {0, 0, Width(), Height()}});
-        // That picture is the raster as it is.
-        painted_ = kept_;
-    }
-    kept_.push_back(std::move(drawing));
-    behind_ = true;
-}
-
-void TCanvas::Update() const
-{
-    if (!behind_)
-        return;
-    behind_ = false;
-    // The drawings both lists hold in the same order (the longest such
-    // sequence) leave every pixel that no other drawing touches as it was:
-    // there the same drawings are drawn over the same pixels in the same
-    // order. What the others touch is painted again. The lists are a few
-    // dozen drawings long at most, so the table is small.
-    const std::size_t n = painted_.size(), m = kept_.size();
-    std::size_t first = 0;
-    while (first < n && first < m && painted_[first].Same(kept_[first]))
-        ++first;
-    if (first == n && stale_.Empty()) {
-        // Only drawn over what the raster shows: the new drawings are painted on it as they are.
-        TRegion added;
-        for (std::size_t k = n; k < m; ++k) {
-            Paint(kept_[k], Bounds());
-            added.Add(kept_[k].Extent);
-        }
-        damage_.Add(added);
-        painted_ = kept_;
-        return;
-    }
-    std::size_t tail = 0;
-    while (tail < n - first && tail < m - first && painted_[n - 1 - tail].Same(kept_[m - 1 - tail]))
-        ++tail;
-    const std::size_t a = n - first - tail, b = m - first - tail;
-    std::vector<std::uint8_t> table((a + 1) * (b + 1), 0);
-    const auto at = [&](std::size_t i, std::size_t j) -> std::uint8_t& { return table[i * (b + 1) + j]; };
-    for (std::size_t i = a; i-- > 0;)
-        for (std::size_t j = b; j-- > 0;)
-            at(i, j) = painted_[first + i].Same(kept_[first + j]) ? std::uint8_t(at(i + 1, j + 1) + 1)
-                                                                  : std::max(at(i + 1, j), at(i, j + 1));
-    TRegion changed = std::exchange(stale_, TRegion());
-    std::size_t i = 0, j = 0;
-    while (i < a || j < b) {
-        if (i < a && j < b && painted_[first + i].Same(kept_[first + j])) {
-            ++i, ++j;
-        } else if (j == b || (i < a && at(i + 1, j) >= at(i, j + 1))) {
-            changed.Add(painted_[first + i++].Extent);
-        } else {
-            changed.Add(kept_[first + j++].Extent);
-        }
-    }
-    for (const TRect& rect : changed.Rects()) {
-        const TRect clip = rect.Scaled(scale_).Clipped(Bounds());
-        if (clip.Empty())
-            continue;
-        // Nothing drawn before an opaque picture that covers the rectangle
-        // shows there; with none, white is under everything, as a fresh raster is.
-        std::size_t first = kept_.size();
-        while (first > 0) {
-            const TDrawing& d = kept_[--first];
-            if (d.Picture && !d.Transparent && d.Extent.Clipped(rect) == rect)
-                break;
-            if (first == 0) {
-                first = kept_.size();
-                break;
-            }
-        }
-        if (first == kept_.size()) {
-            first = 0;
-            for (int y = clip.Top; y < clip.Bottom; ++y)
-                std::fill(target_->Row(y) + clip.Left, target_->Row(y) + clip.Right, clWhite);
-        }
-        for (std::size_t k = first; k < kept_.size(); ++k)
-            if (kept_[k].Extent.Intersects(rect))
-                Paint(kept_[k], clip);
-    }
-    damage_.Add(changed);
-    painted_ = kept_;
-}
-
 TRegion TCanvas::TakeDamage()
 {
-    Update();
-    return std::exchange(damage_, TRegion());
+    return drawings_.TakeDamage(PaintTarget());
 }
 
 void TCanvas::Retarget(TPixels& target, int scale)
@@ -428,7 +250,7 @@ void TCanvas::Retarget(TPixels& target, int scale)
     target_ = &target;
     scale_ = std::max(scale, 1);
     try {
-        for (const TDrawing& drawing : kept_)
+        for (const TKeptDrawing& drawing : drawings_.Kept())
             Paint(drawing, Bounds());
     } catch (...) {
         // The canvas stays on its raster as it was, which its owner still holds.
@@ -437,15 +259,13 @@ void TCanvas::Retarget(TPixels& target, int scale)
         throw;
     }
     // A line's letters at another height reach a little otherwise.
-    for (TDrawing& drawing : kept_)
+    for (TKeptDrawing& drawing : drawings_.KeptToRepaint())
         if (!drawing.Picture)
             drawing.Extent =
                 TextExtent(drawing.X, drawing.Y, drawing.Text, drawing.Font, drawing.Brush).Clipped({0, 0, Width(), Height()});
-    painted_ = kept_;
-    behind_ = false;
-    stale_.Clear();
-    damage_.Clear();
-    damage_.Add(TRect{0, 0, Width(), Height()});
+    TRegion whole;
+    whole.Add(TRect{0, 0, Width(), Height()});
+    drawings_.AllPainted(std::move(whole));
     Changed();
 }
 
@@ -457,7 +277,7 @@ const TPictureData& TCanvas::AtCanvasScale(const TPictureData& picture) const
     return scaled;
 }
 
-void TCanvas::Paint(const TDrawing& drawing, const TRect& clip) const
+void TCanvas::Paint(const TKeptDrawing& drawing, const TRect& clip) const
 {
     if (drawing.Picture)
         PaintPicture(AtCanvasScale(*drawing.Picture), drawing.Transparent, drawing.X, drawing.Y, clip);
@@ -468,7 +288,7 @@ void TCanvas::Paint(const TDrawing& drawing, const TRect& clip) const
 std::vector<TCanvas::TLoggedDrawing> TCanvas::Drawings() const
 {
     std::vector<TLoggedDrawing> log;
-    for (const TDrawing& d : kept_)
+    for (const TKeptDrawing& d : drawings_.Kept())
         log.push_back({d.Picture, d.Transparent, d.X, d.Y});
     return log;
 }
@@ -477,11 +297,11 @@ void TCanvas::Draw(int x, int y, TBitmap& bitmap)
 {
     if (bitmap.Empty() || target_->Empty())
         return;
-    TDrawing drawing{bitmap.Picture(), bitmap.Transparent, x, y, {}, {}, {}, {}};
+    TKeptDrawing drawing{bitmap.Picture(), bitmap.Transparent, x, y, {}, {}, {}, {}};
     // The picture at the canvas's scale is made (and decoded) now, so that a
     // picture that cannot be had fails the drawing rather than a later read.
     (void)AtCanvasScale(*drawing.Picture).Pixels();
-    Keep(std::move(drawing), x, y, x + bitmap.Width(), y + bitmap.Height());
+    drawings_.Keep(std::move(drawing), x, y, x + bitmap.Width(), y + bitmap.Height(), PaintTarget());
     Changed();
 }
 
@@ -523,12 +343,13 @@ int TCanvas::TextHeight(std::string_view) const
 void TCanvas::TextOut(int x, int y, std::string_view textCp1250)
 {
     // A line written again as the raster shows it reaches where it reached.
-    const auto shown = std::find_if(painted_.begin(), painted_.end(), [&](const TDrawing& d) {
+    const std::vector<TKeptDrawing>& painted = drawings_.Painted();
+    const auto shown = std::find_if(painted.begin(), painted.end(), [&](const TKeptDrawing& d) {
         return !d.Picture && d.X == x && d.Y == y && d.Text == textCp1250 && d.Font == Font && d.Brush == Brush;
     });
-    const TRect reach = shown != painted_.end() ? shown->Extent : TextExtent(x, y, textCp1250, Font, Brush);
-    Keep({nullptr, false, x, y, std::string(textCp1250), Brush, Font, {}}, reach.Left, reach.Top, reach.Right,
-         reach.Bottom);
+    const TRect reach = shown != painted.end() ? shown->Extent : TextExtent(x, y, textCp1250, Font, Brush);
+    drawings_.Keep({nullptr, false, x, y, std::string(textCp1250), Brush, Font, {}}, reach.Left, reach.Top,
+                   reach.Right, reach.Bottom, PaintTarget());
     Changed();
 }
 

@@ -1,8 +1,11 @@
-// Pictures and drawing: TBitmap, TCanvas, the brush and the font, the transparency rule.
-// The named pictures and their lookup per factor are in Pictures.cpp, the
-// bitmaps and the canvas with its damage in Canvas.cpp.
+// Drawing: TBitmap and the TCanvas that draws on it, with its damage (defined
+// in Canvas.cpp). The pictures they draw are in Pictures.h, what a canvas
+// keeps of its drawings and how it paints again only what changed in
+// KeptDrawings.h.
 #pragma once
 
+#include "platform/raster/KeptDrawings.h"
+#include "platform/raster/Pictures.h"
 #include "platform/raster/PixelKernels.h"
 #include "platform/raster/Pixels.h"
 #include "platform/System.h"
@@ -17,99 +20,7 @@
 #include <utility>
 #include <vector>
 
-// A decoded picture, shared read-only by every bitmap filled from it. Its
-// opaque runs are worked out the first time it is drawn transparent, so such
-// a draw copies whole runs instead of testing every pixel; a picture only
-// ever drawn opaque (the background) carries none.
-//
-// A picture is painted for a number of screen pixels per canvas pixel, its
-// scale (1 for the named pictures). On a canvas of another scale it is drawn
-// from its version for that scale: for a named picture the resource painted
-// for it (NAME@2X for 2), decoded the first time it is asked for; where there
-// is none, the version for the largest factor that divides the scale, its
-// pixels duplicated. A painted picture that cannot be used (it does not
-// decode, or is not exactly its scale times the picture's size) counts as
-// none, decided once per picture and scale.
-class TPictureData {
-public:
-    explicit TPictureData(TPixels pixels, std::string name = {}, int scale = 1);
-    // A picture of `width` x `height` pixels decoded by `decode` when its
-    // pixels are first asked for, which must not fail: on a dense screen a
-    // named picture is drawn from its painted version, and its own pixels are
-    // never needed.
-    TPictureData(int width, int height, std::function<TPixels()> decode, std::string name);
-    ~TPictureData();
-
-    const TPixels& Pixels() const
-    {
-        if (decode_)
-            Decode();
-        return pixels_;
-    }
-    // Whether its pixels were decoded yet.
-    bool Decoded() const { return !decode_; }
-    // The size in pixels at its own scale, known without decoding.
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    TColor TransparentColor() const
-    {
-        Pixels();
-        return transparentColor_;
-    }
-    // The resource the picture was decoded from, in upper case; empty for none.
-    const std::string& Name() const { return name_; }
-    int Scale() const { return scale_; }
-    // The same picture at `scale` screen pixels per canvas pixel; this one at its own scale.
-    const TPictureData& AtScale(int scale) const;
-    // Drawn at a scale whose painted picture was missing, from the smaller
-    // one: forgets that, so the next AtScale looks for the painted one again.
-    void LookAgainForPainted() const;
-    // Lets go of its versions for every other scale than `scale` (a draw
-    // asks again for one it needs, from the resource it was made from).
-    void KeepOnlyScale(int scale) const;
-    // What was wrong with the pictures painted for a scale that were found
-    // unusable since last asked (each is found once, when first needed, and
-    // drawn as if missing); asking empties the list. Whoever draws the
-    // picture hands them on, up to the loop that reports them.
-    std::vector<std::string> TakeFaults() const { return std::exchange(faults_, {}); }
-
-    // Copies the opaque pixels of row y between columns x0 and x1 to `dst`, which receives column x0.
-    void CopyOpaque(int y, int x0, int x1, TColor* dst) const
-    {
-        if (!runs_)
-            runs_ = std::make_unique<const TOpaqueRuns>(Pixels(), TransparentColor());
-        runs_->CopyRow(y, x0, x1, dst);
-    }
-
-private:
-    void Decode() const;
-
-    // Decoded on first use when made with a decoder.
-    mutable TPixels pixels_;
-    mutable TColor transparentColor_;
-    mutable std::function<TPixels()> decode_;
-    int width_;
-    int height_;
-    std::string name_;
-    int scale_;
-    // Made on first use; the decoded picture itself never changes.
-    mutable std::unique_ptr<const TOpaqueRuns> runs_;
-    mutable std::map<int, std::unique_ptr<const TPictureData>> scaled_;
-    // Stand-ins for a scale whose painted picture may still come; kept for
-    // as long as the picture lives, as a draw may still hold one.
-    mutable std::map<int, std::unique_ptr<const TPictureData>> provisional_;
-    // The factors whose painted picture cannot be used: drawn as if missing.
-    mutable std::set<int> refused_;
-    // The scales drawn from the smaller picture because their painted one was
-    // missing, and those stand-ins once forgotten (a draw may still hold one).
-    mutable std::set<int> missing_;
-    mutable std::vector<std::unique_ptr<const TPictureData>> retired_;
-    // What was wrong with them, until taken.
-    mutable std::vector<std::string> faults_;
-};
-
 class TCanvas;
-enum class TResourceType;
 
 class TBitmap : public TObject {
 public:
@@ -186,21 +97,6 @@ private:
     std::unique_ptr<TCanvas> canvas_;
 };
 
-enum class TBrushStyle { bsSolid, bsClear };
-
-struct TBrush {
-    TBrushStyle Style = TBrushStyle::bsSolid;
-    TColor Color = clWhite;
-    bool operator==(const TBrush&) const = default;
-};
-
-struct TFont {
-    TColor Color = clBlack;
-    // Positive: the height of the character cell in pixels; negative: the em height.
-    int Height = -11;
-    bool operator==(const TFont&) const = default;
-};
-
 // A canvas draws at a scale: each canvas pixel is `scale` x `scale` pixels
 // of its raster, and everything is drawn at `scale` times its position from
 // the pictures painted for that scale, text at `scale` times its height. Its
@@ -210,14 +106,10 @@ struct TFont {
 // picture, so that it can draw it all again at another scale (Retarget), and
 // so that a frame costs what changed: a drawing is only noted when it is
 // made, and the raster is brought up to date when it is next read (its
-// pixels, its raster, the bitmap's rows as a window composes them). Then the
-// drawings noted are compared with those the raster shows, and only the
-// rectangles of the drawings that came, went or moved are painted again, by
-// drawing everything that touches them once more, in order, clipped to them.
-// A crossing that redraws the whole scene for a boat that moved a little
-// paints the boat's old and new places, not the background under the rest.
-// What was painted again is the canvas's damage, until taken.
-class TCanvas : public TObject {
+// pixels, its raster, the bitmap's rows as a window composes them), painting
+// again only the drawings that came, went or moved (KeptDrawings.h). What was
+// painted again is the canvas's damage, until taken.
+class TCanvas : public TObject, private IDrawingPainter {
 public:
     explicit TCanvas(TPixels& target, std::function<void()> onChange = {}, int scale = 1,
                      std::shared_ptr<const TPictureData> initial = {});
@@ -248,7 +140,7 @@ public:
         return *target_;
     }
     // Paints what was drawn since the raster was last brought up to date.
-    void Update() const;
+    void Update() const { drawings_.Update(PaintTarget()); }
     // The canvas pixels painted since the damage was last taken (everything
     // after Retarget), the raster brought up to date first; none is left.
     TRegion TakeDamage();
@@ -259,7 +151,7 @@ public:
     // raster at its old scale and the error goes on.
     void Retarget(TPixels& target, int scale);
     // How many drawings would be drawn again.
-    std::size_t KeptDrawings() const { return kept_.size(); }
+    std::size_t KeptDrawings() const { return drawings_.Kept().size(); }
     // Those drawings, in order, as a log: the picture (none for a line of
     // text), drawn transparent or not, at (X, Y) in canvas pixels.
     struct TLoggedDrawing {
@@ -273,65 +165,24 @@ public:
     std::vector<std::string> TakePictureFaults() { return std::exchange(faults_, {}); }
 
 private:
-    struct TDrawing {
-        std::shared_ptr<const TPictureData> Picture; // none: a line of text
-        bool Transparent = false;
-        int X = 0;
-        int Y = 0;
-        std::string Text;
-        TBrush Brush;
-        TFont Font;
-        TRect Extent; // the canvas pixels it may change
-        // The same drawing: it leaves the same pixels wherever it is drawn over the same ones.
-        bool Same(const TDrawing& other) const;
-    };
     void Changed();
     // The picture at the canvas's scale, what was found wrong on the way kept for the loop.
     const TPictureData& AtCanvasScale(const TPictureData& picture) const;
     // Paints `drawing` on the raster pixels of `clip`.
-    void Paint(const TDrawing& drawing, const TRect& clip) const;
+    void Paint(const TKeptDrawing& drawing, const TRect& clip) const override;
     void PaintPicture(const TPictureData& picture, bool transparent, int x, int y, const TRect& clip) const;
     void PaintText(int x, int y, std::string_view textCp1250, const TFont& font, const TBrush& brush,
                    const TRect& clip) const;
     // The canvas pixels a line of text changes at the canvas's scale.
     TRect TextExtent(int x, int y, std::string_view textCp1250, const TFont& font, const TBrush& brush) const;
-    // Keeps a drawing covering canvas pixels [x0, x1) x [y0, y1).
-    void Keep(TDrawing drawing, int x0, int y0, int x1, int y1);
+    // Its raster as the kept drawings paint it.
+    TPaintTarget PaintTarget() const { return {*target_, scale_, *this}; }
     TRect Bounds() const { return {0, 0, target_->Width(), target_->Height()}; }
 
     TPixels* target_;
     std::function<void()> onChange_;
     int scale_;
-    std::vector<TDrawing> kept_;
-    // The drawings the raster shows, and whether kept_ says more; the
-    // pixels painted since the damage was last taken. The raster is brought
-    // up to date when read, so these change then.
-    mutable std::vector<TDrawing> painted_;
-    mutable bool behind_ = false;
-    mutable TRegion damage_;
-    // What the raster shows otherwise than the drawings painted_ says, to be painted again.
-    mutable TRegion stale_;
+    TKeptDrawings drawings_;
     mutable std::vector<std::string> faults_;
 };
 
-// The picture cache behind LoadFromResourceName: decoded on first use. Cleared
-// only by tests that swap resource sets.
-std::shared_ptr<const TPictureData> LoadPicture(std::string_view name);
-// A named picture of the given size whose file the resource step hands over
-// later (FindPictureSize), before it is first drawn: taken then, decoded
-// already where the resource step holds its raster, else from its file.
-std::shared_ptr<const TPictureData> LaterPicture(std::string_view name, TResourceType type, std::pair<int, int> size);
-void ClearPictureCache();
-// Lets every named picture go of its versions for scales other than `scale`,
-// before anything is drawn at that scale: a change of factor holds at most
-// the pictures of the larger factor at any time, never both.
-void KeepPicturesOnlyAtScale(int scale);
-// Painted pictures that were missing when drawn are looked for again at their
-// next draw (the page's came later); whether any picture was drawn without one.
-bool LookAgainForPaintedPictures();
-
-// The painted pictures still on their way (a page's files for its factor,
-// which the backend tells with the density): what is drawn in their place is
-// not kept, so that each is used once it has come. Handed over with each
-// density the loop follows; none until then.
-void SetPicturesOnTheirWay(std::vector<std::string> names);

@@ -1,10 +1,11 @@
 // The named pictures: decoded once per run (the picture cache), and drawn
 // at a scale from the one painted for it, or from the nearest factor's enlarged.
-#include "platform/raster/Graphics.h"
+#include "platform/raster/Pictures.h"
 
 #include "platform/raster/Bmp.h"
 #include "platform/raster/Png.h"
 #include "platform/Resources.h"
+#include "platform/System.h"
 
 #include <algorithm>
 #include <map>
@@ -145,7 +146,7 @@ const TPictureData& TPictureData::AtScale(int scale) const
     return *scaled_.emplace(scale, std::move(made)).first->second;
 }
 
-void TPictureData::LookAgainForPainted() const
+void TPictureData::RetryMissingPainted() const
 {
     for (int scale : missing_) {
         if (auto found = scaled_.find(scale); found != scaled_.end()) {
@@ -166,7 +167,7 @@ std::map<std::string, std::shared_ptr<const TPictureData>, std::less<>>& Picture
 
 } // namespace
 
-std::shared_ptr<const TPictureData> LaterPicture(std::string_view name, TResourceType type, std::pair<int, int> size)
+std::shared_ptr<const TPictureData> PendingPicture(std::string_view name, TResourceType type, std::pair<int, int> size)
 {
     // A file that comes later, before it is first drawn: read then.
     return std::make_shared<const TPictureData>(
@@ -195,7 +196,7 @@ std::shared_ptr<const TPictureData> LoadPicture(std::string_view name)
         return found->second;
     if (!FindResourceData(name, TResourceType::Bitmap)) {
         if (const auto size = FindPictureSize(name)) {
-            auto data = LaterPicture(name, TResourceType::Bitmap, *size);
+            auto data = PendingPicture(name, TResourceType::Bitmap, *size);
             cache.emplace(key, data);
             return data;
         }
@@ -236,19 +237,19 @@ void ClearPictureCache()
     PictureCache().clear();
 }
 
-bool LookAgainForPaintedPictures()
+bool RetryMissingPaintedPictures()
 {
     // Those whose painted version was on its way look again at every draw by themselves.
     auto& pictures = WithoutPainted();
     if (pictures.empty())
         return false;
     for (const TPictureData* picture : pictures)
-        picture->LookAgainForPainted();
+        picture->RetryMissingPainted();
     pictures.clear();
     return true;
 }
 
-void SetPicturesOnTheirWay(std::vector<std::string> names)
+void SetPendingPaintedPictures(std::vector<std::string> names)
 {
     auto& onTheirWay = OnTheirWay();
     onTheirWay.clear();

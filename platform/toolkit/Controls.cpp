@@ -1,7 +1,7 @@
 // Component ownership, image controls and the timer component.
 #include "platform/toolkit/Controls.h"
 
-#include "platform/toolkit/DefinitionReader.h"
+#include "platform/toolkit/ComponentKinds.h"
 #include "platform/raster/PixelKernels.h"
 #include "platform/raster/Png.h"
 #include "platform/Resources.h"
@@ -40,7 +40,7 @@ TComponent* TComponent::FindComponent(std::string_view name) const
     return nullptr;
 }
 
-TTimerList* TComponent::HandedTimers() const
+TTimerList* TComponent::SharedTimers() const
 {
     for (const TComponent* c = this; c; c = c->owner_)
         if (c->timers_)
@@ -48,11 +48,11 @@ TTimerList* TComponent::HandedTimers() const
     return nullptr;
 }
 
-TFormLook* TComponent::HandedLook() const
+TFormPresentation* TComponent::SharedPresentation() const
 {
     for (const TComponent* c = this; c; c = c->owner_)
-        if (c->look_)
-            return c->look_;
+        if (c->presentation_)
+            return c->presentation_;
     return nullptr;
 }
 
@@ -85,7 +85,7 @@ bool TControl::PaintsOpaque() const
 
 void TControl::Invalidate()
 {
-    if (TFormLook* look = HandedLook())
+    if (TFormPresentation* look = SharedPresentation())
         look->Changed = true;
 }
 
@@ -124,7 +124,7 @@ TImage::TImage(TComponent* Owner) : TControl(Owner)
 TCanvas* TImage::Canvas()
 {
     if (picture_.Empty()) {
-        const TFormLook* look = HandedLook();
+        const TFormPresentation* look = SharedPresentation();
         picture_.SetSize(Width, Height, look ? look->PixelScale : 1);
         Invalidate();
     }
@@ -197,7 +197,7 @@ bool TImage::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
         try {
             const auto size = FindResourceData(name, TResourceType::RCData) ? std::nullopt : FindPictureSize(name);
             if (size) {
-                picture_.Assign(LaterPicture(name, TResourceType::RCData, *size));
+                picture_.Assign(PendingPicture(name, TResourceType::RCData, *size));
             } else {
                 const auto bytes = LoadResourceData(name, TResourceType::RCData);
                 picture_.Assign(
@@ -211,7 +211,7 @@ bool TImage::ApplyProperty(const TDefProperty& p, const TDefReader& reader)
     return true;
 }
 
-TTimer::TTimer(TComponent* Owner) : TComponent(Owner), list_(HandedTimers())
+TTimer::TTimer(TComponent* Owner) : TComponent(Owner), list_(SharedTimers())
 {
     if (list_)
         list_->Timers.push_back(this);

@@ -17,17 +17,17 @@ class TDefReader;
 struct TDefProperty;
 
 // The timers a loop runs, and the time of the step it is handling: the loop
-// hands its list to the components it holds (TComponent::HandOn), and each
-// timer made among them joins it until it is destroyed.
+// hands its list to the components it holds (TComponent::ShareTimers), and
+// each timer made among them joins it until it is destroyed.
 struct TTimerList {
     std::vector<TTimer*> Timers;            // in the order they were made
     std::optional<std::int64_t> SteppingAt; // the time of the step being handled; none outside a step
 };
 
-// What a form shares with the components it holds (TComponent::HandOn):
+// What a form shares with the components it holds (TComponent::SharePresentation):
 // whether its look changed since it was last presented, and the screen
 // pixels per client pixel it is shown at.
-struct TFormLook {
+struct TFormPresentation {
     bool Changed = true;
     int PixelScale = 1;
 };
@@ -56,18 +56,18 @@ public:
 
 protected:
     // Hands this component and those it holds what they find through their
-    // owners: the loop its timer list, a form its look.
-    void HandOn(TTimerList* timers) { timers_ = timers; }
-    void HandOn(TFormLook* look) { look_ = look; }
+    // owners: the loop its timer list, a form its presentation.
+    void ShareTimers(TTimerList* timers) { timers_ = timers; }
+    void SharePresentation(TFormPresentation* presentation) { presentation_ = presentation; }
     // The nearest handed over to this component or to one of its owners; none when nothing was.
-    TTimerList* HandedTimers() const;
-    TFormLook* HandedLook() const;
+    TTimerList* SharedTimers() const;
+    TFormPresentation* SharedPresentation() const;
 
 private:
     TComponent* owner_;
     std::vector<TComponent*> components_;
     TTimerList* timers_ = nullptr;
-    TFormLook* look_ = nullptr;
+    TFormPresentation* presentation_ = nullptr;
 };
 
 // The pointer's shape over a control, as the window definition names it.

@@ -1,10 +1,12 @@
-// The form: its window settings, hit-testing, the click rules and the client picture.
+// The form: its window settings (Forms.cpp), hit-testing and the click rules
+// (FormClicks.cpp), the client picture composed (FormComposition.cpp) and its
+// building from a window definition (FormLoading.cpp).
 #pragma once
 
 #include "platform/Backend.h"
 #include "platform/toolkit/Controls.h"
-#include "platform/toolkit/DefinitionReader.h"
-#include "platform/toolkit/FormDefinition.h"
+#include "platform/toolkit/ComponentKinds.h"
+#include "platform/toolkit/DefinitionText.h"
 
 #include <memory>
 #include <string>
@@ -60,11 +62,11 @@ public:
     // Screen pixels per client pixel: the form's client area, its controls and
     // their canvases are shown at this many times their size; everything
     // else about the form stays in client pixels.
-    int PixelScale() const { return look_.PixelScale; }
+    int PixelScale() const { return presentation_.PixelScale; }
     void SetPixelScale(int scale);
     // Draws every picture again at the same scale where a painted picture was
     // missing when it was drawn, which may have come in since.
-    void LookAgainForPaintedPictures();
+    void RetryMissingPaintedPictures();
 
     // The topmost visible control at a client point (the latest created wins).
     TControl* ControlAtPos(int x, int y) const;
@@ -87,18 +89,18 @@ public:
         TRect Clip;
     };
     std::vector<TShownDrawing> ShownDrawings() const;
-    bool NeedsPaint() const { return look_.Changed; }
+    bool NeedsPaint() const { return presentation_.Changed; }
     // The frame to present now: its damage is what changed since the last
     // frame was made (everything for the first), which is then forgotten.
     TFormPicture NextFrame();
     // The screen pixels that may differ from the last frame made, forgotten now.
     TRegion TakeDamage();
-    void MarkPainted() { look_.Changed = false; }
-    void MarkDirty() { look_.Changed = true; }
+    void MarkPainted() { presentation_.Changed = false; }
+    void MarkDirty() { presentation_.Changed = true; }
     // The whole client area must be presented again (an exposure, a new size).
     void MarkAllDirty()
     {
-        look_.Changed = true;
+        presentation_.Changed = true;
         wholeDamaged_ = true;
     }
 
@@ -131,7 +133,7 @@ public:
 
 private:
     // Its controls' looks and scale are the form's, handed on to them.
-    TFormLook look_;
+    TFormPresentation presentation_;
     bool wholeDamaged_ = true;
     // The controls that were shown when the last frame was made, in order.
     std::vector<const TControl*> shownControls_;

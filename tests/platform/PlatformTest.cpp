@@ -231,7 +231,7 @@ TEST(Drawing, APaintedPictureMissingWhenDrawnIsLookedForAgainWhenAsked)
     const TPictureData& first = picture->AtScale(2);
     EXPECT_TRUE(first.Pixels().SameContent(Rescaled(pixels, 1, 2)));
     EXPECT_EQ(&picture->AtScale(2), &first) << "kept while nobody asks again";
-    EXPECT_TRUE(LookAgainForPaintedPictures());
+    EXPECT_TRUE(RetryMissingPaintedPictures());
     const TPictureData& again = picture->AtScale(2);
     EXPECT_NE(&again, &first) << "looked for again";
     EXPECT_TRUE(again.Pixels().SameContent(Rescaled(pixels, 1, 2)));
@@ -239,19 +239,19 @@ TEST(Drawing, APaintedPictureMissingWhenDrawnIsLookedForAgainWhenAsked)
     // A picture drawn at its own scale, or one whose painted version is there, has nothing to look for.
     (void)picture->AtScale(1);
     (void)LoadPicture("pozadie")->AtScale(2);
-    EXPECT_TRUE(LookAgainForPaintedPictures()) << "NIKDE at 2 again";
-    EXPECT_FALSE(LookAgainForPaintedPictures());
+    EXPECT_TRUE(RetryMissingPaintedPictures()) << "NIKDE at 2 again";
+    EXPECT_FALSE(RetryMissingPaintedPictures());
 }
 
 TEST(Drawing, APicturePaintedForAScaleStillOnItsWayIsDrawnEnlargedButNotKept)
 {
     // As a page tells it with its density: the picture for 7 is still coming.
     const auto koza = LoadPicture("koza");
-    SetPicturesOnTheirWay({"koza@7x"});
+    SetPendingPaintedPictures({"koza@7x"});
     const TPictureData& standIn = koza->AtScale(7);
     EXPECT_TRUE(standIn.Pixels().SameContent(Rescaled(koza->Pixels(), 1, 7)));
     // The next density tells nothing on its way: what is drawn from then on is kept.
-    SetPicturesOnTheirWay({});
+    SetPendingPaintedPictures({});
     const TPictureData& kept = koza->AtScale(7);
     EXPECT_NE(&kept, &standIn) << "the stand-in was not kept";
     EXPECT_TRUE(kept.Pixels().SameContent(standIn.Pixels()));
@@ -411,6 +411,26 @@ TEST(Text, Windows1250BytesDecodeToTheirLetters)
               U"N\u00C1KLAD PREVIEZ\u0164 ZO\u017DR\u00E1\u0161");
     EXPECT_EQ(Cp1250ToUtf8("\x8E"), "\xC5\xBD");
     EXPECT_EQ(Cp1250ToCodePoint(0x81), U'\uFFFD');
+}
+
+TEST(Text, TextsWrittenAsTheyReadAreTheCodePagesBytes)
+{
+    // Made by the compiler from UTF-8: every letter of the code page's upper
+    // half that the game writes, and the ASCII around them, as Windows-1250.
+    const struct {
+        const char* Made;
+        const char* Bytes;
+    } kTexts[] = {
+        {Cp1250<"Ťah späť. ">, "\x8D" "ah sp\xE4\x9D. "},
+        {Cp1250<"Loďka sa plaví na ľavý breh.">, "Lo\xEFka sa plav\xED na \xBE" "av\xFD breh."},
+        {Cp1250<"Myš: začne, naloží, novú">, "My\x9A: za\xE8ne, nalo\x9E\xED, nov\xFA"},
+        {Cp1250<"ŽĽŠČŤŇÝÁÍÉÚÔÄ€">, "\x8E\xBC\x8A\xC8\x8D\xD2\xDD\xC1\xCD\xC9\xDA\xD4\xC4\x80"},
+        {Cp1250<"">, ""},
+    };
+    for (const auto& text : kTexts)
+        EXPECT_EQ(std::string(text.Made), std::string(text.Bytes)) << Cp1250ToUtf8(text.Bytes);
+    // And back: each byte of the upper half the code page assigns comes back as itself.
+    EXPECT_EQ(Cp1250ToUtf8(Cp1250<"žľščťňýáíéúôä">), "žľščťňýáíéúôä");
 }
 
 TEST(Text, ALineWithClearBrushChangesOnlyTheGlyphsInItsCell)
@@ -595,7 +615,7 @@ TEST(FormAlone, ClicksKeysAndTimersNeedNoApplication)
     ASSERT_EQ(Application, nullptr);
     // What holds the form hands it a list of timers to run, as the loop does.
     struct THost : public TComponent {
-        THost() : TComponent(nullptr) { HandOn(&List); }
+        THost() : TComponent(nullptr) { ShareTimers(&List); }
         TTimerList List;
     } host;
     auto* form = new TForm(&host);

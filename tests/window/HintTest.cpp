@@ -6,6 +6,7 @@
 #include "scene/Zarno.h"
 #include "window/Commands.h"
 #include "window/Game.h"
+#include "window/GameState.h"
 #include "window/Program.h"
 #include "window/Unit1.h"
 
@@ -204,6 +205,23 @@ TEST_F(Hint, HintsAloneWinInTheFewestMovesTheSameWayEveryTime)
         WaitCrossing();
         EXPECT_EQ(FirstDifference(GameCanvas(), first[i]), "") << steps[i].What;
     }
+}
+
+TEST_F(Hint, APressSearchesOnceWithTheLiveStateToldAfterIt)
+{
+    // The guard, the move and the commands' live state told after it (and
+    // after the crossing's arrival) ask the same search: one press makes one
+    // at most, and a position is never searched twice.
+    for (int game = 0; game < 2; ++game) {
+        Screen().Key('N');
+        for (int i = 0; i < 30 && !CurrentScene->IsGameOver(); ++i) {
+            const std::size_t before = GameState().Hints.Searches();
+            PressHint();
+            EXPECT_LE(GameState().Hints.Searches(), before + 1) << "game " << game << ", hint " << i;
+        }
+        EXPECT_TRUE(Won());
+    }
+    EXPECT_LE(GameState().Hints.Searches(), std::size_t(Distance(State{})) + 1) << "the second game searched again";
 }
 
 TEST_F(Hint, IsAMoveThePlayerTakesBackAndMakesAgainAndHearsAsThatMove)

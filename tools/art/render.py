@@ -31,6 +31,7 @@ the size the outline is s pixels thick and every figure's bounding box is
 exactly its 1x box times s.
 """
 
+import json
 import os
 import re
 import struct
@@ -49,8 +50,29 @@ from fontTools.ttLib import TTFont
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ART = os.path.join(ROOT, "resources", "art")
 OUT = os.path.join(ROOT, "resources")
-sys.path.insert(0, os.path.join(ROOT, "tests"))
-from harness.oracle import BANK_PIECES, LAYOUT, RESTART_ON_CANVAS, said  # noqa: E402  (where the game draws its pictures, what it says)
+
+
+def _game_data(name):
+    """One file of the game's written expectations (tests/data): where it draws its pictures, what it says."""
+    with open(os.path.join(ROOT, "tests", "data", name), encoding="utf-8") as f:
+        return json.load(f)
+
+
+LAYOUT = _game_data("layout.json")
+# Where the pieces standing on each bank are drawn, {bank: {piece: (x, y)}}:
+# the boat's place, the bank's offset from it, the piece's offset from that.
+BANK_PIECES = {bank: {piece: (b["boat"][0] + b["pieces"][0] + px, b["boat"][1] + b["pieces"][1] + py)
+                      for piece, (px, py) in LAYOUT["pieces"].items()}
+               for bank, b in LAYOUT["banks"].items()}
+# The restart picture's place on the canvas, a pixel further than in the client area.
+RESTART_ON_CANVAS = tuple(v + 1 for v in LAYOUT["restart"])
+_GAMES = _game_data("games.json")
+
+
+def said(name):
+    """What the game of that name says at its end."""
+    return _GAMES[name]["said"]
+
 BOLD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 
 WHITE = (255, 255, 255)

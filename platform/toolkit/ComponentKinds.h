@@ -6,7 +6,7 @@
 // is added where the kind is defined; the loader itself knows none of them.
 #pragma once
 
-#include "platform/toolkit/FormDefinition.h"
+#include "platform/toolkit/DefinitionText.h"
 #include "platform/raster/Pixels.h"
 #include "platform/System.h"
 

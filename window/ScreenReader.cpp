@@ -1,25 +1,22 @@
 // The game in words for a screen reader: what a command did, and the state of the game at any moment.
-#include "window/Words.h"
+#include "window/ScreenReader.h"
 
 #include "model/Naklad.h"
 #include "model/ZarnoBreh.h"
 #include "model/ZarnoLodka.h"
 #include "platform/app/Application.h"
+#include "platform/raster/Text.h"
 #include "scene/Zarno.h"
 #include "scene/ZarnoCasovac.h"
 #include "window/Game.h"
+#include "window/GameState.h"
 #include "window/Unit1.h"
 
 #include <cstring>
 
-namespace Words {
+namespace ScreenReader {
 
 namespace {
-
-// The games started so far: a new game is told from the old one by this, not by where its scene lives.
-int games = 0;
-// The game shown was the one the host kept, not a new one.
-bool resumed = false;
 
 const char* Piece(const TNaklad* piece, bool capital)
 {
@@ -52,9 +49,9 @@ const char* SaidEnd(const char* drawnCp1250)
         const char* Drawn;
         const char* Said;
     } kEnds[] = {
-        {TZarnoCasovac::kKozaZozralaKapustu, "Koza zo\x9Erala kapustu."},
-        {TZarnoCasovac::kVlkZozralKozu, "Vlk zo\x9Eral kozu."},
-        {TZarnoCasovac::kNakladPrevezeny, "N\xE1klad sa podarilo previez\x9D."},
+        {TZarnoCasovac::kKozaZozralaKapustu, Cp1250<"Koza zožrala kapustu.">},
+        {TZarnoCasovac::kVlkZozralKozu, Cp1250<"Vlk zožral kozu.">},
+        {TZarnoCasovac::kNakladPrevezeny, Cp1250<"Náklad sa podarilo previezť.">},
     };
     for (const auto& end : kEnds)
         if (std::strcmp(drawnCp1250, end.Drawn) == 0)
@@ -66,40 +63,42 @@ const char* SaidEnd(const char* drawnCp1250)
 
 int Games()
 {
-    return games;
+    return GameState().ReaderMemory.Games;
 }
 
 void NewGameStarted()
 {
-    ++games;
-    resumed = false;
+    TMemory& memory = GameState().ReaderMemory;
+    ++memory.Games;
+    memory.Resumed = false;
 }
 
 void GameResumed()
 {
-    ++games;
-    resumed = true;
+    TMemory& memory = GameState().ReaderMemory;
+    ++memory.Games;
+    memory.Resumed = true;
 }
 
-// "Lo\xEFka je pri \xBEavom brehu. Na \xBEavom brehu: koza. Na pravom brehu: vlk, kapusta."
+// "Loďka je pri ľavom brehu. Na ľavom brehu: koza. Na pravom brehu: vlk, kapusta."
 std::string State()
 {
     if (!CurrentScene)
         return {};
     std::string text;
     if (Lavy()->GetLodka())
-        text = "Lo\xEFka je pri \xBE" "avom brehu.";
+        text = Cp1250<"Loďka je pri ľavom brehu.">;
     else if (Pravy()->GetLodka())
-        text = "Lo\xEFka je pri pravom brehu.";
+        text = Cp1250<"Loďka je pri pravom brehu.">;
     else if (CurrentScene->GetLodka()->GetToBreh() == Lavy())
-        text = "Lo\xEFka sa plav\xED na \xBE" "av\xFD breh.";
+        text = Cp1250<"Loďka sa plaví na ľavý breh.">;
     else
-        text = "Lo\xEFka sa plav\xED na prav\xFD breh.";
+        text = Cp1250<"Loďka sa plaví na pravý breh.">;
     if (const TNaklad* cargo = Cargo())
-        text += std::string(" V lo\xEFke: ") + Piece(cargo, false) + ".";
-    text += " Na \xBE" "avom brehu: " + Bank(Lavy()) + ". Na pravom brehu: " + Bank(Pravy()) + ".";
+        text += std::string(Cp1250<" V loďke: ">) + Piece(cargo, false) + ".";
+    text += Cp1250<" Na ľavom brehu: "> + Bank(Lavy()) + ". Na pravom brehu: " + Bank(Pravy()) + ".";
     if (CurrentScene->IsGameOver())
-        text += " Hra sa skon\xE8ila.";
+        text += Cp1250<" Hra sa skončila.">;
     return text;
 }
 
@@ -107,17 +106,18 @@ std::string Done(const TBefore& before)
 {
     if (!CurrentScene)
         return {};
-    if (games != before.Game)
-        return (resumed ? "Hra pokra\xE8uje. " : "Nov\xE1 hra. ") + State();
+    const TMemory& memory = GameState().ReaderMemory;
+    if (memory.Games != before.Game)
+        return (memory.Resumed ? Cp1250<"Hra pokračuje. "> : Cp1250<"Nová hra. ">) + State();
     if (!before.Crossing && CurrentScene->IsCrossing())
-        return CurrentScene->GetLodka()->GetToBreh() == Lavy() ? "Lo\xEFka sa plav\xED na \xBE" "av\xFD breh."
-                                                                : "Lo\xEFka sa plav\xED na prav\xFD breh.";
+        return CurrentScene->GetLodka()->GetToBreh() == Lavy() ? Cp1250<"Loďka sa plaví na ľavý breh.">
+                                                                : Cp1250<"Loďka sa plaví na pravý breh.">;
     const TNaklad* cargo = Cargo();
     if (cargo && cargo != before.Cargo)
-        return std::string(Piece(cargo, true)) + " je v lo\xEFke.";
+        return std::string(Piece(cargo, true)) + Cp1250<" je v loďke.">;
     if (!cargo && before.Cargo)
         return std::string(Piece(before.Cargo, true)) +
-               (Lavy()->GetLodka() ? " je na \xBE" "avom brehu." : " je na pravom brehu.");
+               (Lavy()->GetLodka() ? Cp1250<" je na ľavom brehu."> : " je na pravom brehu.");
     return {};
 }
 
@@ -128,10 +128,10 @@ void Arrived(const char* messageCp1250)
     Application->Announce(messageCp1250 ? std::string(SaidEnd(messageCp1250)) : state, state);
 }
 
-} // namespace Words
+} // namespace ScreenReader
 
-Words::TBefore::TBefore()
-    : Game(Words::Games()), Crossing(CurrentScene && CurrentScene->IsCrossing()),
+ScreenReader::TBefore::TBefore()
+    : Game(ScreenReader::Games()), Crossing(CurrentScene && CurrentScene->IsCrossing()),
       Cargo(CurrentScene ? checked_cast<TZarnoLodka>(CurrentScene->GetLodka())->GetNaklad() : nullptr)
 {
 }

@@ -4,6 +4,9 @@
 
 #include "window/Game.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -34,3 +37,28 @@ std::optional<TStepResult> MakeStep(const TGamePosition& position, TStep step);
 // comes first in the order of TStep (the piece of the lower key first). None
 // where no way leads there.
 std::optional<TStep> NextStep(const TGamePosition& position);
+
+// The hints asked for, each searched once: the first step of the way from
+// each position searched (NextStep), and the positions known to lie on a way
+// to the success because a hinted step led there. Both are facts of the
+// position alone, so nothing is ever forgotten; held by the window's game
+// state (GameState()), a press of the hint searches once.
+class THints {
+public:
+    // NextStep(position), searched only the first time it is asked for the position.
+    std::optional<TStep> Step(const TGamePosition& position);
+    // Whether a way leads from the position to the success: known without a
+    // search where a hinted step led there.
+    bool HasWay(const TGamePosition& position);
+    // The hinted step was made from `from` (which Step answered): where it leads lies on that way.
+    void Taken(const TGamePosition& from, TStep step);
+    // How many searches were made so far.
+    std::size_t Searches() const { return searches_; }
+
+private:
+    // What is known of each position, by its index: nothing yet, that no way
+    // leads on, that a way does (its step not searched), or the step.
+    enum : std::uint8_t { kUnknown, kNoWay, kOnWay, kFirstStep };
+    std::array<std::uint8_t, 1 << 9> known_{};
+    std::size_t searches_ = 0;
+};

@@ -1,4 +1,5 @@
-// The reader of window definitions: a form's settings and its components, as text.
+// The text of a window definition, parsed into its objects and their properties
+// (ComponentKinds.h reads the values for the components they make):
 //
 //   object Form1: TForm1
 //     Caption = 'ZARNO'

@@ -1,5 +1,5 @@
 // The ways through the game's positions, each move made on banks and a boat of the model's own.
-#include "window/Ways.h"
+#include "window/Solver.h"
 
 #include "model/Naklad.h"
 #include "model/ZarnoBreh.h"
@@ -125,4 +125,37 @@ std::optional<TStep> NextStep(const TGamePosition& position)
             return won;
     }
     return std::nullopt;
+}
+
+std::optional<TStep> THints::Step(const TGamePosition& position)
+{
+    std::uint8_t& known = known_[std::size_t(Index(position))];
+    if (known >= kFirstStep)
+        return TStep(known - kFirstStep);
+    if (known == kNoWay)
+        return std::nullopt;
+    ++searches_;
+    const std::optional<TStep> step = NextStep(position);
+    known = step ? std::uint8_t(kFirstStep + int(*step)) : std::uint8_t(kNoWay);
+    return step;
+}
+
+bool THints::HasWay(const TGamePosition& position)
+{
+    const std::uint8_t known = known_[std::size_t(Index(position))];
+    if (known != kUnknown)
+        return known != kNoWay;
+    return Step(position).has_value();
+}
+
+void THints::Taken(const TGamePosition& from, TStep step)
+{
+    // A step of a shortest way that eats nothing leads to a position one step
+    // nearer the success; a winning step leads to none that is asked about.
+    const std::optional<TStepResult> result = MakeStep(from, step);
+    if (!result || result->Eaten || result->Won)
+        return;
+    std::uint8_t& known = known_[std::size_t(Index(result->After))];
+    if (known == kUnknown)
+        known = kOnWay;
 }

@@ -1,5 +1,5 @@
 // Line-oriented parsing of window definitions.
-#include "platform/toolkit/FormDefinition.h"
+#include "platform/toolkit/DefinitionText.h"
 
 #include "platform/System.h"
 

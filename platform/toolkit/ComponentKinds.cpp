@@ -1,5 +1,5 @@
 // The registry of component kinds and the checked property values of a window definition.
-#include "platform/toolkit/DefinitionReader.h"
+#include "platform/toolkit/ComponentKinds.h"
 
 #include "platform/Resources.h"
 

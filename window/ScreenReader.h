@@ -5,7 +5,16 @@
 
 class TNaklad;
 
-namespace Words {
+namespace ScreenReader {
+
+// What the words remember of the games, held by the window's game state
+// (GameState()): the games started so far (a new game is told from the old
+// one by this, not by where its scene lives), and whether the game shown is
+// the one the host kept rather than a new one.
+struct TMemory {
+    int Games = 0;
+    bool Resumed = false;
+};
 
 // The games started so far; a new game counts itself with NewGameStarted.
 int Games();
@@ -30,4 +39,4 @@ std::string Done(const TBefore& before);
 // Said when a crossing arrives: the end's message, or where everything is now.
 void Arrived(const char* messageCp1250);
 
-} // namespace Words
+} // namespace ScreenReader
