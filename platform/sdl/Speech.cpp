@@ -4,7 +4,9 @@
 #include <libspeechd.h>
 #include <systemd/sd-bus.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <cstdlib>
 
 namespace {
@@ -12,6 +14,10 @@ namespace {
 // How long the accessibility status may take to answer; a bus that answers
 // later counts as no screen reader.
 constexpr std::uint64_t kStatusAnswerUs = 500000;
+
+// How long the end of the game waits for the connection to the speech
+// service to close.
+constexpr std::chrono::milliseconds kEndWait{200};
 
 // The session bus, or none. sd-bus finds it where the desktop's session
 // puts it and, unlike libdbus and GDBus, never starts one of its own
@@ -58,42 +64,44 @@ SPDConnection* OpenSpeech()
 
 } // namespace
 
+TSpeech::TSpeech() : shared_(std::make_shared<TShared>()) {}
+
 TSpeech::~TSpeech()
 {
-    {
-        const std::lock_guard lock(mutex_);
-        ending_ = true;
-        next_.reset();
-    }
-    wake_.notify_one();
-    if (thread_.joinable())
-        thread_.join();
+    std::unique_lock lock(shared_->Mutex);
+    shared_->Ending = true;
+    shared_->Next.reset();
+    shared_->Wake.notify_one();
+    // A service that answers closes the connection at once; one that does
+    // not answer keeps the thread, which the end of the process takes.
+    if (started_)
+        shared_->Ended.wait_for(lock, kEndWait, [this] { return shared_->Done; });
 }
 
 void TSpeech::Say(std::string_view textUtf8)
 {
-    {
-        const std::lock_guard lock(mutex_);
-        next_ = std::string(textUtf8);
-        if (!thread_.joinable())
-            thread_ = std::thread(&TSpeech::Run, this);
+    const std::lock_guard lock(shared_->Mutex);
+    shared_->Next = std::string(textUtf8);
+    shared_->Wake.notify_one();
+    if (!started_) {
+        std::thread(&TSpeech::Run, shared_).detach();
+        started_ = true;
     }
-    wake_.notify_one();
 }
 
-void TSpeech::Run()
+void TSpeech::Run(const std::shared_ptr<TShared>& shared)
 {
     sd_bus* bus = OpenSessionBus();
     SPDConnection* speech = nullptr;
     for (;;) {
         std::string text;
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return ending_ || next_; });
-            if (ending_)
+            std::unique_lock lock(shared->Mutex);
+            shared->Wake.wait(lock, [&] { return shared->Ending || shared->Next; });
+            if (shared->Ending)
                 break;
-            text = std::move(*next_);
-            next_.reset();
+            text = std::move(*shared->Next);
+            shared->Next.reset();
         }
         // Asked again each time: the player may start or stop the screen reader while playing.
         if (!bus || !ScreenReaderEnabled(bus))
@@ -110,4 +118,7 @@ void TSpeech::Run()
         spd_close(speech);
     if (bus)
         sd_bus_flush_close_unref(bus);
+    const std::lock_guard lock(shared->Mutex);
+    shared->Done = true;
+    shared->Ended.notify_one();
 }

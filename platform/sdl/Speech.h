@@ -10,20 +10,23 @@
 // libraries look for them (sd-bus, libspeechd).
 //
 // The talking is done on a thread of its own, so that a slow bus or
-// service never holds up the game.
+// service never holds up the game, nor its end: libspeechd waits for the
+// service's answers without a time limit, so a thread still waiting when
+// the game ends is left to the end of the process.
 #pragma once
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 class TSpeech {
 public:
-    TSpeech() = default;
-    // Waits for the text being passed on, if any, and lets the rest go.
+    TSpeech();
+    // Lets the texts not yet passed on go, and waits a moment for the one
+    // being passed on; a service that takes longer is not waited for.
     ~TSpeech();
     TSpeech(const TSpeech&) = delete;
     TSpeech& operator=(const TSpeech&) = delete;
@@ -33,11 +36,18 @@ public:
     void Say(std::string_view textUtf8);
 
 private:
-    void Run();
+    // What the game and the talking thread share; the thread holds it too, so
+    // that a thread left behind at the end still has it.
+    struct TShared {
+        std::mutex Mutex;
+        std::condition_variable Wake;  // the thread: a text or the end has come
+        std::condition_variable Ended; // the game: the thread is done
+        std::optional<std::string> Next; // the text waiting to be passed on
+        bool Ending = false;
+        bool Done = false;
+    };
+    static void Run(const std::shared_ptr<TShared>& shared);
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::optional<std::string> next_; // the text waiting to be passed on
-    bool ending_ = false;
-    std::thread thread_; // started with the first text
+    std::shared_ptr<TShared> shared_;
+    bool started_ = false; // the thread, started with the first text
 };

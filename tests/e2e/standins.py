@@ -105,9 +105,12 @@ class StatusService(Serving):
 class SpeechService(Serving):
     """Speaks SSIP on a Unix socket of a private folder (`address`, as SPEECHD_ADDRESS takes it): answers what a
     client of speech-dispatcher asks and records in `spoken` each text sent to be spoken, with its priority, in
-    order; `connections` counts the clients that came."""
+    order; `connections` counts the clients that came. A `silent` one accepts its clients and never reads nor
+    answers what they send, as a hanging service does."""
 
-    def __init__(self):
+    def __init__(self, silent=False):
+        self.silent = silent
+        self.held = []
         self.folder = tempfile.mkdtemp(prefix="zarno-speechd-")
         self.path = os.path.join(self.folder, "speechd.sock")
         self.address = "unix_socket:" + self.path
@@ -127,6 +130,9 @@ class SpeechService(Serving):
     def _handle(self, client):
         with self.lock:
             self.connections += 1
+        if self.silent:
+            self.held.append(client)
+            return
         threading.Thread(target=self._serve, args=(client,), daemon=True).start()
 
     def _serve(self, client):
@@ -174,5 +180,7 @@ class SpeechService(Serving):
 
     def close(self):
         self._stop_serving()
+        for client in self.held:
+            client.close()
         self.sock.close()
         shutil.rmtree(self.folder, ignore_errors=True)

@@ -811,10 +811,10 @@ class SpeechTest(GameCase):
         self.server.focus(app.window)
         return app
 
-    def speech(self, reader):
+    def speech(self, reader, silent=False):
         """A private session bus with the status service saying `reader` (None: no bus at all), and the speech
-        service; the game's environment to find them."""
-        speech = SpeechService()
+        service (one that never answers if `silent`); the game's environment to find them."""
+        speech = SpeechService(silent)
         self.addCleanup(speech.close)
         env = dict(program_env(), SPEECHD_ADDRESS=speech.address)
         if reader is None:
@@ -859,6 +859,28 @@ class SpeechTest(GameCase):
                     self.expect(app, START, "F2 with the screen reader started")
                     self.assertEqual([text for _, text in speech.wait_texts(1)], [self.START_SAID])
                 self.assertEqual(app.stop(), 0)
+                self.assertEqual(app.stderr_text(), "")
+
+    def test_a_hanging_service_holds_nothing(self):
+        """A speech service that takes the connection and never answers: the moves go on at their pace, and
+        the game ends within a second of being asked to, by its close box or by SIGTERM."""
+        for how in ("close box", "SIGTERM"):
+            with self.subTest(how):
+                speech, _, env = self.speech(True, silent=True)
+                app = self.started(env)
+                self.short_game(app)
+                self.assertEqual(speech.connections, 1, "the game never reached the speech service")
+                asked = time.monotonic()
+                if how == "SIGTERM":
+                    os.kill(app.pid, signal.SIGTERM)
+                else:
+                    app.close_window()
+                try:
+                    status = app.proc.wait(timeout=1.0)
+                except subprocess.TimeoutExpired:
+                    self.fail(f"the game still runs 1 s after its {how}")
+                self.assertLess(time.monotonic() - asked, 1.0)
+                self.assertEqual(status, 0, app.stderr_text())
                 self.assertEqual(app.stderr_text(), "")
 
 
