@@ -11,7 +11,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Placement.h"
-#include "platform/sdl/Speech.h"
+#include "platform/atspi/ScreenReader.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,9 +43,8 @@ public:
     // On Wayland: the window at the factor of the output's new scale; on X11,
     // before the window shows, the hidden window made anew at its new size.
     void Rescale(const TWindowSpec& spec) override;
-    // Says what happened through the screen reader's speech (Speech.h); the
-    // state, which the page shows as the picture's description, has no
-    // place to stand here.
+    // Hands what happened and the whole state to the screen reader, which
+    // reads the window on the accessibility bus (platform/atspi).
     void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override;
     void CommandsLive(const std::vector<TCommandLive>&) override {}
     void KeepRecord(std::string_view) override {}
@@ -82,6 +81,8 @@ private:
     bool WaylandWindowFor(const TWindowSpec& spec);
     // A pointer's position as SDL tells it, in the client area's screen pixels.
     void ToClientPixels(TEvent& event) const;
+    // Tells the screen reader where the client area lies on the screen.
+    void TellBounds();
 
 
     ILoop* loop_ = nullptr;
@@ -96,5 +97,8 @@ private:
     // The keys held down when a message box closed: the window never saw them
     // pressed, so their presses until they are released are the keyboard's repeats.
     std::vector<int> heldThroughBox_;
-    TSpeech speech_;
+    TScreenReader screenReader_;
+    // The key press the window system just told of was taken by the screen
+    // reader: SDL's key event made of it, which comes next, is not the game's.
+    bool keyTaken_ = false;
 };

@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 #include <X11/Xproto.h>
 #include <X11/Xresource.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 
 #include <charconv>
@@ -352,4 +353,33 @@ std::vector<int> VirtualKeysHeldDown(SDL_Window* window)
                 held.push_back(key);
     }
     return held;
+}
+
+std::optional<TKeyOffer> X11KeyOffer(const SDL_SysWMmsg& message)
+{
+    if (message.subsystem != SDL_SYSWM_X11)
+        return std::nullopt;
+    XEvent event = message.msg.x11.event;
+    if (event.type != KeyPress && event.type != KeyRelease)
+        return std::nullopt;
+    TKeyOffer key;
+    key.Pressed = event.type == KeyPress;
+    key.Keycode = event.xkey.keycode;
+    key.Modifiers = event.xkey.state;
+    key.TimeMs = std::uint32_t(event.xkey.time);
+    // The keysym and text as toolkits tell them: the character a key writes,
+    // else the keysym's name ("KP_Enter", "Insert", "lcaron": Xlib writes
+    // Latin-1, so only ASCII is taken as text).
+    char text[16] = {};
+    KeySym keysym = NoSymbol;
+    const int length = XLookupString(&event.xkey, text, sizeof text - 1, &keysym, nullptr);
+    key.Keysym = std::uint32_t(keysym);
+    const auto first = static_cast<unsigned char>(text[0]);
+    if (length == 1 && first > 0x20 && first < 0x7F) {
+        key.Text.assign(text, std::size_t(length));
+        key.IsText = true;
+    } else if (const char* name = XKeysymToString(keysym)) {
+        key.Text = name;
+    }
+    return key;
 }

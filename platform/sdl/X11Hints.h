@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/Backend.h"
+#include "platform/atspi/ScreenReader.h"
 #include "platform/raster/Pixels.h"
 
 #include <optional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 struct SDL_Window;
+struct SDL_SysWMmsg;
 
 // On X11, sets _MOTIF_WM_HINTS so that the title bar shows only the buttons
 // the window settings ask for and the window manager allows only those actions. Does
@@ -79,3 +81,9 @@ void IgnoreMessagesToGoneWindows();
 // server knows them: those held while a message box had the keyboard, whose
 // presses the window never saw. Nothing on other window systems.
 std::vector<int> VirtualKeysHeldDown(SDL_Window* window);
+
+// On X11, the key pressed or released that SDL's window-system event
+// (SDL_SYSWMEVENT, which SDL queues before the key event it makes of it)
+// stands for, as the screen reader is offered it; nothing for another event
+// or on other window systems.
+std::optional<TKeyOffer> X11KeyOffer(const SDL_SysWMmsg& message);
