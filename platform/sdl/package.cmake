@@ -15,12 +15,13 @@ endif()
 # The package's folders are 0755 whatever the umask of the build.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# The message boxes are zenity's where it is installed, and what the game
-# says reaches a screen reader through speech-dispatcher; the game runs
+# The message boxes are zenity's where it is installed, and a screen reader
+# reads the game through the accessibility bus of at-spi2-core; the game runs
 # without either.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity, speech-dispatcher")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity, at-spi2-core")
 # On Wayland the window draws through a GL renderer (SDL loads EGL and the
 # Mesa driver at run time, so dpkg-shlibdeps cannot see them), and libdecor
 # draws the title bar where the compositor draws none (GNOME's) with its
-# cairo plugin.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libgl1-mesa-dri, libdecor-0-plugin-1-cairo")
+# cairo plugin. sd-bus (libsystemd0) is loaded at run time too, for the
+# accessibility bus.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libgl1-mesa-dri, libdecor-0-plugin-1-cairo, libsystemd0")
