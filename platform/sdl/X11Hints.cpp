@@ -376,7 +376,7 @@ std::optional<TKeyOffer> X11KeyOffer(const SDL_SysWMmsg& message)
     key.Keysym = std::uint32_t(keysym);
     const auto first = static_cast<unsigned char>(text[0]);
     if (length == 1 && first > 0x20 && first < 0x7F) {
-        key.Text.assign(text, std::size_t(length));
+        key.Text = std::string(1, text[0]);
         key.IsText = true;
     } else if (const char* name = XKeysymToString(keysym)) {
         key.Text = name;
