@@ -179,18 +179,23 @@ class Orca:
 
 
 class Desktop:
-    """The session's buses and speech: `env` is what a program of the session gets (DISPLAY is the X server's,
-    which App adds)."""
+    """The session's buses and speech: `env` is what a program of the session gets, on the X server `display`,
+    or where `wayland` (a compositor's environment: WAYLAND_DISPLAY and its XDG_RUNTIME_DIR) says."""
 
-    def __init__(self, display, a11y=True, session=True):
+    def __init__(self, display, a11y=True, session=True, wayland=None):
         self.folder = tempfile.mkdtemp(prefix="zarno-orca-")
         self.closers = []
-        self.env = dict(os.environ, HOME=self.folder, DISPLAY=display, GSETTINGS_BACKEND="memory",
+        self.env = dict(os.environ, HOME=self.folder, GSETTINGS_BACKEND="memory",
                         XDG_CONFIG_HOME=os.path.join(self.folder, "config"),
                         XDG_DATA_HOME=os.path.join(self.folder, "data"),
                         XDG_CACHE_HOME=os.path.join(self.folder, "cache"),
                         XDG_RUNTIME_DIR=os.path.join(self.folder, "run"), NO_AT_BRIDGE="0")
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
+        if wayland:
+            self.env.pop("DISPLAY", None)
+            self.env.update(wayland)
+        else:
+            self.env["DISPLAY"] = display
         for name in ("AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY", "SPEECHD_ADDRESS"):
             self.env.pop(name, None)
         try:
