@@ -180,7 +180,8 @@ class Orca:
 
 class Desktop:
     """The session's buses and speech: `env` is what a program of the session gets, on the X server `display`,
-    or where `wayland` (a compositor's environment: WAYLAND_DISPLAY and its XDG_RUNTIME_DIR) says."""
+    and with `wayland` (a compositor's environment: WAYLAND_DISPLAY and its XDG_RUNTIME_DIR) on Wayland too;
+    Orca itself stays on the X server (GTK's own GDK_BACKEND), where it finds its desktop under any compositor."""
 
     def __init__(self, display, a11y=True, session=True, wayland=None):
         self.folder = tempfile.mkdtemp(prefix="zarno-orca-")
@@ -191,11 +192,9 @@ class Desktop:
                         XDG_CACHE_HOME=os.path.join(self.folder, "cache"),
                         XDG_RUNTIME_DIR=os.path.join(self.folder, "run"), NO_AT_BRIDGE="0")
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
+        self.env["DISPLAY"] = display
         if wayland:
-            self.env.pop("DISPLAY", None)
             self.env.update(wayland)
-        else:
-            self.env["DISPLAY"] = display
         for name in ("AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY", "SPEECHD_ADDRESS"):
             self.env.pop(name, None)
         try:
@@ -232,7 +231,7 @@ class Desktop:
         raise AssertionError("the accessibility bus did not start")
 
     def start_orca(self):
-        self.orca = Orca(self.folder, self.env)
+        self.orca = Orca(self.folder, dict(self.env, GDK_BACKEND="x11"))
         self.closers.append(self.orca.close)
         return self.orca
 

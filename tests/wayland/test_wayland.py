@@ -244,7 +244,9 @@ class OrcaTest(WaylandCase):
         sys.path.insert(0, os.path.join(HERE, "..", "orca"))
         from session import Desktop  # noqa: E402
         from test_orca import PICTURE, messages  # noqa: E402
-        desktop = Desktop(None, wayland=self.sway.env)
+        server = XServer("1024x768x24")  # Orca's own display
+        self.addCleanup(server.close)
+        desktop = Desktop(server.name, wayland=self.sway.env)
         self.addCleanup(desktop.close)
         desktop.env["LANG"] = desktop.env["LC_ALL"] = "C.UTF-8"
 
