@@ -272,6 +272,7 @@ void TSdlBackend::OpenWindow(const TWindowSpec& spec)
         wayland_->Apply(spec_);
         window_ = wayland_->Window();
         SetPointerShape(TPointerShape::Arrow);
+        FollowKeyReleases();
         return;
     }
     // The double click's two pixels are client pixels: as many screen pixels times the factor.
@@ -486,6 +487,9 @@ std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
     case SDL_KEYDOWN: {
         if (std::exchange(keyTaken_, false))
             return std::nullopt;
+        // On Wayland SDL's own event is all there is of a key.
+        if (wayland_ && screenReader_.TakesKey(KeyOfferOfSdlKey(event.key)))
+            return std::nullopt;
         TEvent e{TEventKind::KeyDown};
         e.Key = VirtualKey(event.key.keysym);
         e.Repeat = event.key.repeat != 0 ||
@@ -497,9 +501,10 @@ std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
         return e;
     }
     case SDL_KEYUP:
+        if (wayland_)
+            screenReader_.TakesKey(KeyOfferOfSdlKey(event.key));
         std::erase(heldThroughBox_, VirtualKey(event.key.keysym));
-        if (heldThroughBox_.empty())
-            SDL_EventState(SDL_KEYUP, SDL_IGNORE);
+        FollowKeyReleases();
         return std::nullopt;
     case SDL_MOUSEMOTION: {
         // Only where the pointer has come to matters: the motions queued after this one stand for it.
@@ -637,12 +642,19 @@ void TSdlBackend::ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, 
     // the key still held is no fresh press (Enter held on OK starts no
     // crossing). Releases are followed only until those keys are up.
     heldThroughBox_ = VirtualKeysHeldDown(window_);
-    SDL_EventState(SDL_KEYUP, heldThroughBox_.empty() ? SDL_IGNORE : SDL_ENABLE);
+    FollowKeyReleases();
 }
 
 void TSdlBackend::Announce(std::string_view saidUtf8, std::string_view stateUtf8)
 {
     screenReader_.Announce(saidUtf8, stateUtf8);
+}
+
+void TSdlBackend::FollowKeyReleases()
+{
+    // The releases matter until the keys held through a box are up, and on
+    // Wayland always: the screen reader follows its modifier keys by them.
+    SDL_EventState(SDL_KEYUP, heldThroughBox_.empty() && !wayland_ ? SDL_IGNORE : SDL_ENABLE);
 }
 
 void TSdlBackend::TellBounds()

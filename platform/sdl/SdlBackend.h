@@ -83,6 +83,8 @@ private:
     void ToClientPixels(TEvent& event) const;
     // Tells the screen reader where the client area lies on the screen.
     void TellBounds();
+    // Whether SDL queues key releases (SDL_KEYUP), which are followed only while they matter.
+    void FollowKeyReleases();
 
 
     ILoop* loop_ = nullptr;

@@ -383,3 +383,154 @@ std::optional<TKeyOffer> X11KeyOffer(const SDL_SysWMmsg& message)
     }
     return key;
 }
+
+namespace {
+
+// The evdev code of a key by SDL's scan code (SDL's scan codes are USB's
+// usages; the kernel's input codes are another numbering), for the keys of
+// a PC keyboard; 0 for another.
+unsigned EvdevCode(SDL_Scancode scancode)
+{
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+        // The letters lie in three rows: evdev counts along the rows, SDL alphabetically.
+        static const unsigned char letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                                  49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+        return letters[scancode - SDL_SCANCODE_A];
+    }
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0)
+        return 2 + unsigned(scancode - SDL_SCANCODE_1);
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10)
+        return 59 + unsigned(scancode - SDL_SCANCODE_F1);
+    switch (scancode) {
+    case SDL_SCANCODE_RETURN: return 28;
+    case SDL_SCANCODE_ESCAPE: return 1;
+    case SDL_SCANCODE_BACKSPACE: return 14;
+    case SDL_SCANCODE_TAB: return 15;
+    case SDL_SCANCODE_SPACE: return 57;
+    case SDL_SCANCODE_MINUS: return 12;
+    case SDL_SCANCODE_EQUALS: return 13;
+    case SDL_SCANCODE_LEFTBRACKET: return 26;
+    case SDL_SCANCODE_RIGHTBRACKET: return 27;
+    case SDL_SCANCODE_BACKSLASH: return 43;
+    case SDL_SCANCODE_SEMICOLON: return 39;
+    case SDL_SCANCODE_APOSTROPHE: return 40;
+    case SDL_SCANCODE_GRAVE: return 41;
+    case SDL_SCANCODE_COMMA: return 51;
+    case SDL_SCANCODE_PERIOD: return 52;
+    case SDL_SCANCODE_SLASH: return 53;
+    case SDL_SCANCODE_CAPSLOCK: return 58;
+    case SDL_SCANCODE_F11: return 87;
+    case SDL_SCANCODE_F12: return 88;
+    case SDL_SCANCODE_PRINTSCREEN: return 99;
+    case SDL_SCANCODE_SCROLLLOCK: return 70;
+    case SDL_SCANCODE_PAUSE: return 119;
+    case SDL_SCANCODE_INSERT: return 110;
+    case SDL_SCANCODE_HOME: return 102;
+    case SDL_SCANCODE_PAGEUP: return 104;
+    case SDL_SCANCODE_DELETE: return 111;
+    case SDL_SCANCODE_END: return 107;
+    case SDL_SCANCODE_PAGEDOWN: return 109;
+    case SDL_SCANCODE_RIGHT: return 106;
+    case SDL_SCANCODE_LEFT: return 105;
+    case SDL_SCANCODE_DOWN: return 108;
+    case SDL_SCANCODE_UP: return 103;
+    case SDL_SCANCODE_NUMLOCKCLEAR: return 69;
+    case SDL_SCANCODE_KP_DIVIDE: return 98;
+    case SDL_SCANCODE_KP_MULTIPLY: return 55;
+    case SDL_SCANCODE_KP_MINUS: return 74;
+    case SDL_SCANCODE_KP_PLUS: return 78;
+    case SDL_SCANCODE_KP_ENTER: return 96;
+    case SDL_SCANCODE_KP_1: return 79;
+    case SDL_SCANCODE_KP_2: return 80;
+    case SDL_SCANCODE_KP_3: return 81;
+    case SDL_SCANCODE_KP_4: return 75;
+    case SDL_SCANCODE_KP_5: return 76;
+    case SDL_SCANCODE_KP_6: return 77;
+    case SDL_SCANCODE_KP_7: return 71;
+    case SDL_SCANCODE_KP_8: return 72;
+    case SDL_SCANCODE_KP_9: return 73;
+    case SDL_SCANCODE_KP_0: return 82;
+    case SDL_SCANCODE_KP_PERIOD: return 83;
+    case SDL_SCANCODE_NONUSBACKSLASH: return 86;
+    case SDL_SCANCODE_APPLICATION: return 127;
+    case SDL_SCANCODE_LCTRL: return 29;
+    case SDL_SCANCODE_LSHIFT: return 42;
+    case SDL_SCANCODE_LALT: return 56;
+    case SDL_SCANCODE_LGUI: return 125;
+    case SDL_SCANCODE_RCTRL: return 97;
+    case SDL_SCANCODE_RSHIFT: return 54;
+    case SDL_SCANCODE_RALT: return 100;
+    case SDL_SCANCODE_RGUI: return 126;
+    default: return 0;
+    }
+}
+
+// The X keysym of a key that writes no character.
+KeySym KeysymOf(SDL_Scancode scancode, SDL_Keycode sym, bool numLock)
+{
+    // The keypad's digits and point: the digits with Num Lock on, else the moves they are marked with.
+    static const struct {
+        SDL_Scancode Scancode;
+        KeySym Digit, Move;
+    } keypad[] = {
+        {SDL_SCANCODE_KP_0, XK_KP_0, XK_KP_Insert},  {SDL_SCANCODE_KP_1, XK_KP_1, XK_KP_End},
+        {SDL_SCANCODE_KP_2, XK_KP_2, XK_KP_Down},    {SDL_SCANCODE_KP_3, XK_KP_3, XK_KP_Next},
+        {SDL_SCANCODE_KP_4, XK_KP_4, XK_KP_Left},    {SDL_SCANCODE_KP_5, XK_KP_5, XK_KP_Begin},
+        {SDL_SCANCODE_KP_6, XK_KP_6, XK_KP_Right},   {SDL_SCANCODE_KP_7, XK_KP_7, XK_KP_Home},
+        {SDL_SCANCODE_KP_8, XK_KP_8, XK_KP_Up},      {SDL_SCANCODE_KP_9, XK_KP_9, XK_KP_Prior},
+        {SDL_SCANCODE_KP_PERIOD, XK_KP_Decimal, XK_KP_Delete},
+    };
+    for (const auto& key : keypad)
+        if (key.Scancode == scancode)
+            return numLock ? key.Digit : key.Move;
+    static const struct {
+        SDL_Keycode Sym;
+        KeySym Keysym;
+    } named[] = {
+        {SDLK_RETURN, XK_Return},      {SDLK_ESCAPE, XK_Escape},        {SDLK_BACKSPACE, XK_BackSpace},
+        {SDLK_TAB, XK_Tab},            {SDLK_DELETE, XK_Delete},        {SDLK_INSERT, XK_Insert},
+        {SDLK_HOME, XK_Home},          {SDLK_END, XK_End},              {SDLK_PAGEUP, XK_Prior},
+        {SDLK_PAGEDOWN, XK_Next},      {SDLK_LEFT, XK_Left},            {SDLK_RIGHT, XK_Right},
+        {SDLK_UP, XK_Up},              {SDLK_DOWN, XK_Down},            {SDLK_KP_ENTER, XK_KP_Enter},
+        {SDLK_KP_PLUS, XK_KP_Add},     {SDLK_KP_MINUS, XK_KP_Subtract}, {SDLK_KP_MULTIPLY, XK_KP_Multiply},
+        {SDLK_KP_DIVIDE, XK_KP_Divide}, {SDLK_NUMLOCKCLEAR, XK_Num_Lock}, {SDLK_CAPSLOCK, XK_Caps_Lock},
+        {SDLK_SCROLLLOCK, XK_Scroll_Lock}, {SDLK_PRINTSCREEN, XK_Print}, {SDLK_PAUSE, XK_Pause},
+        {SDLK_LSHIFT, XK_Shift_L},     {SDLK_RSHIFT, XK_Shift_R},       {SDLK_LCTRL, XK_Control_L},
+        {SDLK_RCTRL, XK_Control_R},    {SDLK_LALT, XK_Alt_L},           {SDLK_RALT, XK_ISO_Level3_Shift},
+        {SDLK_LGUI, XK_Super_L},       {SDLK_RGUI, XK_Super_R},         {SDLK_APPLICATION, XK_Menu},
+    };
+    if (sym >= SDLK_F1 && sym <= SDLK_F12)
+        return XK_F1 + KeySym(sym - SDLK_F1);
+    for (const auto& key : named)
+        if (key.Sym == sym)
+            return key.Keysym;
+    return NoSymbol;
+}
+
+} // namespace
+
+TKeyOffer KeyOfferOfSdlKey(const SDL_KeyboardEvent& event)
+{
+    TKeyOffer key;
+    key.Pressed = event.type == SDL_KEYDOWN;
+    const unsigned evdev = EvdevCode(event.keysym.scancode);
+    key.Keycode = evdev ? evdev + 8 : 0;
+    const Uint16 mod = event.keysym.mod;
+    key.Modifiers = ((mod & KMOD_SHIFT) ? ShiftMask : 0) | ((mod & KMOD_CAPS) ? LockMask : 0) |
+                    ((mod & KMOD_CTRL) ? ControlMask : 0) | ((mod & KMOD_ALT) ? Mod1Mask : 0) |
+                    ((mod & KMOD_NUM) ? Mod2Mask : 0) | ((mod & KMOD_GUI) ? Mod4Mask : 0);
+    key.TimeMs = event.timestamp;
+    const SDL_Keycode sym = event.keysym.sym;
+    const bool keypad = event.keysym.scancode >= SDL_SCANCODE_KP_DIVIDE && event.keysym.scancode <= SDL_SCANCODE_KP_PERIOD;
+    if (!keypad && sym > 0x20 && sym < 0x7F) {
+        // A character of ASCII, whose keysym is its code.
+        key.Keysym = std::uint32_t(sym);
+        key.Text = std::string(1, char(sym));
+        key.IsText = true;
+        return key;
+    }
+    key.Keysym = sym == SDLK_SPACE ? XK_space : std::uint32_t(KeysymOf(event.keysym.scancode, sym, mod & KMOD_NUM));
+    if (const char* name = key.Keysym ? XKeysymToString(key.Keysym) : nullptr)
+        key.Text = name;
+    return key;
+}

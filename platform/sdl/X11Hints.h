@@ -14,6 +14,7 @@
 
 struct SDL_Window;
 struct SDL_SysWMmsg;
+struct SDL_KeyboardEvent;
 
 // On X11, sets _MOTIF_WM_HINTS so that the title bar shows only the buttons
 // the window settings ask for and the window manager allows only those actions. Does
@@ -87,3 +88,9 @@ std::vector<int> VirtualKeysHeldDown(SDL_Window* window);
 // stands for, as the screen reader is offered it; nothing for another event
 // or on other window systems.
 std::optional<TKeyOffer> X11KeyOffer(const SDL_SysWMmsg& message);
+
+// The key of SDL's key event as the screen reader is offered it, where the
+// window system gives SDL nothing of its own (SDL's Wayland driver): the X
+// key code (the evdev code plus 8) from where the key lies, the X keysym
+// from what SDL makes of it, the X modifier mask from SDL's.
+TKeyOffer KeyOfferOfSdlKey(const SDL_KeyboardEvent& key);

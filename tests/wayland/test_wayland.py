@@ -237,13 +237,12 @@ class LoweredTest(WaylandCase):
 
 class OrcaTest(WaylandCase):
     """The window on Wayland read by the real Orca (tests/orca/session.py), as on X11: the accessibility bus is
-    D-Bus, not the window system. The keys reach the game without Orca: SDL's Wayland window has no key codes
-    to offer it."""
+    D-Bus, not the window system."""
 
-    def test_focus_and_a_move_said(self):
+    def test_focus_a_move_and_where_am_i_said(self):
         sys.path.insert(0, os.path.join(HERE, "..", "orca"))
         from session import Desktop  # noqa: E402
-        from test_orca import PICTURE, messages  # noqa: E402
+        from test_orca import PICTURE, START_STATE, messages  # noqa: E402
         server = XServer("1024x768x24")  # Orca's own display
         self.addCleanup(server.close)
         desktop = Desktop(server.name, wayland=self.sway.env)
@@ -267,6 +266,13 @@ class OrcaTest(WaylandCase):
         self.expect(app, START, "first picture")
         heard = wait_heard(PICTURE, timeout=20.0)
         self.assertTrue(any(m.startswith("ZARNO") for m in heard), f"heard {heard!r}")
+        # Where-am-I (the keypad's Enter) is Orca's: it reads the state, and the boat stays.
+        time.sleep(1.0)
+        since = len(messages(desktop.speech.texts()))
+        self.sway.press_chord("KP_Enter")
+        wait_heard(PICTURE + " image " + START_STATE, timeout=20.0)
+        self.expect_still(app, START, "KP_Enter is Orca's: no crossing")
+        self.assertFalse([m for m in messages(desktop.speech.texts())[since:] if m.startswith("notification")])
         self.sway.press_chord("2")
         self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), "2: the goat into the boat")
         heard = wait_heard("notification Koza je v loďke.", timeout=20.0)
