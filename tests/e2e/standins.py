@@ -148,6 +148,19 @@ class Listener(Serving):
         self.connections += 1
         self.held.append(client)
 
+    def open_connections(self):
+        """How many of the clients have not closed their end; what they sent is read and dropped."""
+        count = 0
+        for client in list(self.held):
+            try:
+                while client.recv(4096, socket.MSG_DONTWAIT):
+                    pass
+            except BlockingIOError:
+                count += 1  # nothing more to read: still open
+            except OSError:
+                pass
+        return count
+
     def close(self):
         self._stop_serving()
         for client in self.held:

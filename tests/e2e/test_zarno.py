@@ -837,6 +837,17 @@ class AccessibilityBusTest(GameCase):
                     self.assertEqual(bus_socket.connections, 1, "the accessibility bus was not reached")
                     self.server.press_chord("2")
                     self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), "2 with the bus hanging")
+                    # Turned off again (the desktop's switch), the game leaves the bus; on again, it comes back.
+                    status.set_enabled(False)
+                    deadline = time.monotonic() + 5
+                    while bus_socket.open_connections() and time.monotonic() < deadline:
+                        time.sleep(0.02)
+                    self.assertEqual(bus_socket.open_connections(), 0, "the game stayed on the bus")
+                    status.set_enabled(True)
+                    deadline = time.monotonic() + 5
+                    while bus_socket.connections < 2 and time.monotonic() < deadline:
+                        time.sleep(0.02)
+                    self.assertEqual((bus_socket.connections, bus_socket.open_connections()), (2, 1))
                 self.assertEqual(app.stop(), 0)
                 self.assertEqual(app.stderr_text(), "")
 
