@@ -30,7 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
 from xdriver import App, XServer, wakeups  # noqa: E402
-from games import (HELP, eating, hint_game_by_keys, said, undo_game_by_keys, winning_game_by_clicks,  # noqa: E402
+from games import (HELP, eating, hint_game_by_keys, undo_game_by_keys, winning_game_by_clicks,  # noqa: E402
                    winning_game_by_keys)
 from zones import Zones  # noqa: E402
 from standins import Listener, SessionBus, StatusService  # noqa: E402

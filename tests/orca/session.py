@@ -13,7 +13,6 @@ where one can (root, or unprivileged user namespaces).
 import os
 import pty
 import shutil
-import signal
 import subprocess
 import tempfile
 import threading
