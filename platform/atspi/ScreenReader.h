@@ -14,8 +14,8 @@
 // accessibility status (org.a11y.Status of org.a11y.Bus on the session bus)
 // says accessibility is on, and it follows that status through the game.
 // No session bus, no accessibility bus, or the status off: nothing is
-// loaded (libsystemd is loaded at the first use), nothing is started and
-// the game plays as ever. The bus is served on a thread of its own; every
+// started and the game plays as ever (libsystemd, loaded by name on the
+// bus's thread, is all that is loaded to ask). The bus is served on a thread of its own; every
 // call across it has a time limit, and the end of the game waits for it a
 // moment at most.
 #pragma once

@@ -1,9 +1,9 @@
 // sd-bus, libsystemd's D-Bus client, loaded when it is first needed.
 //
-// Most sessions have no screen reader, and an X11 session may have no
-// session bus at all: the game then never maps libsystemd. Its functions
-// are looked up by name, as SDL loads its own video drivers, and used
-// through this table, with the types of libsystemd's own header.
+// The program does not link libsystemd: it is loaded on the screen
+// reader's thread, as SDL loads its own video drivers, and its functions
+// are looked up by name and used through this table, with the types of
+// libsystemd's own header.
 #pragma once
 
 #include <systemd/sd-bus.h>
