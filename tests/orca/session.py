@@ -126,11 +126,14 @@ class Orca:
         self.lines = []
         self.lock = threading.Lock()
         command = ["orca", "-u", self.prefs, "--debug", "--debug-file", self.tty]
-        # Alone in a PID namespace, where Orca sees no other of the user (and kills none).
+        # Alone in a PID namespace, where Orca sees no other of the user (and kills none): as root, or as a user
+        # in a user namespace of its own that maps the user to itself (so that D-Bus knows it).
         unshare = shutil.which("unshare")
-        if unshare and subprocess.run([unshare, "-p", "-f", "-m", "--mount-proc", "true"],
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
-            command = [unshare, "-p", "-f", "-m", "--mount-proc", "--kill-child=SIGTERM"] + command
+        for options in (["-p", "-f", "-m", "--mount-proc"], ["-c", "-p", "-f", "-m", "--mount-proc"]):
+            if unshare and subprocess.run([unshare, *options, "true"], stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL).returncode == 0:
+                command = [unshare, *options, "--kill-child=SIGTERM"] + command
+                break
         self.proc = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=slave, stderr=slave,
                                      start_new_session=True)
         os.close(slave)

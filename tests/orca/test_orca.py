@@ -201,7 +201,11 @@ class OrcaTest(OrcaCase):
         deadline = time.monotonic() + 10
         while self.server.windows_named("Zarno") and time.monotonic() < deadline:
             time.sleep(0.05)
+        # The window has the focus again: Orca says it again, its frame active and its picture focused.
+        since = len(self.heard(desktop))
         self.server.focus(app.window)
+        heard = self.wait_heard(desktop, PICTURE, since)
+        self.assertTrue(any(m.startswith("ZARNO") for m in heard), f"heard {heard!r}")
         self.server.press_chord("2")
         self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), "2 after the box")
 
