@@ -101,7 +101,9 @@ struct TScreenReader::TShared {
     bool Listening = false; // the application is on the accessibility bus
     std::uint64_t KeysOffered = 0, KeyAnswered = 0;
     bool KeyTaken = false;
-    std::uint64_t Hanging = 0; // a press not answered in time: no key is offered until it is
+    // A press was not answered in time: the keys are still offered, but none
+    // waits, until the screen reader answers one.
+    bool Hanging = false;
     bool Ending = false;
     bool Done = false;
 
@@ -154,7 +156,8 @@ private:
     void Focus(bool focused);
     void OfferKey(std::uint64_t number, const TKeyOffer& key);
     static int OnKeyAnswer(sd_bus_message* reply, void* self, sd_bus_error*);
-    void Answer(std::uint64_t number, bool taken);
+    // A press answered (`answered`: by the screen reader, else by its time running out).
+    void Answer(std::uint64_t number, bool taken, bool answered);
     // Serving the tree.
     static int OnCall(sd_bus_message* call, void* self, sd_bus_error*);
     int Serve(sd_bus_message* call);
@@ -406,10 +409,10 @@ void TBridge::Leave()
     {
         const std::lock_guard lock(shared_->Mutex);
         shared_->Listening = false;
-        shared_->Hanging = 0;
+        shared_->Hanging = false;
     }
     for (const std::uint64_t number : presses)
-        Answer(number, false);
+        Answer(number, false, false);
 }
 
 void TBridge::TakeRequests()
@@ -476,7 +479,7 @@ void TBridge::OfferKey(std::uint64_t number, const TKeyOffer& key)
                                                          "/org/a11y/atspi/registry/deviceeventcontroller",
                                                          "org.a11y.atspi.DeviceEventController",
                                                          "NotifyListenersSync") < 0) {
-        Answer(number, false);
+        Answer(number, false, false);
         return;
     }
     // The device event of AT-SPI: its kind (0 a press, 1 a release), keysym,
@@ -489,7 +492,7 @@ void TBridge::OfferKey(std::uint64_t number, const TKeyOffer& key)
     std::uint64_t cookie = 0;
     if (r < 0 || sd_.sd_bus_call_async(a11y_, nullptr, call, &TBridge::OnKeyAnswer, this, kKeyAnswerUs) < 0 ||
         sd_.sd_bus_message_get_cookie(call, &cookie) < 0) {
-        Answer(number, false);
+        Answer(number, false, false);
     } else if (number) {
         pressByCookie_[cookie] = number;
     }
@@ -511,11 +514,14 @@ int TBridge::OnKeyAnswer(sd_bus_message* reply, void* self, sd_bus_error*)
     int taken = 0;
     if (!sd.sd_bus_message_is_method_error(reply, nullptr) && sd.sd_bus_message_read(reply, "b", &taken) <= 0)
         taken = 0;
-    bridge->Answer(number, taken != 0);
+    // sd-bus answers a call whose time ran out itself, with NoReply.
+    const bool timedOut = sd.sd_bus_message_is_method_error(reply, "org.freedesktop.DBus.Error.NoReply") > 0 ||
+                          sd.sd_bus_message_is_method_error(reply, "org.freedesktop.DBus.Error.Timeout") > 0;
+    bridge->Answer(number, taken != 0, !timedOut);
     return 0;
 }
 
-void TBridge::Answer(std::uint64_t number, bool taken)
+void TBridge::Answer(std::uint64_t number, bool taken, bool answered)
 {
     if (!number)
         return;
@@ -524,8 +530,8 @@ void TBridge::Answer(std::uint64_t number, bool taken)
         shared_->KeyAnswered = number;
         shared_->KeyTaken = taken;
     }
-    if (shared_->Hanging && number >= shared_->Hanging)
-        shared_->Hanging = 0;
+    if (answered)
+        shared_->Hanging = false;
     shared_->Changed.notify_all();
 }
 
@@ -1001,18 +1007,19 @@ bool TScreenReader::TakesKey(const TKeyOffer& key)
         shared_->Wake();
         return false;
     }
-    // A screen reader that let a key wait too long gets none until it answers.
-    if (shared_->Hanging)
-        return false;
     const std::uint64_t number = ++shared_->KeysOffered;
     shared_->Keys.emplace_back(number, key);
     shared_->Wake();
+    // After a press the screen reader did not answer in time, the keys go to
+    // it still (it may be back), but none waits for it.
+    if (shared_->Hanging)
+        return false;
     const bool answered = shared_->Changed.wait_for(lock, kKeyWait, [&] {
         return shared_->KeyAnswered >= number || shared_->Done || !shared_->Listening;
     });
     if (answered && shared_->KeyAnswered == number)
         return shared_->KeyTaken;
     if (!answered)
-        shared_->Hanging = number;
+        shared_->Hanging = true;
     return false;
 }

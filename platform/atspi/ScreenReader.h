@@ -54,7 +54,8 @@ public:
     void SetBounds(int x, int y, int width, int height);
     // Whether the screen reader takes the key (then it is not the game's):
     // asked while a screen reader listens, and waited for a moment at most;
-    // a release is passed on and never waited for.
+    // after a press it left unanswered, none is waited for until it answers
+    // one again. A release is passed on and never waited for.
     bool TakesKey(const TKeyOffer& key);
 
     struct TShared;

@@ -123,6 +123,41 @@ class StatusService(Serving):
         self.conn.close()
 
 
+class SilentRegistry(Serving):
+    """The accessibility bus's registry on the bus at `address`, as far as an application meets it: it takes the
+    application in (Embed, counted in `embedded`), and is offered each key (NotifyListenersSync, counted in
+    `keys`) but never answers one, as a screen reader that hangs leaves it."""
+
+    _closed = (OSError, ValueError)
+
+    def __init__(self, address):
+        self.embedded = 0
+        self.keys = 0
+        self.conn = open_dbus_connection(bus=address)
+        reply = self.conn.send_and_get_reply(message_bus.RequestName("org.a11y.atspi.Registry"))
+        assert reply.body[0] == 1, f"org.a11y.atspi.Registry not ours: {reply.body}"
+        self._start_serving()
+
+    def _receive(self):
+        return self.conn.receive(timeout=0.2)
+
+    def _handle(self, msg):
+        if msg.header.message_type != MessageType.method_call:
+            return
+        member = msg.header.fields.get(3)
+        if member == "Embed":
+            self.embedded += 1
+            self.conn.send(new_method_return(msg, "(so)", ((self.conn.unique_name, "/org/a11y/atspi/accessible/root"),)))
+        elif member == "NotifyListenersSync":
+            self.keys += 1
+        else:
+            self.conn.send(new_error(msg, "org.freedesktop.DBus.Error.UnknownMethod"))
+
+    def close(self):
+        self._stop_serving()
+        self.conn.close()
+
+
 class Listener(Serving):
     """A listening Unix socket in a private folder (`path`, and `address` as D-Bus writes it) that takes its
     clients and never reads nor answers what they send, as a hanging bus does; `connections` counts them."""

@@ -33,7 +33,7 @@ from xdriver import App, XServer, wakeups  # noqa: E402
 from games import (HELP, eating, hint_game_by_keys, undo_game_by_keys, winning_game_by_clicks,  # noqa: E402
                    winning_game_by_keys)
 from zones import Zones  # noqa: E402
-from standins import Listener, SessionBus, StatusService  # noqa: E402
+from standins import Listener, SessionBus, SilentRegistry, StatusService  # noqa: E402
 from harness import cli  # noqa: E402
 from harness.looks import Looks, PictureCase  # noqa: E402
 
@@ -803,9 +803,10 @@ class AccessibilityBusTest(GameCase):
         self.server.focus(app.window)
         return app
 
-    def session(self, enabled, silent_status=False):
+    def session(self, enabled, silent_status=False, registry=False):
         """A private session bus with the status service saying `enabled` (None: no session bus at all), its
-        accessibility bus a socket that never answers; the game's environment to find them."""
+        accessibility bus a socket that never answers, or (`registry`) a bus whose registry never answers a key;
+        the game's environment to find them."""
         bus_socket = Listener()
         self.addCleanup(bus_socket.close)
         env = program_env()
@@ -814,7 +815,14 @@ class AccessibilityBusTest(GameCase):
             return bus_socket, None, env
         bus = SessionBus()
         self.addCleanup(bus.close)
-        status = StatusService(bus.address, enabled, bus_socket.address, silent=silent_status)
+        a11y_address = bus_socket.address
+        if registry:
+            a11y_bus = SessionBus()
+            self.addCleanup(a11y_bus.close)
+            self.registry = SilentRegistry(a11y_bus.address)
+            self.addCleanup(self.registry.close)
+            a11y_address = a11y_bus.address
+        status = StatusService(bus.address, enabled, a11y_address, silent=silent_status)
         self.addCleanup(status.close)
         env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
         return bus_socket, status, env
@@ -855,14 +863,23 @@ class AccessibilityBusTest(GameCase):
         """An accessibility bus that takes the connection and never answers, or a status service that never
         answers: the moves go on at their pace, and the game ends within a second of being asked to, by its
         close box or by SIGTERM."""
-        for what, silent_status, how in [("a hanging accessibility bus", False, "close box"),
-                                         ("a hanging accessibility bus", False, "SIGTERM"),
-                                         ("a hanging status", True, "SIGTERM")]:
+        for what, silent_status, registry, how in [("a hanging accessibility bus", False, False, "close box"),
+                                                   ("a hanging accessibility bus", False, False, "SIGTERM"),
+                                                   ("a hanging status", True, False, "SIGTERM"),
+                                                   ("a registry that answers no key", False, True, "SIGTERM")]:
             with self.subTest(what, how=how):
-                bus_socket, status, env = self.session(True, silent_status)
+                bus_socket, status, env = self.session(True, silent_status, registry)
                 app = self.started(env)
+                if registry:
+                    deadline = time.monotonic() + 5
+                    while not self.registry.embedded and time.monotonic() < deadline:
+                        time.sleep(0.02)
+                    self.assertEqual(self.registry.embedded, 1, "the game never came to the registry")
                 self.short_game(app)
-                if silent_status:
+                if registry:
+                    # Every key went to the screen reader (the first waited for it a moment, no other did).
+                    self.assertGreaterEqual(self.registry.keys, 6, "the keys were not offered")
+                elif silent_status:
                     self.assertGreater(status.asked, 0, "the status was never asked")
                 else:
                     self.assertEqual(bus_socket.connections, 1, "the game never reached the accessibility bus")
