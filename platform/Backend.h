@@ -118,7 +118,8 @@
 //   web       a new factor, once its pictures are in: the canvas's backing store follows it
 //   headless  what the test changes; a resize that fails, when the test asks for one
 // A screen reader (Announce)
-//   sdl       what was said, through speech-dispatcher while one runs (Speech.h); no: the state
+//   sdl       on the accessibility bus (platform/atspi/ScreenReader.h): the picture's description is
+//             the state, and what was said goes out as a notification, while the status says it is on
 //   win32     through UI Automation where the system has it (Win32Automation.cpp): the window's
 //             element describes the state, and what was said goes out as a notification
 //   web       what happened, in a polite live region; the state, as the canvas's description

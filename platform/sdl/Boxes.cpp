@@ -335,6 +335,8 @@ void DropInputSentDuringBox()
     // Everything the window system has sent comes into SDL's queue first.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYDOWN);
+    // The window system's own copies of them, which the screen reader would be offered.
+    SDL_FlushEvents(SDL_SYSWMEVENT, SDL_SYSWMEVENT);
     SDL_FlushEvents(SDL_TEXTEDITING, SDL_TEXTINPUT);
     SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
     SDL_FlushEvents(SDL_FINGERDOWN, SDL_FINGERMOTION);

@@ -4,7 +4,6 @@
 // or Xwayland inside the compositor), where the game loses nothing.
 #include "platform/sdl/Boxes.h"
 #include "platform/sdl/SdlBackend.h"
-#include "platform/sdl/Speech.h"
 #include "platform/wayland/WaylandBackend.h"
 
 #include "platform/System.h"
@@ -23,15 +22,13 @@ constexpr int kSdlBoxColumns = 80;
 
 std::unique_ptr<IBackend> CreateBackend()
 {
-    // The screen reader's speech, which the Wayland window passes on as the X11 one does (Speech.h).
-    auto speech = std::make_shared<TSpeech>();
     std::string whyNotWayland;
     // Where zenity cannot show a box, SDL's shows it (on the session's Xwayland), as on X11.
     const auto box = [](TMessageKind kind, const std::string& title, const std::string& text) {
         const Uint32 icon = kind == TMessageKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
         return SDL_ShowSimpleMessageBox(icon, title.c_str(), BrokenIntoLines(text, kSdlBoxColumns).c_str(), nullptr) == 0;
     };
-    if (auto wayland = CreateWaylandBackend([speech](std::string_view said) { speech->Say(said); }, box, whyNotWayland))
+    if (auto wayland = CreateWaylandBackend(box, whyNotWayland))
         return wayland;
     try {
         return std::make_unique<TSdlBackend>();

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <chrono>
 
@@ -129,6 +130,9 @@ TSdlBackend::TSdlBackend()
     for (Uint32 type : {Uint32(SDL_MOUSEMOTION), Uint32(SDL_MOUSEWHEEL), Uint32(SDL_KEYUP), Uint32(SDL_TEXTINPUT),
                         Uint32(SDL_TEXTEDITING)})
         SDL_EventState(type, SDL_IGNORE);
+    // The window system's own key events, which the screen reader is offered
+    // first: its keys are its own.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 TSdlBackend::~TSdlBackend()
@@ -398,10 +402,28 @@ std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
         case SDL_WINDOWEVENT_EXPOSED:
             // The platform presents the whole client area again.
             return TEvent{TEventKind::Expose};
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            screenReader_.SetFocused(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+            return std::nullopt;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SHOWN:
+            TellBounds();
+            return std::nullopt;
         default:
             return std::nullopt;
         }
+    case SDL_SYSWMEVENT:
+        if (event.syswm.msg)
+            if (const auto key = X11KeyOffer(*event.syswm.msg)) {
+                const bool taken = screenReader_.TakesKey(*key);
+                if (key->Pressed)
+                    keyTaken_ = taken;
+            }
+        return std::nullopt;
     case SDL_KEYDOWN: {
+        if (std::exchange(keyTaken_, false))
+            return std::nullopt;
         TEvent e{TEventKind::KeyDown};
         e.Key = VirtualKey(event.key.keysym);
         e.Repeat = event.key.repeat != 0 ||
@@ -414,8 +436,7 @@ std::optional<TEvent> TSdlBackend::Translate(const SDL_Event& event)
     }
     case SDL_KEYUP:
         std::erase(heldThroughBox_, VirtualKey(event.key.keysym));
-        if (heldThroughBox_.empty())
-            SDL_EventState(SDL_KEYUP, SDL_IGNORE);
+        FollowKeyReleases();
         return std::nullopt;
     case SDL_MOUSEMOTION: {
         // Only where the pointer has come to matters: the motions queued after this one stand for it.
@@ -542,13 +563,28 @@ void TSdlBackend::ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, 
     // the key still held is no fresh press (Enter held on OK starts no
     // crossing). Releases are followed only until those keys are up.
     heldThroughBox_ = VirtualKeysHeldDown(window_);
+    FollowKeyReleases();
+}
+
+void TSdlBackend::Announce(std::string_view saidUtf8, std::string_view stateUtf8)
+{
+    screenReader_.Announce(saidUtf8, stateUtf8);
+}
+
+void TSdlBackend::FollowKeyReleases()
+{
+    // The releases matter only until the keys held through a box are up (the
+    // screen reader is offered X's own releases, SDL_SYSWMEVENT, whatever this says).
     SDL_EventState(SDL_KEYUP, heldThroughBox_.empty() ? SDL_IGNORE : SDL_ENABLE);
 }
 
-void TSdlBackend::Announce(std::string_view saidUtf8, std::string_view)
+void TSdlBackend::TellBounds()
 {
-    if (!saidUtf8.empty())
-        speech_.Say(saidUtf8);
+    if (!window_)
+        return;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    screenReader_.SetBounds(x, y, spec_.ClientWidth, spec_.ClientHeight);
 }
 
 void TSdlBackend::DisposeWindow()

@@ -11,7 +11,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Placement.h"
-#include "platform/sdl/Speech.h"
+#include "platform/atspi/ScreenReader.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,9 +42,8 @@ public:
     // Before the window shows, the hidden window made anew at its new size
     // (X11 has one density per server).
     void Rescale(const TWindowSpec& spec) override;
-    // Says what happened through the screen reader's speech (Speech.h); the
-    // state, which the page shows as the picture's description, has no
-    // place to stand here.
+    // Hands what happened and the whole state to the screen reader, which
+    // reads the window on the accessibility bus (platform/atspi).
     void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override;
     void CommandsLive(const std::vector<TCommandLive>&) override {}
     void KeepRecord(std::string_view) override {}
@@ -76,6 +75,10 @@ private:
     // for the icon beside it once the first frame is shown.
     void SetIcon();
     void SetIconSizes();
+    // Tells the screen reader where the client area lies on the screen.
+    void TellBounds();
+    // Whether SDL queues key releases (SDL_KEYUP), which are followed only while they matter.
+    void FollowKeyReleases();
 
 
     ILoop* loop_ = nullptr;
@@ -89,5 +92,8 @@ private:
     // The keys held down when a message box closed: the window never saw them
     // pressed, so their presses until they are released are the keyboard's repeats.
     std::vector<int> heldThroughBox_;
-    TSpeech speech_;
+    TScreenReader screenReader_;
+    // The key press the window system just told of was taken by the screen
+    // reader: SDL's key event made of it, which comes next, is not the game's.
+    bool keyTaken_ = false;
 };

@@ -434,3 +434,32 @@ void TX11Repainter::Serve()
     }
     XFlush(s.Connection);
 }
+
+std::optional<TKeyOffer> X11KeyOffer(const SDL_SysWMmsg& message)
+{
+    if (message.subsystem != SDL_SYSWM_X11)
+        return std::nullopt;
+    XEvent event = message.msg.x11.event;
+    if (event.type != KeyPress && event.type != KeyRelease)
+        return std::nullopt;
+    TKeyOffer key;
+    key.Pressed = event.type == KeyPress;
+    key.Keycode = event.xkey.keycode;
+    key.Modifiers = event.xkey.state;
+    key.TimeMs = std::uint32_t(event.xkey.time);
+    // The keysym and text as toolkits tell them: the character a key writes,
+    // else the keysym's name ("KP_Enter", "Insert", "lcaron": Xlib writes
+    // Latin-1, so only ASCII is taken as text).
+    char text[16] = {};
+    KeySym keysym = NoSymbol;
+    const int length = XLookupString(&event.xkey, text, sizeof text - 1, &keysym, nullptr);
+    key.Keysym = std::uint32_t(keysym);
+    const auto first = static_cast<unsigned char>(text[0]);
+    if (length == 1 && first > 0x20 && first < 0x7F) {
+        key.Text = std::string(1, text[0]);
+        key.IsText = true;
+    } else if (const char* name = XKeysymToString(keysym)) {
+        key.Text = name;
+    }
+    return key;
+}

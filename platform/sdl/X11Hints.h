@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/Backend.h"
+#include "platform/atspi/ScreenReader.h"
 #include "platform/raster/Pixels.h"
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 struct SDL_Window;
+struct SDL_SysWMmsg;
 
 // On X11, sets _MOTIF_WM_HINTS so that the title bar shows only the buttons
 // the window settings ask for and the window manager allows only those actions. Does
@@ -107,3 +109,9 @@ private:
     explicit TX11Repainter(std::unique_ptr<TState> state);
     std::unique_ptr<TState> state_;
 };
+
+// On X11, the key pressed or released that SDL's window-system event
+// (SDL_SYSWMEVENT, which SDL queues before the key event it makes of it)
+// stands for, as the screen reader is offered it; nothing for another event
+// or on other window systems.
+std::optional<TKeyOffer> X11KeyOffer(const SDL_SysWMmsg& message);

@@ -12,8 +12,8 @@ foreach(size ${icon_sizes})
     string(REGEX REPLACE "x.*" "" side ${size})
     list(APPEND resources MAINICON_${side} RCData ${ZARNO_ROOT}/resources/icons/hicolor/${size}/apps/zarno.png)
 endforeach()
-# The real program in a real window on a private Xvfb and under a private
-# sway (tests/wayland), beside the game's tests;
+# The real program in a real window on a private Xvfb, under a private
+# sway (tests/wayland) and read by Orca (tests/orca), beside the game's tests;
 # the window figures' programs beside the benchmarks.
-set(tests tests/e2e tests/wayland)
+set(tests tests/e2e tests/wayland tests/orca)
 set(bench bench/window)

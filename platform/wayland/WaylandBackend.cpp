@@ -143,10 +143,7 @@ struct TBuffer {
 
 class TWaylandBackend final : public IBackend {
 public:
-    TWaylandBackend(std::function<void(std::string_view)> say, TFallbackBox box)
-        : say_(std::move(say)), box_(std::move(box))
-    {
-    }
+    explicit TWaylandBackend(TFallbackBox box) : box_(std::move(box)) {}
     ~TWaylandBackend() override;
     TWaylandBackend(const TWaylandBackend&) = delete;
     TWaylandBackend& operator=(const TWaylandBackend&) = delete;
@@ -167,12 +164,7 @@ public:
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
     // A move to an output of another scale: the window at the new factor.
     void Rescale(const TWindowSpec& spec) override;
-    // What happened goes to the screen reader's speech; the state has no place here.
-    void Announce(std::string_view saidUtf8, std::string_view) override
-    {
-        if (!saidUtf8.empty() && say_)
-            say_(saidUtf8);
-    }
+    void Announce(std::string_view, std::string_view) override {}
     void CommandsLive(const std::vector<TCommandLive>&) override {}
     void KeepRecord(std::string_view) override {}
     std::string KeptRecord() override { return {}; }
@@ -212,7 +204,6 @@ private:
     void Button(std::uint32_t time, std::uint32_t button, std::uint32_t state);
     void PointerAt(wl_fixed_t x, wl_fixed_t y);
 
-    std::function<void(std::string_view)> say_;
     TFallbackBox box_;
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
@@ -1237,10 +1228,9 @@ void TWaylandBackend::ShowMessageBox(TMessageKind kind, std::string_view titleUt
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
 }
 
-std::unique_ptr<IBackend> CreateWaylandBackend(std::function<void(std::string_view)> say, TFallbackBox box,
-                                               std::string& why)
+std::unique_ptr<IBackend> CreateWaylandBackend(TFallbackBox box, std::string& why)
 {
-    auto backend = std::make_unique<TWaylandBackend>(std::move(say), std::move(box));
+    auto backend = std::make_unique<TWaylandBackend>(std::move(box));
     if (!backend->Connect(why))
         return nullptr;
     return backend;

@@ -31,8 +31,6 @@
 // The window's backend where the session offers a Wayland compositor with
 // what the window needs (a compositor, shared memory, xdg-shell, a seat);
 // nothing, and the reason in `why`, where it does not, so that the program
-// opens on X11 instead. `say` passes what the game says to the screen reader;
-// `box` shows a message box where zenity cannot (true once it was shown).
+// opens on X11 instead. `box` shows a message box where zenity cannot (true once it was shown).
 using TFallbackBox = std::function<bool(TMessageKind kind, const std::string& title, const std::string& text)>;
-std::unique_ptr<IBackend> CreateWaylandBackend(std::function<void(std::string_view)> say, TFallbackBox box,
-                                               std::string& why);
+std::unique_ptr<IBackend> CreateWaylandBackend(TFallbackBox box, std::string& why);

@@ -1,11 +1,13 @@
-"""Stand-ins of the desktop's accessibility status and of speech-dispatcher, for the tests of what the game says.
+"""Stand-ins of the desktop's accessibility status and of the services behind it, for the tests of how the game
+finds the screen reader.
 
 A private session bus (dbus-daemon --session) carries a status service of our
-own that owns org.a11y.Bus and answers org.a11y.Status.ScreenReaderEnabled
-with the value the test sets; a speech service of our own speaks SSIP on a
-Unix socket in a private folder, which the game's libspeechd finds through
-its own setting SPEECHD_ADDRESS, and records every text it is asked to speak
-with its priority. Only processes started here are ended, by their own ids.
+own that owns org.a11y.Bus, answers the properties of org.a11y.Status
+(IsEnabled, ScreenReaderEnabled) with the value the test sets, says so when it
+changes (PropertiesChanged), and gives the accessibility bus's address
+(GetAddress): that of a listening socket of ours, which counts the clients
+that come and, `silent`, never answers them, as a hanging bus does (the real
+accessibility bus and Orca are in tests/orca). Only processes started here are ended, by their own ids.
 """
 
 import os
@@ -14,9 +16,8 @@ import socket
 import subprocess
 import tempfile
 import threading
-import time
 
-from jeepney import MessageType, new_error, new_method_return
+from jeepney import DBusAddress, MessageType, new_error, new_method_return, new_signal
 from jeepney.bus_messages import message_bus
 from jeepney.io.blocking import open_dbus_connection
 
@@ -67,11 +68,14 @@ class Serving:
 
 
 class StatusService(Serving):
-    """Owns org.a11y.Bus on the bus at `address` and answers Get(org.a11y.Status, ScreenReaderEnabled) with
-    `enabled`; counts the questions in `asked`."""
+    """Owns org.a11y.Bus on the bus at `address` and answers the properties of org.a11y.Status with `enabled`
+    (set it with `set_enabled`, which says so on the bus), counting the questions in `asked`, and GetAddress with
+    `a11y_address`; a `silent` one takes every question and answers none."""
 
-    def __init__(self, address, enabled):
+    def __init__(self, address, enabled, a11y_address="", silent=False):
         self.enabled = enabled
+        self.a11y_address = a11y_address
+        self.silent = silent
         self.asked = 0
         self.conn = open_dbus_connection(bus=address)
         reply = self.conn.send_and_get_reply(message_bus.RequestName("org.a11y.Bus"))
@@ -90,10 +94,62 @@ class StatusService(Serving):
         fields = header.fields
         member = fields.get(3)     # HeaderFields.member
         interface = fields.get(2)  # HeaderFields.interface
+        if self.silent:
+            self.asked += 1
+            return
         if interface == "org.freedesktop.DBus.Properties" and member == "Get" and \
-                tuple(msg.body) == ("org.a11y.Status", "ScreenReaderEnabled"):
+                tuple(msg.body) in (("org.a11y.Status", "ScreenReaderEnabled"), ("org.a11y.Status", "IsEnabled")):
             self.asked += 1
             self.conn.send(new_method_return(msg, "v", (("b", self.enabled),)))
+        elif interface == "org.freedesktop.DBus.Properties" and member == "GetAll" and \
+                tuple(msg.body) == ("org.a11y.Status",):
+            self.asked += 1
+            self.conn.send(new_method_return(msg, "a{sv}", ({"IsEnabled": ("b", self.enabled),
+                                                               "ScreenReaderEnabled": ("b", self.enabled)},)))
+        elif interface == "org.a11y.Bus" and member == "GetAddress":
+            self.conn.send(new_method_return(msg, "s", (self.a11y_address,)))
+        else:
+            self.conn.send(new_error(msg, "org.freedesktop.DBus.Error.UnknownMethod"))
+
+    def set_enabled(self, enabled):
+        """Changes the status and says so, as the accessibility bus's launcher does when Orca sets it."""
+        self.enabled = enabled
+        self.conn.send(new_signal(DBusAddress("/org/a11y/bus", interface="org.freedesktop.DBus.Properties"),
+                                  "PropertiesChanged", "sa{sv}as",
+                                  ("org.a11y.Status", {"IsEnabled": ("b", enabled)}, [])))
+
+    def close(self):
+        self._stop_serving()
+        self.conn.close()
+
+
+class SilentRegistry(Serving):
+    """The accessibility bus's registry on the bus at `address`, as far as an application meets it: it takes the
+    application in (Embed, counted in `embedded`), and is offered each key (NotifyListenersSync, counted in
+    `keys`) but never answers one, as a screen reader that hangs leaves it."""
+
+    _closed = (OSError, ValueError)
+
+    def __init__(self, address):
+        self.embedded = 0
+        self.keys = 0
+        self.conn = open_dbus_connection(bus=address)
+        reply = self.conn.send_and_get_reply(message_bus.RequestName("org.a11y.atspi.Registry"))
+        assert reply.body[0] == 1, f"org.a11y.atspi.Registry not ours: {reply.body}"
+        self._start_serving()
+
+    def _receive(self):
+        return self.conn.receive(timeout=0.2)
+
+    def _handle(self, msg):
+        if msg.header.message_type != MessageType.method_call:
+            return
+        member = msg.header.fields.get(3)
+        if member == "Embed":
+            self.embedded += 1
+            self.conn.send(new_method_return(msg, "(so)", ((self.conn.unique_name, "/org/a11y/atspi/accessible/root"),)))
+        elif member == "NotifyListenersSync":
+            self.keys += 1
         else:
             self.conn.send(new_error(msg, "org.freedesktop.DBus.Error.UnknownMethod"))
 
@@ -102,18 +158,16 @@ class StatusService(Serving):
         self.conn.close()
 
 
-class SpeechService(Serving):
-    """Speaks SSIP on a Unix socket of a private folder (`address`, as SPEECHD_ADDRESS takes it): answers what a
-    client of speech-dispatcher asks and records in `spoken` each text sent to be spoken, with its priority, in
-    order; `connections` counts the clients that came."""
+class Listener(Serving):
+    """A listening Unix socket in a private folder (`path`, and `address` as D-Bus writes it) that takes its
+    clients and never reads nor answers what they send, as a hanging bus does; `connections` counts them."""
 
     def __init__(self):
-        self.folder = tempfile.mkdtemp(prefix="zarno-speechd-")
-        self.path = os.path.join(self.folder, "speechd.sock")
-        self.address = "unix_socket:" + self.path
-        self.spoken = []
+        self.folder = tempfile.mkdtemp(prefix="zarno-bus-")
+        self.path = os.path.join(self.folder, "bus.sock")
+        self.address = "unix:path=" + self.path
         self.connections = 0
-        self.lock = threading.Lock()
+        self.held = []
         self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.sock.bind(self.path)
         self.sock.listen(4)
@@ -125,54 +179,25 @@ class SpeechService(Serving):
         return client
 
     def _handle(self, client):
-        with self.lock:
-            self.connections += 1
-        threading.Thread(target=self._serve, args=(client,), daemon=True).start()
+        self.connections += 1
+        self.held.append(client)
 
-    def _serve(self, client):
-        lines = client.makefile("rb")
-        priority = "text"
-        with client, lines:
-            for raw in lines:
-                line = raw.decode("utf-8").rstrip("\r\n")
-                words = line.split()
-                if not words:
-                    continue
-                command = words[0].upper()
-                if command == "SPEAK":
-                    client.sendall(b"230 OK RECEIVING DATA\r\n")
-                    text = []
-                    for data in lines:
-                        data = data.decode("utf-8").rstrip("\r\n")
-                        if data == ".":
-                            break
-                        text.append(data[1:] if data.startswith("..") else data)
-                    with self.lock:
-                        self.spoken.append((priority, "\n".join(text)))
-                    client.sendall(b"225-1\r\n225 OK MESSAGE QUEUED\r\n")
-                elif command == "QUIT":
-                    client.sendall(b"231 HAPPY HACKING\r\n")
-                    return
-                elif command == "SET" and len(words) >= 4 and words[2].upper() == "PRIORITY":
-                    priority = words[3].lower()
-                    client.sendall(b"202 OK PRIORITY SET\r\n")
-                elif command == "SET" and len(words) >= 3 and words[2].upper() == "CLIENT_NAME":
-                    client.sendall(b"208 OK CLIENT NAME SET\r\n")
-                else:
-                    client.sendall(b"200 OK\r\n")
-
-    def texts(self):
-        with self.lock:
-            return list(self.spoken)
-
-    def wait_texts(self, count, timeout=5.0):
-        """The texts once there are `count` of them, or those there are when the time is up."""
-        deadline = time.monotonic() + timeout
-        while len(self.texts()) < count and time.monotonic() < deadline:
-            time.sleep(0.02)
-        return self.texts()
+    def open_connections(self):
+        """How many of the clients have not closed their end; what they sent is read and dropped."""
+        count = 0
+        for client in list(self.held):
+            try:
+                while client.recv(4096, socket.MSG_DONTWAIT):
+                    pass
+            except BlockingIOError:
+                count += 1  # nothing more to read: still open
+            except OSError:
+                pass
+        return count
 
     def close(self):
         self._stop_serving()
+        for client in self.held:
+            client.close()
         self.sock.close()
         shutil.rmtree(self.folder, ignore_errors=True)

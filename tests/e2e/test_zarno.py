@@ -30,10 +30,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
 from xdriver import App, XServer, wakeups  # noqa: E402
-from games import (HELP, eating, hint_game_by_keys, said, undo_game_by_keys, winning_game_by_clicks,  # noqa: E402
+from games import (HELP, eating, hint_game_by_keys, undo_game_by_keys, winning_game_by_clicks,  # noqa: E402
                    winning_game_by_keys)
 from zones import Zones  # noqa: E402
-from standins import SessionBus, SpeechService, StatusService  # noqa: E402
+from standins import Listener, SessionBus, SilentRegistry, StatusService  # noqa: E402
 from harness import cli  # noqa: E402
 from harness.looks import Looks, PictureCase  # noqa: E402
 
@@ -880,29 +880,21 @@ class BoxTest(GameCase):
         self.expect_still(app, START, "the help box answered", duration=0.5)
 
 
-class SpeechTest(GameCase):
-    """What the game says goes to the screen reader's speech service while the desktop says that a screen
-    reader runs, and nowhere else."""
-
-    START_SAID = "Nová hra. Loďka je pri pravom brehu. Na ľavom brehu: nikto. Na pravom brehu: vlk, koza, kapusta."
+class AccessibilityBusTest(GameCase):
+    """The game goes onto the accessibility bus while the session's status says accessibility is on, and
+    nowhere else; a bus or status that never answers holds neither a move nor the end. (What the real screen
+    reader then reads of it: tests/orca.)"""
 
     def short_game(self, app):
-        """A load, a crossing with an eating, a restart, a load and a move taken back, each picture checked;
-        what the game says at each, in order."""
+        """A load, a crossing with an eating, a restart, a load and a move taken back, each picture checked."""
         for what, key, state, _ in eating("the goat eats the cabbage", START, by="key"):
             self.server.press_chord(key)
             self.expect(app, state, what)
-        texts = ["Vlk je v loďke.", "Loďka sa plaví na ľavý breh.", said("the goat eats the cabbage")]
         goat = START.copy(right={"vlk", "kapusta"}, cargo="koza")
-        for what, key, state, text in [
-                ("F2: a new game", "F2", START, self.START_SAID),
-                ("2: the goat into the boat", "2", goat, "Koza je v loďke."),
-                ("U: the load taken back", "u", START,
-                 "Ťah späť. Loďka je pri pravom brehu. Na ľavom brehu: nikto. Na pravom brehu: vlk, koza, kapusta.")]:
+        for what, key, state in [("F2: a new game", "F2", START), ("2: the goat into the boat", "2", goat),
+                                 ("U: the load taken back", "u", START)]:
             self.server.press_chord(key)
             self.expect(app, state, what)
-            texts.append(text)
-        return texts
 
     def started(self, env):
         app = self.start(env=env)
@@ -910,54 +902,97 @@ class SpeechTest(GameCase):
         self.server.focus(app.window)
         return app
 
-    def speech(self, reader):
-        """A private session bus with the status service saying `reader` (None: no bus at all), and the speech
-        service; the game's environment to find them."""
-        speech = SpeechService()
-        self.addCleanup(speech.close)
-        env = dict(program_env(), SPEECHD_ADDRESS=speech.address)
-        if reader is None:
-            env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(speech.folder, "no-bus")
-            return speech, None, env
+    def session(self, enabled, silent_status=False, registry=False):
+        """A private session bus with the status service saying `enabled` (None: no session bus at all), its
+        accessibility bus a socket that never answers, or (`registry`) a bus whose registry never answers a key;
+        the game's environment to find them."""
+        bus_socket = Listener()
+        self.addCleanup(bus_socket.close)
+        env = program_env()
+        if enabled is None:
+            env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(bus_socket.folder, "no-bus")
+            return bus_socket, None, env
         bus = SessionBus()
         self.addCleanup(bus.close)
-        status = StatusService(bus.address, reader)
+        a11y_address = bus_socket.address
+        if registry:
+            a11y_bus = SessionBus()
+            self.addCleanup(a11y_bus.close)
+            self.registry = SilentRegistry(a11y_bus.address)
+            self.addCleanup(self.registry.close)
+            a11y_address = a11y_bus.address
+        status = StatusService(bus.address, enabled, a11y_address, silent=silent_status)
         self.addCleanup(status.close)
         env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
-        return speech, status, env
+        return bus_socket, status, env
 
-    def test_said_while_a_screen_reader_runs(self):
-        speech, status, env = self.speech(True)
-        app = self.started(env)
-        # The new game at the start is said as well.
-        expected = [self.START_SAID, *self.short_game(app)]
-        spoken = speech.wait_texts(len(expected))
-        time.sleep(0.5)
-        self.assertEqual([text for _, text in speech.texts()], expected)
-        # At the priority at which a new text replaces the one not yet spoken.
-        self.assertEqual({priority for priority, _ in spoken}, {"text"})
-        self.assertEqual(speech.connections, 1)
-        self.assertGreaterEqual(status.asked, len(expected))
-        self.assertEqual(app.stop(), 0)
-        self.assertEqual(app.stderr_text(), "")
-
-    def test_nothing_said_without_a_screen_reader(self):
-        for what, reader in [("the screen reader off", False), ("no session bus", None)]:
+    def test_on_the_bus_only_while_accessibility_is_on(self):
+        for what, enabled in [("accessibility off", False), ("no session bus", None)]:
             with self.subTest(what):
-                speech, status, env = self.speech(reader)
+                bus_socket, status, env = self.session(enabled)
                 app = self.started(env)
                 self.short_game(app)
                 time.sleep(0.5)
-                self.assertEqual(speech.texts(), [])
-                self.assertEqual(speech.connections, 0, "the speech service was reached")
+                self.assertEqual(bus_socket.connections, 0, "the accessibility bus was reached")
                 if status:
                     self.assertGreater(status.asked, 0, "the status was never asked")
-                    # A screen reader started during the game is followed from the next move on.
-                    status.enabled = True
-                    self.server.press_chord("F2")
-                    self.expect(app, START, "F2 with the screen reader started")
-                    self.assertEqual([text for _, text in speech.wait_texts(1)], [self.START_SAID])
+                    # Turned on during the game (Orca started), it is followed at once.
+                    status.set_enabled(True)
+                    deadline = time.monotonic() + 5
+                    while bus_socket.connections == 0 and time.monotonic() < deadline:
+                        time.sleep(0.02)
+                    self.assertEqual(bus_socket.connections, 1, "the accessibility bus was not reached")
+                    self.server.press_chord("2")
+                    self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), "2 with the bus hanging")
+                    # Turned off again (the desktop's switch), the game leaves the bus; on again, it comes back.
+                    status.set_enabled(False)
+                    deadline = time.monotonic() + 5
+                    while bus_socket.open_connections() and time.monotonic() < deadline:
+                        time.sleep(0.02)
+                    self.assertEqual(bus_socket.open_connections(), 0, "the game stayed on the bus")
+                    status.set_enabled(True)
+                    deadline = time.monotonic() + 5
+                    while bus_socket.connections < 2 and time.monotonic() < deadline:
+                        time.sleep(0.02)
+                    self.assertEqual((bus_socket.connections, bus_socket.open_connections()), (2, 1))
                 self.assertEqual(app.stop(), 0)
+                self.assertEqual(app.stderr_text(), "")
+
+    def test_a_hanging_bus_holds_nothing(self):
+        """An accessibility bus that takes the connection and never answers, or a status service that never
+        answers: the moves go on at their pace, and the game ends within a second of being asked to, by its
+        close box or by SIGTERM."""
+        for what, silent_status, registry, how in [("a hanging accessibility bus", False, False, "close box"),
+                                                   ("a hanging accessibility bus", False, False, "SIGTERM"),
+                                                   ("a hanging status", True, False, "SIGTERM"),
+                                                   ("a registry that answers no key", False, True, "SIGTERM")]:
+            with self.subTest(what, how=how):
+                bus_socket, status, env = self.session(True, silent_status, registry)
+                app = self.started(env)
+                if registry:
+                    deadline = time.monotonic() + 5
+                    while not self.registry.embedded and time.monotonic() < deadline:
+                        time.sleep(0.02)
+                    self.assertEqual(self.registry.embedded, 1, "the game never came to the registry")
+                self.short_game(app)
+                if registry:
+                    # Every key went to the screen reader (the first waited for it a moment, no other did).
+                    self.assertGreaterEqual(self.registry.keys, 6, "the keys were not offered")
+                elif silent_status:
+                    self.assertGreater(status.asked, 0, "the status was never asked")
+                else:
+                    self.assertEqual(bus_socket.connections, 1, "the game never reached the accessibility bus")
+                asked = time.monotonic()
+                if how == "SIGTERM":
+                    os.kill(app.pid, signal.SIGTERM)
+                else:
+                    app.close_window()
+                try:
+                    code = app.proc.wait(timeout=1.0)
+                except subprocess.TimeoutExpired:
+                    self.fail(f"the game still runs 1 s after its {how}")
+                self.assertLess(time.monotonic() - asked, 1.0)
+                self.assertEqual(code, 0, app.stderr_text())
                 self.assertEqual(app.stderr_text(), "")
 
 

@@ -407,15 +407,18 @@ class DebianPackageTest(unittest.TestCase):
     def test_depends_only_the_libraries_it_links(self):
         program = os.path.join(self.tmp.name, "usr", "games", "zarno")
         needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", run("readelf", "-d", program).decode())
+        # And the one the program loads by name: sd-bus, for the accessibility bus (platform/atspi/SdBus.cpp).
+        self.assertNotIn("libsystemd.so.0", needed)
         owners = set()
-        for lib in needed:
+        for lib in needed + ["libsystemd.so.0"]:
             found = run("dpkg", "-S", f"*/{lib}").decode()
             owners.update(re.findall(r"^([^:,\s]+):amd64: ", found, re.M))
         depends = run("dpkg-deb", "-f", self.deb, "Depends").decode()
         names = {item.split()[0].split(":")[0] for item in depends.split(",")}
         self.assertEqual(names, owners)
         recommends = {item.strip() for item in run("dpkg-deb", "-f", self.deb, "Recommends").decode().split(",")}
-        self.assertLessEqual({"zenity", "speech-dispatcher", "libdecor-0-plugin-1-cairo"}, recommends)
+        self.assertLessEqual({"zenity", "at-spi2-core", "libdecor-0-plugin-1-cairo"}, recommends)
+        self.assertNotIn("speech-dispatcher", recommends)
 
     def test_store_texts(self):
         share = os.path.join(self.tmp.name, "usr", "share")

@@ -195,11 +195,11 @@ class Sway:
 class WaylandApp(Program):
     """A program started on a Sway as a Wayland client (no X display), with its window found by its process."""
 
-    def __init__(self, sway, command, client_size, timeout=15.0, wait=True):
+    def __init__(self, sway, command, client_size, timeout=15.0, wait=True, env=None):
         self.sway = sway
         self.output = "HEADLESS-1"  # the output the window is on
         self.client_size = client_size
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "SDL_VIDEODRIVER")}
+        env = {k: v for k, v in (os.environ if env is None else env).items() if k not in ("DISPLAY", "SDL_VIDEODRIVER")}
         env.update(sway.env)
         super().__init__(command, env)
         self.view = None

@@ -346,6 +346,50 @@ class LoweredTest(WaylandCase):
         return app.screenshot()
 
 
+class OrcaTest(WaylandCase):
+    """The window on Wayland read by the real Orca (tests/orca/session.py), as on X11: the accessibility bus is
+    D-Bus, not the window system."""
+
+    def test_focus_a_move_and_where_am_i_said(self):
+        sys.path.insert(0, os.path.join(HERE, "..", "orca"))
+        from session import Desktop  # noqa: E402
+        from test_orca import PICTURE, START_STATE, messages  # noqa: E402
+        server = XServer("1024x768x24")  # Orca's own display
+        self.addCleanup(server.close)
+        desktop = Desktop(server.name, wayland=self.sway.env)
+        self.addCleanup(desktop.close)
+        desktop.env["LANG"] = desktop.env["LC_ALL"] = "C.UTF-8"
+
+        def wait_heard(wanted, timeout=60.0):
+            deadline = time.monotonic() + timeout
+            while time.monotonic() < deadline:
+                heard = messages(desktop.speech.texts())
+                if any(wanted in m for m in heard):
+                    return heard
+                time.sleep(0.05)
+            self.fail(f"never heard {wanted!r}; heard {messages(desktop.speech.texts())!r}; Orca's log ends "
+                      f"{desktop.orca.log()[-15:]!r}")
+
+        desktop.start_orca()
+        wait_heard("Screen reader on.")
+        app = WaylandApp(self.sway, [ARGS.zarno], self.composer.size, env=desktop.env)
+        self.addCleanup(app.close)
+        self.expect(app, START, "first picture")
+        heard = wait_heard(PICTURE, timeout=20.0)
+        self.assertTrue(any(m.startswith("ZARNO") for m in heard), f"heard {heard!r}")
+        # Where-am-I (the keypad's Enter) is Orca's: it reads the state, and the boat stays.
+        time.sleep(1.0)
+        since = len(messages(desktop.speech.texts()))
+        self.sway.press_chord("KP_Enter")
+        wait_heard(PICTURE + " image " + START_STATE, timeout=20.0)
+        self.expect_still(app, START, "KP_Enter is Orca's: no crossing")
+        self.assertFalse([m for m in messages(desktop.speech.texts())[since:] if m.startswith("notification")])
+        self.sway.press_chord("2")
+        self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), "2: the goat into the boat")
+        heard = wait_heard("notification Koza je v loďke.", timeout=20.0)
+        self.assertEqual(sum(m == "notification Koza je v loďke." for m in heard), 1, f"heard {heard!r}")
+
+
 class FractionalTest(unittest.TestCase):
     def test_fractional_scale(self):
         # At 150 % and 250 % the window is drawn at 1 and the compositor scales all of it: its logical size is the
