@@ -2,6 +2,7 @@
 #include "platform/wayland/WaylandBackend.h"
 
 #include "platform/System.h"
+#include "platform/atspi/ScreenReader.h"
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
@@ -150,6 +151,8 @@ public:
 
     // Connects and finds what the window needs; false with the reason where it is not there.
     bool Connect(std::string& why);
+    // The window on the accessibility bus, once the window is sure to be this one.
+    void ReadByScreenReader() { screenReader_ = std::make_unique<TScreenReader>(); }
 
     TScreenDensity Density(const TWindowSpec& spec) override;
     void OpenWindow(const TWindowSpec& spec) override;
@@ -164,7 +167,12 @@ public:
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
     // A move to an output of another scale: the window at the new factor.
     void Rescale(const TWindowSpec& spec) override;
-    void Announce(std::string_view, std::string_view) override {}
+    // What happened and the whole state go to the screen reader (platform/atspi).
+    void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override
+    {
+        if (screenReader_)
+            screenReader_->Announce(saidUtf8, stateUtf8);
+    }
     void CommandsLive(const std::vector<TCommandLive>&) override {}
     void KeepRecord(std::string_view) override {}
     std::string KeptRecord() override { return {}; }
@@ -201,10 +209,16 @@ private:
     // Input.
     void Keymap(int fd, std::uint32_t size);
     void Key(std::uint32_t time, std::uint32_t code, std::uint32_t state);
+    // The key as the screen reader is offered it.
+    TKeyOffer KeyOffer(std::uint32_t time, xkb_keycode_t key, bool pressed) const;
+    void Focused(bool focused);
+    // Tells the screen reader the window's size (of its place Wayland tells nothing).
+    void TellBounds();
     void Button(std::uint32_t time, std::uint32_t button, std::uint32_t state);
     void PointerAt(wl_fixed_t x, wl_fixed_t y);
 
     TFallbackBox box_;
+    std::unique_ptr<TScreenReader> screenReader_;
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
     wl_compositor* compositor_ = nullptr;
@@ -398,8 +412,12 @@ void TWaylandBackend::Global(void* data, wl_registry* registry, std::uint32_t na
                         },
                         // The keys held when the window gets the keyboard were
                         // pressed for another window (a box): none of them counts.
-                        [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {},
-                        [](void*, wl_keyboard*, std::uint32_t, wl_surface*) {},
+                        [](void* data, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {
+                            static_cast<TWaylandBackend*>(data)->Focused(true);
+                        },
+                        [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
+                            static_cast<TWaylandBackend*>(data)->Focused(false);
+                        },
                         [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t time, std::uint32_t key,
                            std::uint32_t state) { static_cast<TWaylandBackend*>(data)->Key(time, key, state); },
                         [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
@@ -620,6 +638,7 @@ void TWaylandBackend::Layout()
         bufferHeight_ = logicalHeight_ * bufferScale_;
     }
     shownDpi_ = Density(spec_).DotsPerInch;
+    TellBounds();
 }
 
 void TWaylandBackend::FreeBuffers()
@@ -1056,12 +1075,70 @@ void TWaylandBackend::Keymap(int fd, std::uint32_t size)
     keyState_ = xkb_state_new(keymap_);
 }
 
-void TWaylandBackend::Key(std::uint32_t, std::uint32_t code, std::uint32_t state)
+TKeyOffer TWaylandBackend::KeyOffer(std::uint32_t time, xkb_keycode_t key, bool pressed) const
+{
+    TKeyOffer offer;
+    offer.Pressed = pressed;
+    offer.Keycode = key;
+    offer.TimeMs = time;
+    // The keysym the layout makes of the key with the modifiers held, as X's
+    // XLookupString gives it (KP_Enter; KP_End with Num Lock off).
+    offer.Keysym = xkb_state_key_get_one_sym(keyState_, key);
+    // X's modifier mask, by the names X gives its eight modifiers, held
+    // before this key (the compositor tells a key's own change of them after it).
+    static const char* const xModifiers[] = {XKB_MOD_NAME_SHIFT, XKB_MOD_NAME_CAPS, XKB_MOD_NAME_CTRL, "Mod1",
+                                             "Mod2", "Mod3", "Mod4", "Mod5"};
+    for (std::uint32_t bit = 0; bit < std::size(xModifiers); ++bit) {
+        const xkb_mod_index_t index = xkb_keymap_mod_get_index(keymap_, xModifiers[bit]);
+        if (index != XKB_MOD_INVALID && xkb_state_mod_index_is_active(keyState_, index, XKB_STATE_MODS_EFFECTIVE) > 0)
+            offer.Modifiers |= 1u << bit;
+    }
+    // The character the key writes, else the keysym's name ("KP_Enter", "Insert").
+    const std::uint32_t written = xkb_keysym_to_utf32(offer.Keysym);
+    if (written > 0x20 && written != 0x7F && !(written >= 0x80 && written < 0xA0)) {
+        char text[8] = {};
+        xkb_state_key_get_utf8(keyState_, key, text, sizeof text);
+        offer.Text = text;
+        offer.IsText = !offer.Text.empty();
+    }
+    if (!offer.IsText) {
+        char name[64] = {};
+        if (xkb_keysym_get_name(offer.Keysym, name, sizeof name) > 0)
+            offer.Text = name;
+    }
+    return offer;
+}
+
+void TWaylandBackend::Focused(bool focused)
+{
+    if (screenReader_)
+        screenReader_->SetFocused(focused);
+}
+
+void TWaylandBackend::TellBounds()
+{
+    // Wayland tells no client where its window lies on the screen: the
+    // screen reader is told the window's size in the compositor's (logical)
+    // units, at the screen's origin. Orca reads the window by its focus, not
+    // by its place.
+    if (screenReader_)
+        screenReader_->SetBounds(0, 0, logicalWidth_, logicalHeight_);
+}
+
+void TWaylandBackend::Key(std::uint32_t time, std::uint32_t code, std::uint32_t state)
 {
     // Keys given to the window while a box is up were meant for the box.
-    if (state != WL_KEYBOARD_KEY_STATE_PRESSED || boxUp_ || !keyState_)
+    if (boxUp_ || !keyState_)
         return;
     const xkb_keycode_t key = code + 8; // evdev's codes are X's less 8
+    // Every press and release goes to the screen reader first, as toolkits
+    // do: a press it takes is its own (Orca's where-am-I, Insert with a key)
+    // and never reaches the game.
+    const bool pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
+    if (screenReader_ && screenReader_->TakesKey(KeyOffer(time, key, pressed)) && pressed)
+        return;
+    if (!pressed)
+        return;
     // The layout's first level: a letter whatever the modifier keys held with it.
     const xkb_layout_index_t layout = xkb_state_key_get_layout(keyState_, key);
     const xkb_keysym_t* syms = nullptr;
@@ -1233,5 +1310,6 @@ std::unique_ptr<IBackend> CreateWaylandBackend(TFallbackBox box, std::string& wh
     auto backend = std::make_unique<TWaylandBackend>(std::move(box));
     if (!backend->Connect(why))
         return nullptr;
+    backend->ReadByScreenReader();
     return backend;
 }

@@ -16,6 +16,10 @@
 // the output's scale, the message boxes from zenity, during which the window
 // goes on answering the compositor. The loop waits on the display's
 // connection (and a pipe for SIGTERM and SIGINT) until the next event or deadline.
+// The screen reader reads it on the accessibility bus (platform/atspi), as it
+// reads the X11 window: the words and state of each move, the keyboard's
+// focus, and each key, offered to it first (the evdev code plus 8, X's key
+// code, with xkbcommon's keysym and modifiers); a key it takes is not the game's.
 //
 // What it does with each call of the seam: the sdl rows of the table in
 // platform/Backend.h (it is the Linux program's window on Wayland).
