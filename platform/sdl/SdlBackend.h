@@ -46,10 +46,6 @@ public:
     // state, which the page shows as the picture's description, has no
     // place to stand here.
     void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override;
-    void CommandsLive(const std::vector<TCommandLive>&) override {}
-    void KeepRecord(std::string_view) override {}
-    std::string KeptRecord() override { return {}; }
-    void KeepPicture(const std::vector<TShownPicture>&) override {}
     void SetPointerTracking(bool on) override;
     void SetPointerShape(TPointerShape shape) override;
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
