@@ -9,10 +9,11 @@
 // framebuffer), apply this window spec (Rescale), this pointer shape, this
 // message box, these words for a screen reader. Nothing above the seam asks
 // the backend back for a fact (the only questions: the density a window opens
-// at, asked before it exists and once more before it shows, and the record of
-// a game its host kept, asked once before the first frame). Timers, the
-// factor rule and the error report (platform/app), click rules, hit-testing
-// (platform/toolkit/FormClicks.cpp) and composing the picture
+// at, asked before it exists and once more before it shows, whether its host
+// offers a part of its own, asked once when the backend is made, and the
+// record of a game that host kept, asked once before the first frame).
+// Timers, the factor rule and the error report (platform/app), click rules,
+// hit-testing (platform/toolkit/FormClicks.cpp) and composing the picture
 // (platform/toolkit/FormComposition.cpp) are written once above the seam, so
 // every backend behaves alike. The map of the whole house: docs/ARCHITECTURE.md.
 //
@@ -22,10 +23,13 @@
 // event or deadline (TLoopDriver::Backend, RunLoop); a browser's callbacks
 // or a test step it as their host calls in (TLoopDriver::Host).
 //
-// Every backend implements every call. The ones not every window system has
-// are listed together at the end of IBackend (a density change, a screen
-// reader, commands offered outside the window, a record kept by the host); a
-// backend without one says so in its body. What each backend does with each
+// Every backend implements every call of IBackend. The ones not every window
+// system has are listed together at the end of IBackend (a density change, a
+// screen reader); a backend without one says so in its body. What a host
+// around the window may offer besides (commands outside the window, a record
+// kept across runs) is a part of its own, IHost, which a backend offers by
+// IBackend::Host and the platform asks for once; a backend whose host has none
+// offers none and implements none of it. What each backend does with each
 // call is the one table below, which each backend's header points to.
 //
 // What each backend does, one row a part of the seam, one line a backend in
@@ -124,18 +128,18 @@
 //             element describes the state, and what was said goes out as a notification
 //   web       what happened, in a polite live region; the state, as the canvas's description
 //   headless  recorded
-// Commands outside the window (CommandsLive)
-//   sdl       no: dropped
-//   win32     no: dropped
-//   web       the buttons of the page's bar, enabled or disabled
-//   headless  recorded
-// A record kept by the host (KeepRecord, KeptRecord, KeepPicture)
-//   sdl       no: the program keeps nothing between runs (dropped, none kept)
+// The host's part (IHost, what Host returns): commands outside the window (CommandsLive)
+//   sdl       no: none offered (on X11 and on Wayland), so the platform tells nobody
+//   win32     no: none offered
+//   web       offered: the buttons of the page's bar, enabled or disabled
+//   headless  offered: recorded
+// The host's part (IHost): a record kept by the host (KeepRecord, KeptRecord, KeepPicture)
+//   sdl       no: none offered; the program keeps nothing between runs and starts on a new game
 //   win32     no: likewise
-//   web       the game's record in the tab's session storage: it outlives a reload, a discarded or
-//             frozen tab; a new tab has none; with it the pictures of its last frame at rest, which
-//             the page lays out before the module runs again
-//   headless  kept in memory as a page's tab keeps it, for the test to start a window on; the
+//   web       offered: the game's record in the tab's session storage: it outlives a reload, a
+//             discarded or frozen tab; a new tab has none; with it the pictures of its last frame at
+//             rest, which the page lays out before the module runs again
+//   headless  offered: kept in memory as a page's tab keeps it, for the test to start a window on; the
 //             pictures of the last frame at rest recorded
 // The close box (Close) and exposure (Expose)
 //   sdl       the close box, SIGTERM and SIGINT; exposure
@@ -321,6 +325,30 @@ enum class TLoopDriver {
     Host,    // the host calls in later (a browser's callbacks, a test)
 };
 
+// What a host around the window (a browser's page, a test) offers beyond a
+// window system: a backend offers it by IBackend::Host, the others not at all.
+class IHost {
+public:
+    // Commands the host offers outside the window (the page's buttons:
+    // "undo", "redo"): which of them can act now, each time that changes.
+    virtual void CommandsLive(const std::vector<TCommandLive>& commands) = 0;
+    // A record the host keeps for the window's place (the page's tab, across
+    // its reloads): `record` is the game as the platform hands it over after
+    // each change, to keep in place of the one before (empty: nothing to
+    // keep); KeptRecord is what was kept there, asked once, before the first
+    // frame (empty when nothing was).
+    virtual void KeepRecord(std::string_view record) = 0;
+    virtual std::string KeptRecord() = 0;
+    // The picture of each frame just presented at rest (no timer running) as
+    // the named pictures it is made of, bottom first (empty where it shows
+    // anything else, a line of text among them): the host may keep it with
+    // the record kept last, to show before the window runs again.
+    virtual void KeepPicture(const std::vector<TShownPicture>& pictures) = 0;
+
+protected:
+    ~IHost() = default;
+};
+
 class IBackend {
 public:
     virtual ~IBackend() = default;
@@ -382,24 +410,11 @@ public:
     // empty when nothing is to be said), and the whole state it is in now
     // (`stateUtf8`). A backend that has no way to pass them on drops them.
     virtual void Announce(std::string_view saidUtf8, std::string_view stateUtf8) = 0;
-    // Commands the host offers outside the window (the page's buttons:
-    // "undo", "redo"): which of them can act now, each time that changes. A
-    // backend whose host offers none drops them.
-    virtual void CommandsLive(const std::vector<TCommandLive>& commands) = 0;
-    // A record the host keeps for the window's place (the page's tab, across
-    // its reloads): `record` is the game as the platform hands it over after
-    // each change, to keep in place of the one before (empty: nothing to
-    // keep); KeptRecord is what was kept there, asked once, before the first
-    // frame (empty when nothing was). A backend whose host keeps nothing
-    // drops the record and answers empty.
-    virtual void KeepRecord(std::string_view record) = 0;
-    virtual std::string KeptRecord() = 0;
-    // The picture of each frame just presented at rest (no timer running) as
-    // the named pictures it is made of, bottom first (empty where it shows
-    // anything else, a line of text among them): a host that keeps the
-    // record may keep it with the record kept last, to show before the
-    // window runs again. A backend whose host keeps nothing drops it.
-    virtual void KeepPicture(const std::vector<TShownPicture>& pictures) = 0;
+
+    // The host's part, or nullptr where the window's host offers none (a
+    // desktop): asked once, right after the backend is made; what it returns
+    // lives as long as the backend.
+    virtual IHost* Host() { return nullptr; }
 };
 
 // Defined by the backend compiled into the program.

@@ -36,6 +36,7 @@ TApplication::~TApplication()
     mainForm_ = nullptr;
     if (backend_)
         backend_->DisposeWindow();
+    host_ = nullptr;
     backend_.reset();
     if (Application == this)
         Application = nullptr;
@@ -43,8 +44,10 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
-    if (!backend_)
-        backend_ = CreateBackend();
+    if (backend_)
+        return;
+    backend_ = CreateBackend();
+    host_ = backend_->Host();
 }
 
 IBackend& TApplication::Backend()
@@ -77,12 +80,12 @@ void TApplication::PresentFrame(void (IBackend::*present)(const IClientFrame&))
     }
     // A frame at rest (no timer runs: a crossing has arrived) is what the
     // window shows again when started on the record kept now.
-    if (NextDeadlineUs())
+    if (!host_ || NextDeadlineUs())
         return;
     std::vector<TShownPicture> pictures;
     for (const auto& drawing : mainForm_->ShownDrawings())
         pictures.push_back(drawing.Shown);
-    backend_->KeepPicture(pictures);
+    host_->KeepPicture(pictures);
 }
 
 void TApplication::Announce(std::string_view saidCp1250, std::string_view stateCp1250)
@@ -93,21 +96,21 @@ void TApplication::Announce(std::string_view saidCp1250, std::string_view stateC
 
 void TApplication::SetCommandsLive(std::vector<TCommandLive> commands)
 {
-    if (!backend_ || commands == commandsLive_)
+    if (!host_ || commands == commandsLive_)
         return;
     commandsLive_ = std::move(commands);
-    backend_->CommandsLive(commandsLive_);
+    host_->CommandsLive(commandsLive_);
 }
 
 void TApplication::KeepRecord(std::string_view record)
 {
-    if (backend_)
-        backend_->KeepRecord(record);
+    if (host_)
+        host_->KeepRecord(record);
 }
 
 std::string TApplication::KeptRecord()
 {
-    return backend_ ? backend_->KeptRecord() : std::string();
+    return host_ ? host_->KeptRecord() : std::string();
 }
 
 std::pair<int, int> TApplication::ClientPoint(const TEvent& event) const

@@ -62,11 +62,13 @@ public:
     // Tells a screen reader what just happened and the state the game is in
     // now (both Windows-1250; see IBackend::Announce).
     void Announce(std::string_view saidCp1250, std::string_view stateCp1250);
-    // Which commands a host may offer outside the window can act now; the
-    // backend hears of it only when that changed (see IBackend::CommandsLive).
+    // Which commands a host may offer outside the window can act now; a
+    // backend that offers the host's part hears of it only when that changed
+    // (see IHost::CommandsLive), the others not at all.
     void SetCommandsLive(std::vector<TCommandLive> commands);
     // Hands the host the game's record to keep, and the one it kept, asked
-    // once before the first frame (see IBackend::KeepRecord).
+    // once before the first frame (see IHost::KeepRecord); where the backend
+    // offers no host's part, nothing is kept and none was.
     void KeepRecord(std::string_view record);
     std::string KeptRecord();
     // True while a message box is up (a window system's box runs its own loop,
@@ -117,6 +119,7 @@ private:
     void UpdatePointerShape();
 
     std::unique_ptr<IBackend> backend_;
+    IHost* host_ = nullptr; // the backend's host's part (IBackend::Host), asked once; nullptr: none
     TForm* mainForm_ = nullptr;
     // The timers of the forms it holds, whose deadlines the loop waits for: handed on to them.
     TTimerList timers_;

@@ -22,7 +22,18 @@ std::string& StartKept()
     return record;
 }
 
+bool& StartHostless()
+{
+    static bool hostless = false;
+    return hostless;
+}
+
 } // namespace
+
+void SetHeadlessHostless()
+{
+    StartHostless() = true;
+}
 
 void SetHeadlessKeptRecord(std::string record)
 {
@@ -46,7 +57,9 @@ THeadlessBackend& Headless()
     return *gCurrent;
 }
 
-THeadlessBackend::THeadlessBackend() : density_(StartDensity()), startKept_(std::exchange(StartKept(), {}))
+THeadlessBackend::THeadlessBackend()
+    : density_(StartDensity()), startKept_(std::exchange(StartKept(), {})),
+      hostless_(std::exchange(StartHostless(), false))
 {
     gCurrent = this;
 }

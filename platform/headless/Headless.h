@@ -19,7 +19,7 @@ struct TRecordedMessageBox {
     TMessageKind Kind = TMessageKind::Error;
 };
 
-class THeadlessBackend : public IBackend {
+class THeadlessBackend : public IBackend, public IHost {
 public:
     THeadlessBackend();
     ~THeadlessBackend() override;
@@ -42,6 +42,15 @@ public:
         ++shapeChanges_;
     }
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
+    // The host's part: the test keeps the record and sees the commands, as a
+    // page would; none where the test starts it as a desktop's (SetHeadlessHostless).
+    IHost* Host() override
+    {
+        ++hostAsks_;
+        return hostless_ ? nullptr : this;
+    }
+    // How many times the host's part was asked for.
+    int HostAsks() const { return hostAsks_; }
     void CommandsLive(const std::vector<TCommandLive>& commands) override { commandsLive_ = commands; }
     void KeepRecord(std::string_view record) override { kept_ = record; }
     std::string KeptRecord() override { return startKept_; }
@@ -139,6 +148,8 @@ private:
     std::string kept_;
     std::string startKept_;
     std::vector<TShownPicture> keptPicture_;
+    bool hostless_ = false;
+    int hostAsks_ = 0;
     std::function<void()> whileBoxUp_;
     std::string rescaleFault_;
     std::string presentFault_;
@@ -151,3 +162,6 @@ void SetHeadlessDensity(const TScreenDensity& density);
 // The record the next headless backend made says its host kept (as a page's
 // tab keeps one across a reload); taken by that backend, none after it.
 void SetHeadlessKeptRecord(std::string record);
+// The next headless backend made offers no host's part, as a desktop's
+// window offers none; taken by that backend, offered again after it.
+void SetHeadlessHostless();

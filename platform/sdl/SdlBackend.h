@@ -45,10 +45,6 @@ public:
     // Hands what happened and the whole state to the screen reader, which
     // reads the window on the accessibility bus (platform/atspi).
     void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override;
-    void CommandsLive(const std::vector<TCommandLive>&) override {}
-    void KeepRecord(std::string_view) override {}
-    std::string KeptRecord() override { return {}; }
-    void KeepPicture(const std::vector<TShownPicture>&) override {}
     void SetPointerTracking(bool on) override;
     void SetPointerShape(TPointerShape shape) override;
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;

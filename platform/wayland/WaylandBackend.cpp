@@ -173,10 +173,6 @@ public:
         if (screenReader_)
             screenReader_->Announce(saidUtf8, stateUtf8);
     }
-    void CommandsLive(const std::vector<TCommandLive>&) override {}
-    void KeepRecord(std::string_view) override {}
-    std::string KeptRecord() override { return {}; }
-    void KeepPicture(const std::vector<TShownPicture>&) override {}
 
     // The registry's globals.
     static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,

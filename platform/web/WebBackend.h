@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-class TWebBackend : public IBackend {
+class TWebBackend : public IBackend, public IHost {
 public:
     TWebBackend();
     ~TWebBackend() override;
@@ -28,6 +28,8 @@ public:
     TLoopDriver LoopDriver() const override { return TLoopDriver::Host; }
     void AttachLoop(ILoop& loop) override;
     void RunLoop() override;
+    // The host's part: the page's bar of commands and the tab's kept record.
+    IHost* Host() override { return this; }
     void CommandsLive(const std::vector<TCommandLive>& commands) override;
     void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override;
     void KeepRecord(std::string_view record) override;

@@ -77,10 +77,6 @@ public:
     {
         automation_.Announce(Widen(saidUtf8), Widen(stateUtf8));
     }
-    void CommandsLive(const std::vector<TCommandLive>&) override {}
-    void KeepRecord(std::string_view) override {}
-    std::string KeptRecord() override { return {}; }
-    void KeepPicture(const std::vector<TShownPicture>&) override {}
     void SetPointerTracking(bool on) override { tracking_ = on; }
     void SetPointerShape(TPointerShape shape) override;
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;

@@ -302,11 +302,14 @@ TEST_F(Hint, DoesNothingDuringACrossingWithABoxUpOrAfterTheEnd)
 // The game the host kept comes back in a window started again, as a reloaded page's does.
 class KeptGame : public GameTest {
 protected:
-    // The window closed and started again, its host handing it `record`.
-    void StartAgain(const std::string& record)
+    // The window closed and started again, its host handing it `record`; a
+    // hostless one's offers no host's part, as a desktop's window does not.
+    void StartAgain(const std::string& record, bool hostless = false)
     {
         application_.reset();
         SetHeadlessKeptRecord(record);
+        if (hostless)
+            SetHeadlessHostless();
         application_ = std::make_unique<TApplication>();
         exitCode_ = RunProgram(*application_);
         ASSERT_EQ(exitCode_, 0);
@@ -363,6 +366,34 @@ TEST_F(KeptGame, ComesBackAsItStoodWithItsMovesToTakeBackAndMakeAgain)
         Play({'R'});
         EXPECT_EQ(FirstDifference(GameCanvas(), redone), "") << c.What << ": made again";
     }
+}
+
+// A window whose host offers no part of its own (a desktop's) plays as one
+// whose host does, is handed nothing to keep, and starts on a new game.
+TEST_F(KeptGame, AWindowWithoutAHostsPartPlaysAlikeAndKeepsNothing)
+{
+    const std::vector<int> keys = {'2', Vk::Space, 'U', 'R', '1', 'H', 'H'};
+    const TPixels start = GameCanvas();
+    Play(keys);
+    const TPixels played = GameCanvas();
+    const std::string record = Screen().Kept();
+    ASSERT_FALSE(record.empty());
+    ASSERT_FALSE(Screen().CommandsLiveShown().empty());
+    ASSERT_FALSE(Screen().KeptPicture().empty());
+    EXPECT_EQ(Screen().HostAsks(), 1) << "asked for once, when the backend was made";
+
+    StartAgain(record, true);
+    EXPECT_EQ(FirstDifference(Screen().FirstFrame(), ClientFor(start)), "") << "no record was kept: a new game";
+    Play(keys);
+    EXPECT_EQ(FirstDifference(GameCanvas(), played), "") << "the same moves, the same picture";
+    EXPECT_EQ(Screen().HostAsks(), 1);
+    EXPECT_EQ(Screen().Kept(), "");
+    EXPECT_TRUE(Screen().KeptPicture().empty());
+    EXPECT_TRUE(Screen().CommandsLiveShown().empty());
+    EXPECT_TRUE(Screen().MessageBoxes().empty());
+
+    StartAgain(record);
+    EXPECT_EQ(FirstDifference(Screen().FirstFrame(), ClientFor(played)), "") << "the next window has the host's part again";
 }
 
 TEST_F(KeptGame, ACrossingUnderWayComesBackArrivedWithItsEating)
