@@ -519,6 +519,36 @@ class FallbackTest(PictureCase, unittest.TestCase):
                 self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), f"goat into the boat without {missing}")
                 app.close()
 
+    def test_window_refused(self):
+        # A compositor that has what the window needs but refuses the window
+        # before it shows (no seat, an error of its shell, a role refused, a
+        # buffer refused or none made, in its frame or in libdecor's): the
+        # Wayland connection closed, the game is on X11 inside it, and plays.
+        faults = (
+            ("no seat", {"ZARNO_TEST_HIDE_GLOBALS": "wl_seat"}),
+            ("xdg_wm_base's error", {"ZARNO_TEST_REFUSE": "xdg_surface"}),
+            ("the toplevel role refused", {"ZARNO_TEST_REFUSE": "xdg_toplevel"}),
+            ("the shared memory refused", {"ZARNO_TEST_REFUSE": "wl_buffer"}),
+            ("no shared memory made", {"ZARNO_TEST_REFUSE": "memfd"}),
+            ("the role refused in libdecor's frame",
+             {"ZARNO_TEST_HIDE_GLOBALS": "zxdg_decoration_manager_v1", "ZARNO_TEST_REFUSE": "xdg_toplevel"}),
+        )
+        for fault, env in faults:
+            with self.subTest(fault=fault):
+                sway, server = self.xwayland()
+                app = App(server, ["env", *(f"{k}={v}" for k, v in sway.env.items()), f"LD_PRELOAD={ARGS.hide_globals}",
+                                   *(f"{k}={v}" for k, v in env.items()), ARGS.zarno],
+                          "ZARNO", (CLIENT_W, CLIENT_H))
+                self.addCleanup(app.close)
+                self.expect(app, START, f"first picture on X11 with {fault}")
+                self.assertEqual([v for v in sway.views() if v["pid"] == app.pid], [], f"a Wayland window with {fault}")
+                self.assertEqual(sway.connections(app.pid), 0, f"the Wayland connection left open with {fault}")
+                app.click(*ZONES.point("PravyKozaImg"))
+                self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), f"goat into the boat with {fault}")
+                # A SIGTERM ends it as its close box does: at once, and cleanly (under ASan: nothing leaked).
+                self.assertEqual(app.stop(), 0, f"the game's end with {fault}: {app.stderr_text()}")
+                app.close()
+
 
 class DecorationTest(PictureCase, unittest.TestCase):
     shots = "zarno-wayland"
