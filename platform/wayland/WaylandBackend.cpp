@@ -585,6 +585,18 @@ TScreenDensity TWaylandBackend::Density(const TWindowSpec&)
             std::swap(w, h);
         density.WorkWidth = w;
         density.WorkHeight = h;
+        // What the title bar and borders add, where the window draws them
+        // (libdecor's frame, known once it is configured: the client area's
+        // place in it, its left border taken for the right and the bottom as
+        // well). A compositor that draws them itself (xdg-decoration) does
+        // not say how large they are: nothing is counted for them.
+        if (frame_ && configured_) {
+            int left = 0, top = 0;
+            libdecor_frame_translate_coordinate(frame_, 0, 0, &left, &top);
+            const int whole = int(std::lround(scale));
+            density.FrameWidth = 2 * std::max(left, 0) * whole;
+            density.FrameHeight = (std::max(top, 0) + std::max(left, 0)) * whole;
+        }
     }
     return density;
 }

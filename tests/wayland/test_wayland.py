@@ -583,6 +583,24 @@ class DecorationTest(PictureCase, unittest.TestCase):
         self.expect_on(looks, START.copy(right={"vlk", "kapusta"}, cargo="koza"), "goat into the boat in libdecor's frame",
                        CROSSING)
 
+    def test_factor_lowered_for_the_title_bar(self):
+        # At scale 3 an output of 1920 x 1470 holds the client area at 3 (1899 x 1434) but not with libdecor's
+        # title bar above it: the window is at 2, whole on the output with its title bar.
+        sway = Sway(ARGS.vinput, 1920, 1470, 3)
+        self.addCleanup(sway.close)
+        composer = Composer(ARGS.resources, 2)
+        app = WaylandApp(sway, ["env", f"LD_PRELOAD={ARGS.hide_globals}",
+                                "ZARNO_TEST_HIDE_GLOBALS=zxdg_decoration_manager_v1", ARGS.zarno], composer.size)
+        self.addCleanup(app.close)
+        rect, _, _ = sway.output()
+        window = app.view["window_rect"]
+        self.assertEqual(window["width"], -(-CLIENT_W * 2 // 3), "the window is not at 2")
+        self.assertGreater(window["height"], -(-CLIENT_H * 2 // 3) + 5, "no title bar above the client area")
+        self.assertLessEqual(window["height"], rect["height"], "the window with its title bar is taller than the output")
+        # The picture is the one painted at 2.
+        app.nudge = (0, window["height"] - -(-CLIENT_H * 2 // 3))
+        self.expect_on(Looks(app.screenshot, composer), START, "first picture at 2 in libdecor's frame", CROSSING)
+
 
 def main():
     parser = cli.game_parser(__doc__)
