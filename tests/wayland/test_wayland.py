@@ -8,9 +8,10 @@ factor (compose.Composer), clicks and keys come from the tests' virtual
 pointer and keyboard (vinput.c). FillTest plays at fractional scales, where the
 compositor scales the picture to fill the window. FallbackTest starts the game
 where Wayland is not there (on Xvfb), on X11 inside the compositor (a rootful
-Xwayland), and where the compositor lacks what the window needs;
-DecorationTest where it draws no title bar. A compositor's missing globals
-are hidden from the game by hideglobals.c, preloaded.
+Xwayland), where the compositor lacks what the window needs and where it
+refuses the window before it shows; DecorationTest where it draws no title
+bar. A compositor's missing globals are hidden from the game, and its
+refusals provoked, by hideglobals.c, preloaded.
 
 Usage: test_wayland.py --zarno PATH --zarno-novlk PATH --vinput PATH --hide-globals PATH --resources DIR
                        [--scale 1|2|3]
