@@ -8,6 +8,8 @@
  * (its listener added), the compositor is made to raise a protocol error (a
  * bind of a global it does not have), as one that refuses a surface's role, a
  * buffer or a surface would; the connection is then dead, as it would be.
+ * Objects that libwayland makes for itself (a roundtrip's callback) are not
+ * counted: "wl_callback" is the program's first frame callback.
  * "memfd" among them makes the window's shared memory fail to be made
  * (memfd_create of "zarno-window" fails with ENOMEM). */
 #define _GNU_SOURCE
@@ -76,7 +78,11 @@ int wl_proxy_add_listener(struct wl_proxy *proxy, void (**implementation)(void),
     const char *class = wl_proxy_get_class(proxy);
     if (strcmp(class, "wl_registry") != 0) {
         int added = real(proxy, implementation, data);
-        if (first_registry && listed("ZARNO_TEST_REFUSE", class) && !strstr(refused, class) &&
+        /* Only the program's own objects: libwayland's own (a roundtrip's callback) are not refused. */
+        Dl_info where;
+        int own = !(dladdr((const void *)implementation, &where) && where.dli_fname &&
+                    strstr(where.dli_fname, "libwayland-client"));
+        if (own && first_registry && listed("ZARNO_TEST_REFUSE", class) && !strstr(refused, class) &&
             strlen(refused) + strlen(class) + 2 < sizeof refused) {
             strcat(refused, class);
             strcat(refused, ",");

@@ -523,7 +523,7 @@ class FallbackTest(PictureCase, unittest.TestCase):
     def test_window_refused(self):
         # A compositor that has what the window needs but refuses the window
         # before it shows (no seat, an error of its shell, a role refused, a
-        # buffer refused or none made, in its frame or in libdecor's): the
+        # buffer refused or none made, its first picture refused, in its frame or in libdecor's): the
         # Wayland connection closed, the game is on X11 inside it, and plays.
         faults = (
             ("no seat", {"ZARNO_TEST_HIDE_GLOBALS": "wl_seat"}),
@@ -531,6 +531,7 @@ class FallbackTest(PictureCase, unittest.TestCase):
             ("the toplevel role refused", {"ZARNO_TEST_REFUSE": "xdg_toplevel"}),
             ("the shared memory refused", {"ZARNO_TEST_REFUSE": "wl_buffer"}),
             ("no shared memory made", {"ZARNO_TEST_REFUSE": "memfd"}),
+            ("the first picture refused", {"ZARNO_TEST_REFUSE": "wl_callback"}),
             ("the role refused in libdecor's frame",
              {"ZARNO_TEST_HIDE_GLOBALS": "zxdg_decoration_manager_v1", "ZARNO_TEST_REFUSE": "xdg_toplevel"}),
         )
