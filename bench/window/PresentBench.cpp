@@ -2,7 +2,14 @@
 // moves, the scene repaints its canvas), composing the client area and
 // presenting it through the SDL backend. Prints the figures as one JSON line.
 //
-// Usage: zarno_present_bench [crossings]   (needs a display, e.g. a private Xvfb)
+// With "paced" after the count, the same crossings run once more on the
+// backend's own loop, each tick 50 ms after the one before on the real
+// clock, so that the window system has shown each frame before the next and
+// every present is sent at once (on Wayland, where a present that finds the
+// last frame not yet shown only composes, and the frame callback sends it);
+// the CPU time of each present (the thread's clock) is added to the figures.
+//
+// Usage: zarno_present_bench [crossings [paced]]   (needs a display, e.g. a private Xvfb)
 #include "platform/app/Application.h"
 #include "window/Unit1.h"
 
@@ -11,6 +18,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,6 +37,67 @@ double Percentile(std::vector<double> v, double p)
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
 }
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The crossings again, driven by the backend's loop: a tick at each deadline,
+// 50 ms apart on the real clock, and the CPU time of each present.
+class TPacedLoop final : public ILoop {
+public:
+    TPacedLoop(TApplication& application, IBackend& backend, int crossings, bool toLeft, std::int64_t gameUs)
+        : application_(application), backend_(backend), crossings_(crossings), gameUs_(gameUs), toLeft_(toLeft)
+    {
+    }
+    void Step(const TEvent& event, std::int64_t nowUs) override
+    {
+        // Only time is followed: the window system's own events change nothing here.
+        if (stepping_ || ended_ || (event.Kind != TEventKind::None && next_))
+            return;
+        stepping_ = true;
+        if (auto deadline = Form1->Timer1->DeadlineUs()) {
+            gameUs_ = *deadline;
+            Form1->Timer1->Fire(gameUs_);
+            const TFormPicture picture = Form1->NextFrame();
+            Form1->MarkPainted();
+            const double t0 = ThreadCpuMs();
+            backend_.Present(picture);
+            Presents.push_back(ThreadCpuMs() - t0);
+            application_.Step(TEvent{}, gameUs_);
+        } else if (crossings_ > 0) {
+            if (toLeft_)
+                Form1->Button2Click(nullptr);
+            else
+                Form1->Button3Click(nullptr);
+            toLeft_ = !toLeft_;
+            --crossings_;
+            application_.Step(TEvent{}, gameUs_);
+        } else {
+            ended_ = true;
+        }
+        next_ = nowUs + 50000;
+        stepping_ = false;
+    }
+    bool Stepping() const override { return stepping_; }
+    std::optional<std::int64_t> NextDeadlineUs() const override { return next_; }
+    bool Ended() const override { return ended_; }
+
+    std::vector<double> Presents;
+
+private:
+    TApplication& application_;
+    IBackend& backend_;
+    int crossings_;
+    std::int64_t gameUs_;
+    std::int64_t next_ = 0;
+    bool toLeft_;
+    bool stepping_ = false;
+    bool ended_ = false;
+};
 
 } // namespace
 
@@ -85,10 +156,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no crossing ran\n");
         return 1;
     }
+    std::string paced;
+    if (argc > 2 && std::strcmp(argv[2], "paced") == 0) {
+        // The boat is where the crossings above left it: the next goes on from there.
+        TPacedLoop loop(application, backend, crossings, toLeft, nowUs);
+        backend.AttachLoop(loop);
+        backend.RunLoop();
+        if (loop.Presents.empty()) {
+            std::fprintf(stderr, "no paced crossing ran\n");
+            return 1;
+        }
+        paced = ", \"paced_presents\": " + std::to_string(loop.Presents.size()) +
+                ", \"paced_present_cpu_median_ms\": " + std::to_string(Percentile(loop.Presents, 0.5)) +
+                ", \"paced_present_cpu_p90_ms\": " + std::to_string(Percentile(loop.Presents, 0.9));
+    }
     std::printf("{\"scale\": %d, \"frames\": %zu, \"frame_median_ms\": %.4f, \"frame_p90_ms\": %.4f, \"frame_max_ms\": %.4f, "
                 "\"tick_median_ms\": %.4f, \"compose_median_ms\": %.4f, \"present_median_ms\": %.4f, "
-                "\"unchanged_median_ms\": %.4f}\n",
+                "\"unchanged_median_ms\": %.4f%s}\n",
                 Form1->PixelScale(), frame.size(), Percentile(frame, 0.5), Percentile(frame, 0.9), Percentile(frame, 1.0),
-                Percentile(tick, 0.5), Percentile(compose, 0.5), Percentile(present, 0.5), Percentile(unchanged, 0.5));
+                Percentile(tick, 0.5), Percentile(compose, 0.5), Percentile(present, 0.5), Percentile(unchanged, 0.5), paced.c_str());
     return 0;
 }

@@ -13,15 +13,25 @@ picture shows, on Wayland by sway's IPC event of the new window, which sway
 sends as it maps the window with its first buffer (grim's shots, which
 encode the whole output as PNG, would take tens of milliseconds each).
 
-Usage: bench/window/crossing_cpu.py [--build DIR] [--vinput PATH] [--crossings N] [--runs N]
+With --reference it sets sway's CPU for a crossing of the game beside its
+CPU for the same crossing from a throw-away client on plain wl_shm
+(ShmReference.cpp: two buffers of the window's pixel size, its buffer scale,
+damage_buffer of each changed rectangle only, frame callbacks). The
+rectangles are the game's own: one crossing of the game is recorded with
+WAYLAND_DEBUG=1 (each commit of its surface and the damage_buffer requests
+before it, with their times), and the client plays them back at the same pace.
+
+Usage: bench/window/crossing_cpu.py [--build DIR] [--vinput PATH] [--crossings N] [--runs N] [--reference]
 """
 
 import argparse
 import glob
 import os
+import re
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -104,6 +114,107 @@ def on_wayland(zarno, vinput, scale, count):
     return start, game, server
 
 
+DEBUG_LINE = re.compile(r"^\[\s*(\d+\.\d+)\]\s+-> (\w+)@(\d+)\.(\w+)\((.*)\)$")
+
+
+def record_crossing(zarno, vinput, scale):
+    """The game's crossing as its requests say it: the buffer's size and scale, and each commit of the window's
+    surface after its first (the time in µs from the crossing's first, the damage_buffer rectangles)."""
+    sway = Sway(vinput, 2400, 1560, scale)
+    try:
+        composer = Composer(os.path.join(ROOT, "resources"), scale)
+        app = WaylandApp(sway, ["env", "WAYLAND_DEBUG=1", zarno], composer.size)
+        try:
+            first_frame(app.screenshot, composer.client(State()), time.monotonic())
+            sway.park()
+            time.sleep(0.5)
+            sway.press_chord("space")
+            time.sleep(CROSSING)
+            log = app.stderr_text()
+        finally:
+            app.close()
+    finally:
+        sway.close()
+    surface, size, buffer_scale, commits, damage = None, None, 1, [], []
+    for line in log.splitlines():
+        m = DEBUG_LINE.match(line.strip())
+        if not m:
+            continue
+        at, interface, obj, request, args = float(m[1]), m[2], m[3], m[4], m[5]
+        if interface == "xdg_wm_base" and request == "get_xdg_surface" and surface is None:
+            surface = re.search(r"wl_surface@(\d+)", args)[1]
+        elif interface == "wl_shm_pool" and request == "create_buffer" and size is None:
+            fields = [f.strip() for f in args.split(",")]
+            size = (int(fields[2]), int(fields[3]))
+        elif interface == "wl_surface" and obj == surface:
+            if request == "set_buffer_scale":
+                buffer_scale = int(args)
+            elif request == "damage_buffer":
+                damage.append(",".join(f.strip() for f in args.split(",")))
+            elif request == "commit":
+                commits.append((at, damage))
+                damage = []
+    # The first commit asks for the configure and the second shows the first picture: the crossing follows.
+    crossing = [(at, rects) for at, rects in commits if rects][1:]
+    if not size or not crossing:
+        raise SystemExit("no crossing recorded")
+    start = crossing[0][0]
+    return size, buffer_scale, [(round((at - start) * 1000), rects) for at, rects in crossing]
+
+
+def reference_on_wayland(reference, vinput, scale, count, recorded):
+    """sway's CPU for each of `count` plays of the recorded crossing by the throw-away shm client."""
+    (width, height), buffer_scale, commits = recorded
+    script = tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False)
+    with script:
+        for at, rects in commits:
+            script.write(f"{at} {' '.join(rects)}\n")
+    sway = Sway(vinput, 2400, 1560, scale)
+    try:
+        env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        env.update(sway.env)
+        client = subprocess.Popen([reference, str(width), str(height), str(buffer_scale), script.name], env=env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        try:
+            if client.stdout.readline().strip() != "ready":
+                raise SystemExit("the reference client did not show")
+            sway.park()
+            time.sleep(0.5)
+            server = []
+            for _ in range(count):
+                s0 = cpu_ns(sway.proc.pid)
+                client.stdin.write("go\n")
+                client.stdin.flush()
+                time.sleep(CROSSING)
+                server.append((cpu_ns(sway.proc.pid) - s0) / 1e6)
+                if client.stdout.readline().strip() != "done":
+                    raise SystemExit("the reference client did not play the crossing")
+        finally:
+            client.stdin.close()
+            client.wait(timeout=10)
+    finally:
+        sway.close()
+        os.unlink(script.name)
+    return server, len(commits)
+
+
+def reference_table(args, zarno):
+    reference = os.path.join(args.build, "bench", "window", "zarno_shm_reference")
+    med = statistics.median
+    print("| factor | commits a crossing | sway CPU / crossing, the game | the same, the wl_shm reference "
+          "| game / reference (goal ≤ 1.5) |")
+    print("|---|---|---|---|---|")
+    for scale in (1, 2, 3):
+        recorded = record_crossing(zarno, args.vinput, scale)
+        game, ref = [], []
+        for _ in range(args.runs):
+            _, _, server = on_wayland(zarno, args.vinput, scale, args.crossings)
+            game.extend(server)
+            server, commits = reference_on_wayland(reference, args.vinput, scale, args.crossings, recorded)
+            ref.extend(server)
+        print(f"| {scale} | {commits} | {med(game):.1f} ms | {med(ref):.1f} ms | {med(game) / med(ref):.2f} × |")
+
+
 def on_x11(zarno, dpi, scale, count):
     server = XServer("2560x1600x24")
     try:
@@ -129,8 +240,13 @@ def main():
     parser.add_argument("--vinput", default=os.path.join(ROOT, "build", "test", "tests", "wayland", "zarno_vinput"))
     parser.add_argument("--crossings", type=int, default=5)
     parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--reference", action="store_true",
+                        help="sway's CPU for the game's crossing beside the throw-away wl_shm client's")
     args = parser.parse_args()
     zarno = os.path.join(args.build, "zarno")
+    if args.reference:
+        reference_table(args, zarno)
+        return
     med = statistics.median
     print("| factor | game CPU / crossing, X11 | the same, Wayland | Wayland / X11 | Xvfb / sway CPU / crossing "
           "| start to first frame, X11 / Wayland |")

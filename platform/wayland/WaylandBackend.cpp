@@ -188,6 +188,8 @@ private:
     TEvent WaitEvent(std::optional<std::int64_t> deadlineUs);
     void Push(const TEvent& event);
     bool Lost() const { return wl_display_get_error(display_) != 0; }
+    // What the compositor said when it ended the connection, for the error.
+    std::string Refused() const;
 
     // The scale the window's surface is shown at, and the output it is mostly on.
     double SurfaceScale() const;
@@ -298,6 +300,10 @@ TWaylandBackend::~TWaylandBackend()
     if (signalsSet_) {
         sigaction(SIGTERM, &oldTerm_, nullptr);
         sigaction(SIGINT, &oldInt_, nullptr);
+        // The program may go on with the X11 window, which has its own.
+        close(signalPipe[0]);
+        close(signalPipe[1]);
+        signalPipe[0] = signalPipe[1] = -1;
     }
     if (cursorSurface_)
         wl_surface_destroy(cursorSurface_);
@@ -584,6 +590,18 @@ TScreenDensity TWaylandBackend::Density(const TWindowSpec&)
             std::swap(w, h);
         density.WorkWidth = w;
         density.WorkHeight = h;
+        // What the title bar and borders add, where the window draws them
+        // (libdecor's frame, known once it is configured: the client area's
+        // place in it, its left border taken for the right and the bottom as
+        // well). A compositor that draws them itself (xdg-decoration) does
+        // not say how large they are: nothing is counted for them.
+        if (frame_ && configured_) {
+            int left = 0, top = 0;
+            libdecor_frame_translate_coordinate(frame_, 0, 0, &left, &top);
+            const int whole = int(std::lround(scale));
+            density.FrameWidth = 2 * std::max(left, 0) * whole;
+            density.FrameHeight = (std::max(top, 0) + std::max(left, 0)) * whole;
+        }
     }
     return density;
 }
@@ -780,6 +798,29 @@ void TWaylandBackend::OpenWindow(const TWindowSpec& spec)
     }
     wl_display_flush(display_);
     MakeBuffers();
+    // All the window needs is asked for before it shows, and the compositor's
+    // answer waited for: one that refuses any of it (a surface's role, its
+    // buffers) says so now, while the program can still open on X11.
+    if (wl_display_roundtrip(display_) < 0 || Lost())
+        throw Exception(Refused());
+    while (!configured_) {
+        if (Lost())
+            throw Exception(Refused());
+        Wait(-1);
+    }
+}
+
+std::string TWaylandBackend::Refused() const
+{
+    std::string what = "the Wayland compositor refused the window";
+    const wl_interface* kind = nullptr;
+    std::uint32_t id = 0;
+    const int code = wl_display_get_protocol_error(display_, &kind, &id);
+    if (kind)
+        what += std::string(" (") + kind->name + " error " + std::to_string(code) + ")";
+    else if (const int error = wl_display_get_error(display_))
+        what += std::string(" (") + std::strerror(error) + ")";
+    return what;
 }
 
 void TWaylandBackend::Rescale(const TWindowSpec& spec)
@@ -809,15 +850,14 @@ void TWaylandBackend::RevealWindow(const IClientFrame& client)
 {
     if (!surface_)
         throw EInvalidOperation("The window is not created");
-    // A surface takes its first buffer once the compositor has configured it.
-    while (!configured_) {
-        if (Lost())
-            throw Exception("The Wayland compositor closed the connection");
-        Wait(-1);
-    }
+    // A surface takes its first buffer once the compositor has configured it (OpenWindow waited for that).
+    if (!configured_ || Lost())
+        throw Exception(Refused());
     shown_ = true;
     Present(client);
-    wl_display_flush(display_);
+    // The first picture's answer, so that a compositor that refuses it leaves the program time to open on X11.
+    if (wl_display_roundtrip(display_) < 0 || Lost())
+        throw Exception(Refused());
 }
 
 void TWaylandBackend::DisposeWindow()
@@ -973,6 +1013,12 @@ void TWaylandBackend::Push(const TEvent& event)
 
 bool TWaylandBackend::Wait(std::int64_t timeoutUs, int extraFd)
 {
+    // A connection the compositor ended has nothing more to tell: the game ends as at its close box.
+    if (Lost()) {
+        if (events_.empty() || events_.back().Kind != TEventKind::Close)
+            Push(TEvent{TEventKind::Close});
+        return false;
+    }
     // What is already queued is dispatched first; where that handled
     // anything (an event for the loop, a configure waited for), the wait
     // below only looks and does not block.

@@ -14,6 +14,7 @@ import io
 import json
 import os
 import pwd
+import re
 import shutil
 import subprocess
 import sys
@@ -116,6 +117,20 @@ class Sway:
                 mode = output["current_mode"]
                 return output["rect"], (mode["width"], mode["height"]), output["scale"]
         return None
+
+    def connections(self, pid):
+        """How many connections process `pid` has open to the compositor (from ss: its sockets whose peer is sway's)."""
+        done = subprocess.run(["ss", "-xpn"], capture_output=True, text=True, timeout=10, check=True)
+        owners, peers = {}, {}
+        for line in done.stdout.splitlines()[1:]:
+            fields = line.split()
+            # u_str STATE RECV SEND LOCAL-ADDRESS LOCAL-INODE PEER-ADDRESS PEER-INODE users:((...))
+            if len(fields) < 9 or not fields[5].isdigit() or not fields[7].isdigit():
+                continue
+            owners[fields[5]] = {int(p) for p in re.findall(r"pid=(\d+)", " ".join(fields[8:]))}
+            peers[fields[5]] = fields[7]
+        return sum(1 for inode, pids in owners.items()
+                   if pid in pids and self.proc.pid in owners.get(peers[inode], set()))
 
     def views(self):
         """Every window the compositor shows, with the kind of container it is in ('con' tiled,

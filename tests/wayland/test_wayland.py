@@ -8,10 +8,11 @@ factor (compose.Composer), clicks and keys come from the tests' virtual
 pointer and keyboard (vinput.c). FillTest plays at fractional scales, where the
 compositor scales the picture to fill the window. FallbackTest starts the game
 where Wayland is not there (on Xvfb), on X11 inside the compositor (a rootful
-Xwayland), and where the compositor lacks what the window needs;
-DecorationTest where it draws no title bar; OrcaTest has the window read by
-the real Orca (tests/orca). A compositor's missing globals are hidden from the
-game by hideglobals.c, preloaded.
+Xwayland), where the compositor lacks what the window needs and where it
+refuses the window before it shows; DecorationTest where it draws no title
+bar; OrcaTest has the window read by the real Orca (tests/orca). A
+compositor's missing globals are hidden from the game, and its refusals
+provoked, by hideglobals.c, preloaded.
 
 Usage: test_wayland.py --zarno PATH --zarno-novlk PATH --vinput PATH --hide-globals PATH --resources DIR
                        [--scale 1|2|3]
@@ -564,6 +565,37 @@ class FallbackTest(PictureCase, unittest.TestCase):
                 self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), f"goat into the boat without {missing}")
                 app.close()
 
+    def test_window_refused(self):
+        # A compositor that has what the window needs but refuses the window
+        # before it shows (no seat, an error of its shell, a role refused, a
+        # buffer refused or none made, its first picture refused, in its frame or in libdecor's): the
+        # Wayland connection closed, the game is on X11 inside it, and plays.
+        faults = (
+            ("no seat", {"ZARNO_TEST_HIDE_GLOBALS": "wl_seat"}),
+            ("xdg_wm_base's error", {"ZARNO_TEST_REFUSE": "xdg_surface"}),
+            ("the toplevel role refused", {"ZARNO_TEST_REFUSE": "xdg_toplevel"}),
+            ("the shared memory refused", {"ZARNO_TEST_REFUSE": "wl_buffer"}),
+            ("no shared memory made", {"ZARNO_TEST_REFUSE": "memfd"}),
+            ("the first picture refused", {"ZARNO_TEST_REFUSE": "wl_callback"}),
+            ("the role refused in libdecor's frame",
+             {"ZARNO_TEST_HIDE_GLOBALS": "zxdg_decoration_manager_v1", "ZARNO_TEST_REFUSE": "xdg_toplevel"}),
+        )
+        for fault, env in faults:
+            with self.subTest(fault=fault):
+                sway, server = self.xwayland()
+                app = App(server, ["env", *(f"{k}={v}" for k, v in sway.env.items()), f"LD_PRELOAD={ARGS.hide_globals}",
+                                   *(f"{k}={v}" for k, v in env.items()), ARGS.zarno],
+                          "ZARNO", (CLIENT_W, CLIENT_H))
+                self.addCleanup(app.close)
+                self.expect(app, START, f"first picture on X11 with {fault}")
+                self.assertEqual([v for v in sway.views() if v["pid"] == app.pid], [], f"a Wayland window with {fault}")
+                self.assertEqual(sway.connections(app.pid), 0, f"the Wayland connection left open with {fault}")
+                app.click(*ZONES.point("PravyKozaImg"))
+                self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), f"goat into the boat with {fault}")
+                # A SIGTERM ends it as its close box does: at once, and cleanly (under ASan: nothing leaked).
+                self.assertEqual(app.stop(), 0, f"the game's end with {fault}: {app.stderr_text()}")
+                app.close()
+
 
 class DecorationTest(PictureCase, unittest.TestCase):
     shots = "zarno-wayland"
@@ -597,6 +629,24 @@ class DecorationTest(PictureCase, unittest.TestCase):
         app.click(gx, gy)
         self.expect_on(looks, START.copy(right={"vlk", "kapusta"}, cargo="koza"), "goat into the boat in libdecor's frame",
                        CROSSING)
+
+    def test_factor_lowered_for_the_title_bar(self):
+        # At scale 3 an output of 1920 x 1470 holds the client area at 3 (1899 x 1434) but not with libdecor's
+        # title bar above it: the window is at 2, whole on the output with its title bar.
+        sway = Sway(ARGS.vinput, 1920, 1470, 3)
+        self.addCleanup(sway.close)
+        composer = Composer(ARGS.resources, 2)
+        app = WaylandApp(sway, ["env", f"LD_PRELOAD={ARGS.hide_globals}",
+                                "ZARNO_TEST_HIDE_GLOBALS=zxdg_decoration_manager_v1", ARGS.zarno], composer.size)
+        self.addCleanup(app.close)
+        rect, _, _ = sway.output()
+        window = app.view["window_rect"]
+        self.assertEqual(window["width"], -(-CLIENT_W * 2 // 3), "the window is not at 2")
+        self.assertGreater(window["height"], -(-CLIENT_H * 2 // 3) + 5, "no title bar above the client area")
+        self.assertLessEqual(window["height"], rect["height"], "the window with its title bar is taller than the output")
+        # The picture is the one painted at 2.
+        app.nudge = (0, window["height"] - -(-CLIENT_H * 2 // 3))
+        self.expect_on(Looks(app.screenshot, composer), START, "first picture at 2 in libdecor's frame", CROSSING)
 
 
 def main():
