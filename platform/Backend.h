@@ -1,32 +1,11 @@
 // The seam between the platform layer and a window system: only what differs between platforms.
 //
-// It runs one way. A backend pushes what happens, each with its data: input
-// (the mouse, the keys with the modifier keys held), an exposure, the close
-// box, a change of the screen's density with the new density, and the time
-// of its clock with every step of the loop. The platform answers with calls
-// that carry everything they need: present this frame (IClientFrame, whose
-// damage the backend composes straight into the window system's own
-// framebuffer), apply this window spec (Rescale), this pointer shape, this
-// message box, these words for a screen reader. Nothing above the seam asks
-// the backend back for a fact (the only questions: the density a window opens
-// at, asked before it exists and once more before it shows, and the record of
-// a game its host kept, asked once before the first frame). Timers, the
-// factor rule and the error report (platform/app), click rules, hit-testing
-// (platform/toolkit/FormClicks.cpp) and composing the picture
-// (platform/toolkit/FormComposition.cpp) are written once above the seam, so
-// every backend behaves alike. The map of the whole house: docs/ARCHITECTURE.md.
-//
-// The loop is one step (ILoop::Step): handle one event, or none when only
-// time has passed, fire the timer that is due, present if the picture
-// changed. A desktop backend steps it from its blocking wait for the next
-// event or deadline (TLoopDriver::Backend, RunLoop); a browser's callbacks
-// or a test step it as their host calls in (TLoopDriver::Host).
-//
-// Every backend implements every call. The ones not every window system has
-// are listed together at the end of IBackend (a density change, a screen
-// reader, commands offered outside the window, a record kept by the host); a
-// backend without one says so in its body. What each backend does with each
-// call is the one table below, which each backend's header points to.
+// It runs one way: a backend pushes events with their data and steps the
+// loop with the time of its clock; the platform answers with the calls of
+// IBackend, which carry everything they need. What each call promises is
+// written beside its declaration; how the seam sits in the house is in
+// docs/ARCHITECTURE.md ("The seam"). Exactly one backend is compiled into a
+// program: its folder platform/<name>, one of the list ZARNO_BACKENDS.
 //
 // What each backend does, one row a part of the seam, one line a backend in
 // the order sdl, win32, web, headless ("no:" what it does not, and what
@@ -144,17 +123,7 @@
 // A step inside a step (a window system's own loop during a handler)
 //   all       refused by the loop (ILoop::Step); win32 serves the system's loops only while ILoop::Stepping
 //             is false
-//
-// Exactly one backend is compiled into a program; the build picks it by its
-// folder, one of the list ZARNO_BACKENDS (platform/sdl, platform/headless,
-// platform/web, platform/win32), and each folder holds all of its backend:
-// its code, its build, install and package rules, its tests' and its tools'
-// hooks. The program's resources are the other seam, FindResourceData
-// (Resources.h): the embedded resource set of platform/embedded on every
-// build but Windows, whose backend finds them in the exe
-// (platform/win32/Win32Resources.cpp); the page's module leaves out the
-// pictures for dense screens, which platform/web/WebResources.cpp takes
-// from the page.
+
 #pragma once
 
 #include "platform/raster/Pixels.h"
