@@ -70,9 +70,9 @@
 // Message boxes (ShowMessageBox)
 //   sdl       zenity's, else SDL's, with the error or information icon, else standard error (Boxes.h);
 //             the input sent to the window while a box is up dropped; on X11 what the window system
-//             uncovers meanwhile painted again from the last frame; on Wayland zenity's, else
-//             standard error, the window answering the compositor while the box is up; SIGTERM
-//             or SIGINT end the game and its box at once
+//             uncovers meanwhile painted again from the last frame; on Wayland zenity's, else SDL's
+//             on the session's Xwayland, else standard error, the window answering the compositor
+//             while the box is up; SIGTERM or SIGINT end the game and its box at once
 //   win32     MessageBoxW with the error or information icon and OK, owned by the main window once
 //             that is visible, which Windows disables while the box is up, so that no click or key
 //             meant for the box reaches the game (one still held when it closes comes as a repeat)
