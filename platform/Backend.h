@@ -1,36 +1,15 @@
 // The seam between the platform layer and a window system: only what differs between platforms.
 //
-// It runs one way. A backend pushes what happens, each with its data: input
-// (the mouse, the keys with the modifier keys held), an exposure, the close
-// box, a change of the screen's density with the new density, and the time
-// of its clock with every step of the loop. The platform answers with calls
-// that carry everything they need: present this frame (IClientFrame, whose
-// damage the backend composes straight into the window system's own
-// framebuffer), apply this window spec (Rescale), this pointer shape, this
-// message box, these words for a screen reader. Nothing above the seam asks
-// the backend back for a fact (the only questions: the density a window opens
-// at, asked before it exists and once more before it shows, whether its host
-// offers a part of its own, asked once when the backend is made, and the
-// record of a game that host kept, asked once before the first frame).
-// Timers, the factor rule and the error report (platform/app), click rules,
-// hit-testing (platform/toolkit/FormClicks.cpp) and composing the picture
-// (platform/toolkit/FormComposition.cpp) are written once above the seam, so
-// every backend behaves alike. The map of the whole house: docs/ARCHITECTURE.md.
-//
-// The loop is one step (ILoop::Step): handle one event, or none when only
-// time has passed, fire the timer that is due, present if the picture
-// changed. A desktop backend steps it from its blocking wait for the next
-// event or deadline (TLoopDriver::Backend, RunLoop); a browser's callbacks
-// or a test step it as their host calls in (TLoopDriver::Host).
-//
-// Every backend implements every call of IBackend. The ones not every window
-// system has are listed together at the end of IBackend (a density change, a
-// screen reader); a backend without one says so in its body. What a host
-// around the window may offer besides (commands outside the window, a record
-// kept across runs) is a part of its own, IHost, which a backend offers by
-// IBackend::Host and the platform asks for once; a backend whose host has none
-// offers none and implements none of it. What each backend does with each
-// call is the one table below, which each backend's header points to.
+// It runs one way: a backend pushes events with their data and steps the
+// loop with the time of its clock; the platform answers with the calls of
+// IBackend, which carry everything they need. What each call promises is
+// written beside its declaration; how the seam sits in the house is in
+// docs/ARCHITECTURE.md ("The seam"). Exactly one backend is compiled into a
+// program: its folder platform/<name>, one of the list ZARNO_BACKENDS.
+// What a host around the window may offer besides (commands outside the
+// window, a record kept across runs) is its optional part IHost, which the
+// platform asks for once (IBackend::Host) and a backend whose host has none
+// does not offer.
 //
 // What each backend does, one row a part of the seam, one line a backend in
 // the order sdl, win32, web, headless ("no:" what it does not, and what
@@ -95,9 +74,9 @@
 // Message boxes (ShowMessageBox)
 //   sdl       zenity's, else SDL's, with the error or information icon, else standard error (Boxes.h);
 //             the input sent to the window while a box is up dropped; on X11 what the window system
-//             uncovers meanwhile painted again from the last frame; on Wayland zenity's, else
-//             standard error, the window answering the compositor while the box is up; SIGTERM
-//             or SIGINT end the game and its box at once
+//             uncovers meanwhile painted again from the last frame; on Wayland zenity's, else SDL's
+//             on the session's Xwayland, else standard error, the window answering the compositor
+//             while the box is up; SIGTERM or SIGINT end the game and its box at once
 //   win32     MessageBoxW with the error or information icon and OK, owned by the main window once
 //             that is visible, which Windows disables while the box is up, so that no click or key
 //             meant for the box reaches the game (one still held when it closes comes as a repeat)
@@ -149,17 +128,7 @@
 // A step inside a step (a window system's own loop during a handler)
 //   all       refused by the loop (ILoop::Step); win32 serves the system's loops only while ILoop::Stepping
 //             is false
-//
-// Exactly one backend is compiled into a program; the build picks it by its
-// folder, one of the list ZARNO_BACKENDS (platform/sdl, platform/headless,
-// platform/web, platform/win32), and each folder holds all of its backend:
-// its code, its build, install and package rules, its tests' and its tools'
-// hooks. The program's resources are the other seam, FindResourceData
-// (Resources.h): the embedded resource set of platform/embedded on every
-// build but Windows, whose backend finds them in the exe
-// (platform/win32/Win32Resources.cpp); the page's module leaves out the
-// pictures for dense screens, which platform/web/WebResources.cpp takes
-// from the page.
+
 #pragma once
 
 #include "platform/raster/Pixels.h"
