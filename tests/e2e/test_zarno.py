@@ -193,7 +193,7 @@ class GameCase(PictureCase, unittest.TestCase):
 
     def looks(self, app):
         """The client area of `app` against the pictures of the case's composer."""
-        return Looks(app.screenshot, self.composer)
+        return Looks(app.screenshot, self.composer, app.activity)
 
     def expect(self, app, state, what, timeout=CROSSING):
         """Waits until the client area shows `state`; fails naming the step and what differs."""

@@ -64,10 +64,10 @@ class WaylandCase(PictureCase, unittest.TestCase):
         return super().keep(picture, f"{what} at {self.scale}")
 
     def expect(self, app, state, what, timeout=CROSSING):
-        return self.expect_on(Looks(app.screenshot, self.composer), state, what, timeout)
+        return self.expect_on(Looks(app.screenshot, self.composer, app.activity), state, what, timeout)
 
     def expect_still(self, app, state, what):
-        self.expect_still_on(Looks(app.screenshot, self.composer), state, what, CROSSING, STILL)
+        self.expect_still_on(Looks(app.screenshot, self.composer, app.activity), state, what, CROSSING, STILL)
 
     def click(self, app, point):
         """A click on the client point's last screen pixel: the game takes (x div s, y div s)."""
@@ -263,7 +263,7 @@ class FallbackTest(PictureCase, unittest.TestCase):
     poll = 0.05
 
     def expect(self, app, state, what):
-        return self.expect_on(Looks(app.screenshot, Composer(ARGS.resources)), state, what, CROSSING)
+        return self.expect_on(Looks(app.screenshot, Composer(ARGS.resources), app.activity), state, what, CROSSING)
 
     def play_clicks(self, app):
         last = 0.0
@@ -272,7 +272,7 @@ class FallbackTest(PictureCase, unittest.TestCase):
             app.click(*ZONES.point(zone))
             last = time.monotonic()
             if still:
-                self.expect_still_on(Looks(app.screenshot, Composer(ARGS.resources)), state, what, CROSSING, STILL)
+                self.expect_still_on(Looks(app.screenshot, Composer(ARGS.resources), app.activity), state, what, CROSSING, STILL)
             else:
                 self.expect(app, state, what)
 

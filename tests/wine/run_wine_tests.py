@@ -166,7 +166,7 @@ class Game:
         self.last_click = 0.0
         started = time.monotonic()
         self.app = App(server, [wine.loader, exe], CAPTION, self.composer.size, env=env or wine.env, timeout=30)
-        self.looks = Looks(self.app.screenshot, self.composer)
+        self.looks = Looks(self.app.screenshot, self.composer, self.app.activity)
         self.start_seconds = time.monotonic() - started
         self.facts = probe.ask("window", CAPTION)
         left, top, _, _ = (int(v) for v in self.facts["window_rect"].split(","))
