@@ -13,8 +13,8 @@ missing, and a clean end when the window is closed; what a screen reader gets
 through UI Automation (the window's element read back by Wine's own client
 calls, and with the tests' stand-in uiautomationcore.dll every word said and
 the state described after each step of a short game); the
-crossing's frames as the X server receives them (its damage events carry the
-server's millisecond time), also while the system runs a message loop of its
+crossing's frames as the game paints them (Wine's trace of its calls, each
+stamped with Wine's clock), also while the system runs a message loop of its
 own (the title bar or the close box held down, the system menu open); the
 backend's own timer schedule, printed by a probe program with a timer and no
 work; and, through Wine's call trace, when the program asks for a finer
@@ -33,12 +33,11 @@ Prints one line per check and closes with "N passed, N failed".
 """
 
 import contextlib
-import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
-import threading
 import time
 import traceback
 
@@ -52,12 +51,10 @@ import numpy as np  # noqa: E402
 from compose import PIECES, Composer, State, differences  # noqa: E402
 from xdriver import App, DriverError, XServer  # noqa: E402
 from games import HELP, eating, hint_game_by_keys, undo_game_by_keys, winning_game_by_clicks  # noqa: E402
+from harness import waits  # noqa: E402
 from harness.looks import Looks, keep_shot  # noqa: E402
 from harness.oracle import GAMES, KEYS, game as game_steps, said_at_start  # noqa: E402
 from zones import Zones  # noqa: E402
-from Xlib import X  # noqa: E402
-from Xlib import display as xdisplay  # noqa: E402
-from Xlib.ext import damage  # noqa: E402
 
 CAPTION = "ZARNO"
 BOX_TITLE = "Zarno"
@@ -73,6 +70,10 @@ RIGHT_GOAT, RIGHT_WOLF = (ZONES.point(z) for z in ("PravyKozaImg", "PravyVlkImg"
 LEFT_GOAT = ZONES.point("LavyKozaImg")
 RIGHT_FERRYMAN, LEFT_FERRYMAN = ZONES.point("PravyChodImg"), ZONES.point("LavyChodImg")
 RIGHT_CARGO = ZONES.point("Image2")
+# The calls Wine's trace shows of a traced game (besides every message its window takes): its paints and its
+# asking for a finer timer period; the trace's setting for it, each line stamped with Wine's clock.
+RELAYED = "gdi32.StretchDIBits;winmm.timeBeginPeriod;winmm.timeEndPeriod"
+TRACED = "-all,+timestamp,+relay"
 # The game whose words a screen reader is told, with the state described after each step.
 ALOUD = "a short game aloud"
 
@@ -135,6 +136,12 @@ class Wine:
         self.run("wineserver", "-w", timeout=120)
         with open(marker, "w"):
             pass
+
+    def trace(self):
+        """Sets which calls the trace of a traced game shows (RELAYED); the environment of a traced game."""
+        self.run(self.loader, "reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/t", "REG_SZ",
+                 "/d", RELAYED, "/f")
+        return dict(self.env, WINEDEBUG=TRACED)
 
     def kill(self):
         subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
@@ -246,62 +253,39 @@ class Game:
 
 
 class Frames:
-    """The client area's pictures as the X server receives them, each with the server's time.
+    """The crossing's frames as the game paints them, each at the time Wine's call trace gives it.
 
-    A connection of its own asks for the damage events of the game's X window;
-    a thread grabs the client area after each batch of them and keeps the
-    server's time (milliseconds of CLOCK_MONOTONIC in Xvfb, the clock of
-    time.monotonic()) whenever the picture changed. Those times are the
-    frames' arrival, a steady few milliseconds after the ticks that made them.
+    The game runs with Wine's trace of the calls RELAYED names (WINEDEBUG=TRACED): each WM_PAINT of its window
+    copies what it presented with one StretchDIBits, and each line of the trace carries the time of the call on
+    Wine's clock, milliseconds of CLOCK_MONOTONIC_RAW, the clock of now_ms(). The game's own record, read after
+    the fact: however late this harness looks, it misses no frame and shifts none.
     """
 
-    def __init__(self, server, game):
-        self.conn = xdisplay.Display(server.name)
-        self.conn.damage_query_version()
-        self.window = self.conn.create_resource_object("window", game.app.window.id)
-        self.box = (*game.app.client_offset, *CLIENT)
-        self.window.damage_create(damage.DamageReportRawRectangles)
-        self.damage_event = self.conn.query_extension(damage.extname).first_event + damage.DamageNotifyCode
-        self.conn.sync()
-        self.frames = []  # (server ms, digest of the picture)
-        self.lock = threading.Lock()
-        self.stopping = False
-        self.last = self._digest()
-        self.thread = threading.Thread(target=self._run, daemon=True)
-        self.thread.start()
+    PAINT = re.compile(r"^(\d+)\.(\d{3}):[0-9a-f]+:Call gdi32\.StretchDIBits\(", re.M)
+    RELEASE = re.compile(r"^(\d+)\.(\d{3}):[0-9a-f]+:Call window proc [0-9a-fA-F]+ \([^)]*msg=WM_LBUTTONUP,", re.M)
 
-    def _digest(self):
-        image = self.window.get_image(*self.box, X.ZPixmap, 0xFFFFFFFF)
-        return hashlib.sha1(image.data).digest()
+    def __init__(self, game):
+        self.game = game
+        self.start = len(game.app.stderr_text())
 
-    def _run(self):
-        while not self.stopping:
-            stamp = None
-            while self.conn.pending_events():
-                event = self.conn.next_event()
-                if event.type == self.damage_event and stamp is None:
-                    stamp = event.timestamp
-            if stamp is None:
-                time.sleep(0.001)
-                continue
-            digest = self._digest()
-            if digest != self.last:
-                self.last = digest
-                with self.lock:
-                    self.frames.append((stamp, digest))
+    def times(self, pattern, ms):
+        """The times of the trace's lines that `pattern` finds from `ms` on."""
+        text = self.game.app.stderr_text()[self.start:]
+        return [t for t in (int(a) * 1000 + int(b) for a, b in pattern.findall(text)) if t >= ms]
 
     def since(self, ms):
-        with self.lock:
-            return [stamp for stamp, _ in self.frames if stamp >= ms]
+        """The times of the frames painted from `ms` on."""
+        return self.times(self.PAINT, ms)
 
-    def close(self):
-        self.stopping = True
-        self.thread.join(timeout=5)
-        self.conn.close()
+    def released(self, ms):
+        """When the game took the first release of the left button from `ms` on (its WM_LBUTTONUP), or None."""
+        times = self.times(self.RELEASE, ms)
+        return times[0] if times else None
 
 
 def now_ms():
-    return int(time.monotonic() * 1000)
+    """Milliseconds of CLOCK_MONOTONIC_RAW, the clock of Wine's trace."""
+    return int(time.clock_gettime(time.CLOCK_MONOTONIC_RAW) * 1000)
 
 
 def loaded():
@@ -375,31 +359,30 @@ def check_idle(game, results):
 
 
 def check_crossing_frames(game, results):
-    """A crossing shows 30 frames, ticks 1 to 30 no sooner than 29 whole intervals apart.
+    """A crossing shows 30 frames, ticks 1 to 30 no sooner than 29 whole intervals apart, as the game paints them.
 
     Part of each interval is the tick's own work (the timer is switched on
     again after it), so the span is printed; the backend's share of it is
     measured by check_timer_schedule."""
     spans = []
     for point, then in [(RIGHT_FERRYMAN, boat_at(START, "left")), (LEFT_FERRYMAN, START)]:
-        frames = Frames(game.server, game)
-        try:
-            game._gap()
-            clicked = now_ms()
-            game.app.click(*point)
-            game.last_click = time.monotonic()
-            game.expect(f"crossing frames: the crossing arrives ({then.boat})", then)
-            time.sleep(0.2)
-            ticks = frames.since(clicked)
-        finally:
-            frames.close()
+        frames = Frames(game)
+        game._gap()
+        clicked = now_ms()
+        game.app.click(*point)
+        game.last_click = time.monotonic()
+        game.expect(f"crossing frames: the crossing arrives ({then.boat})", then)
+        # The arrival's frame is painted before it shows: the trace holds every frame by now.
+        ticks = frames.since(clicked)
+        taken = frames.released(clicked)
         span = (ticks[-1] - ticks[0]) / 1000 if len(ticks) == 30 else None
         spans.append(span)
         gaps = [b - a for a, b in zip(ticks, ticks[1:])]
-        print(f"info: crossing frames {len(ticks)}, the first {ticks[0] - clicked if ticks else '-'} ms after the "
-              f"click, ticks 1 to 30 in {span} s, gaps {min(gaps, default=0)}-{max(gaps, default=0)} ms, "
+        print(f"info: crossing frames {len(ticks)}, the first {ticks[0] - taken if ticks and taken else '-'} ms "
+              f"after the game took the click ({taken - clicked if taken else '-'} ms after it was given), ticks 1 "
+              f"to 30 in {span} s, gaps {min(gaps, default=0)}-{max(gaps, default=0)} ms, "
               f"load {os.getloadavg()[0]:.1f}")
-    # The frames' times are whole milliseconds of the server's clock.
+    # The frames' times are whole milliseconds of Wine's clock.
     results.check("crossing frames: 30 frames, ticks 1 to 30 no sooner than 29 intervals of 50 ms",
                   all(span is not None and span >= 1.449 for span in spans), f"spans {spans}")
 
@@ -440,37 +423,36 @@ class TitleBarHold:
 
 def hold_title_bar(game, state):
     """Sends the boat across from where it lies in `state`, holds the title bar for 2 s meanwhile
-    and lets go; the crossing is waited for."""
-    frames = Frames(game.server, game)
-    try:
-        where = game.server.position(game.app.window)
-        game._gap()
-        clicked = now_ms()
-        game.app.click(*(LEFT_FERRYMAN if state.boat == "left" else RIGHT_FERRYMAN))
-        time.sleep(0.05)
-        game.server.move_to(*game.title_bar_point())
-        game.server.button(True)
-        pressed = now_ms()
-        time.sleep(0.4)
-        first = game.app.screenshot()
-        time.sleep(0.4)
-        second = game.app.screenshot()
-        time.sleep(2.0 - (now_ms() - pressed) / 1000)
-        held = frames.since(pressed)
-        game.server.button(False)
-        released = now_ms()
-        game.last_click = time.monotonic()
-        arrived = boat_at(state, "right" if state.boat == "left" else "left")
-        game.app.wait_picture(lambda p: not differences(p, game.composer.client(arrived), arrived.message, game.band),
-                              timeout=3)
-        ticks = frames.since(clicked)
-        docked = (ticks[-1] - clicked) / 1000 if ticks else None
-        print(f"info: title bar held {(released - pressed) / 1000:.2f} s; docked frame {docked} s after the click")
-        return TitleBarHold(arrived=arrived, first=first, second=second, ticks=ticks,
-                            during=[t for t in held if t < released], docked=docked,
-                            stayed=game.server.position(game.app.window) == where)
-    finally:
-        frames.close()
+    and lets go; the crossing is waited for. The client area's pictures are taken all the while it is held."""
+    frames = Frames(game)
+    where = game.server.position(game.app.window)
+    game._gap()
+    clicked = now_ms()
+    game.app.click(*(LEFT_FERRYMAN if state.boat == "left" else RIGHT_FERRYMAN))
+    time.sleep(0.05)
+    game.server.move_to(*game.title_bar_point())
+    game.server.button(True)
+    pressed = now_ms()
+    shots = []  # from 0.3 s into the hold, while the boat still crosses
+    time.sleep(0.3)
+    while now_ms() - pressed < 2000:
+        shots.append(game.app.screenshot().tobytes())
+        time.sleep(0.1)
+    game.server.button(False)
+    released = now_ms()
+    game.last_click = time.monotonic()
+    arrived = boat_at(state, "right" if state.boat == "left" else "left")
+    game.app.wait_picture(lambda p: not differences(p, game.composer.client(arrived), arrived.message, game.band),
+                          timeout=3)
+    ticks = frames.since(clicked)
+    taken = frames.released(clicked)
+    # From the game's own taking of the click (its WM_LBUTTONUP) to its docked frame, both on Wine's clock.
+    docked = (ticks[-1] - taken) / 1000 if ticks and taken else None
+    print(f"info: title bar held {(released - pressed) / 1000:.2f} s, {len(shots)} pictures taken meanwhile; "
+          f"docked frame {docked} s after the game took the click")
+    return TitleBarHold(arrived=arrived, pictures=len(set(shots)), ticks=ticks,
+                        during=[t for t in ticks if pressed <= t < released], docked=docked,
+                        stayed=game.server.position(game.app.window) == where)
 
 
 def check_system_loops(game, results):
@@ -484,12 +466,13 @@ def check_system_loops(game, results):
         seen = hold_title_bar(game, seen.arrived)
     arrived = seen.arrived
     game.expect("title bar held: the crossing arrives", arrived, timeout=3)
-    results.check("title bar held: the boat moves while it is held (two pictures 0.4 s apart differ)",
-                  bool(np.any(seen.first != seen.second)))
+    results.check("title bar held: the boat moves on the screen while it is held (two pictures of it differ)",
+                  seen.pictures >= 2, f"{seen.pictures} distinct pictures")
     results.check("title bar held: 30 frames, 25 or more of them while it is held",
                   len(seen.ticks) == 30 and len(seen.during) >= 25,
                   f"{len(seen.ticks)} frames, {len(seen.during)} while held")
-    results.check("title bar held: the docked frame 1.50 s +- 0.05 after the click", seen.docked_on_time(),
+    results.check("title bar held: the docked frame 1.50 s +- 0.05 after the game took the click",
+                  seen.docked_on_time(),
                   f"{seen.docked} s")
     results.check("title bar held: the window stays where it was", seen.stayed)
 
@@ -503,22 +486,20 @@ def check_system_loops(game, results):
          lambda: (game.server.move_to(*game.app.root_point(*ZONES.nowhere())), game.server.button(False))),
         ("system menu open", (wx + corner, wy + corner), lambda: game.server.key("Escape")),
     ]:
-        frames = Frames(game.server, game)
-        try:
-            game._gap()
-            game.app.click(*(LEFT_FERRYMAN if state.boat == "left" else RIGHT_FERRYMAN))
-            time.sleep(0.05)
-            game.server.move_to(*point)
-            game.server.button(True)
-            if name == "system menu open":
-                game.server.button(False)
-            opened = now_ms()
-            time.sleep(1.0)
-            during = len(frames.since(opened))
-            let_go()
-            game.last_click = time.monotonic()
-        finally:
-            frames.close()
+        frames = Frames(game)
+        game._gap()
+        game.app.click(*(LEFT_FERRYMAN if state.boat == "left" else RIGHT_FERRYMAN))
+        time.sleep(0.05)
+        game.server.move_to(*point)
+        game.server.button(True)
+        if name == "system menu open":
+            game.server.button(False)
+        opened = now_ms()
+        time.sleep(1.0)
+        closed = now_ms()
+        let_go()
+        game.last_click = time.monotonic()
+        during = len([t for t in frames.since(opened) if t < closed])
         state = boat_at(state, "right" if state.boat == "left" else "left")
         results.check(f"{name}: the boat moves meanwhile (15 or more frames in 1 s)", during >= 15, f"{during} frames")
         game.expect(f"{name}: the crossing arrives", state, timeout=3)
@@ -531,28 +512,30 @@ def check_system_loops(game, results):
 def check_timer_period(server, wine, probe, exe, results):
     """The finer system timer period is asked for while a crossing runs, and given back: an idle game holds none.
 
-    Wine's call trace (relay) of the two winmm functions shows each call."""
-    wine.run(wine.loader, "reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/t", "REG_SZ",
-             "/d", "winmm.timeBeginPeriod;winmm.timeEndPeriod", "/f")
-    game = Game(server, wine, probe, exe, results, env=dict(wine.env, WINEDEBUG="+relay"))
-
-    def calls():
-        trace = game.app.stderr_text()
-        return (trace.count("Call winmm.timeBeginPeriod(00000001)"), trace.count("Call winmm.timeEndPeriod(00000001)"))
+    Wine's call trace (relay) of the two winmm functions shows each call, stamped with Wine's clock as the
+    crossing's frames are: asked for before its first frame, given back after its last."""
+    game = Game(server, wine, probe, exe, results, env=wine.trace())
+    begin = re.compile(r"^(\d+)\.(\d{3}):[0-9a-f]+:Call winmm\.timeBeginPeriod\(00000001\)", re.M)
+    end = re.compile(r"^(\d+)\.(\d{3}):[0-9a-f]+:Call winmm\.timeEndPeriod\(00000001\)", re.M)
 
     try:
         game.expect("timer period: the first picture", START, timeout=5)
         time.sleep(1.0)
-        at_rest = calls()
+        frames = Frames(game)
+        at_rest = len(begin.findall(game.app.stderr_text())), len(end.findall(game.app.stderr_text()))
+        clicked = now_ms()
         game.click(RIGHT_FERRYMAN)
-        time.sleep(0.7)
-        crossing = calls()
         game.expect("timer period: the crossing arrives", boat_at(START, "left"))
+        # Given back as the loop next waits with no timer running: at once on a quiet machine.
+        waits.until(lambda: frames.times(end, clicked), bool, game.app.activity, least=0.5)
         time.sleep(0.5)
-        after = calls()
-        results.check("timer period: an idle game asks for none, a crossing asks once and gives it back after",
-                      at_rest == (0, 0) and crossing == (1, 0) and after == (1, 1),
-                      f"(begin, end) calls: at rest {at_rest}, during the crossing {crossing}, after it {after}")
+        begun, ended, ticks = frames.times(begin, clicked), frames.times(end, clicked), frames.since(clicked)
+        results.check("timer period: an idle game asks for none, a crossing asks once before its first frame and "
+                      "gives it back after its last",
+                      at_rest == (0, 0) and len(begun) == 1 and len(ended) == 1 and len(ticks) == 30
+                      and begun[0] <= ticks[0] and ended[0] >= ticks[-1],
+                      f"(begin, end) calls at rest {at_rest}; in the crossing asked at {begun}, given back at "
+                      f"{ended}, {len(ticks)} frames from {ticks[:1]} to {ticks[-1:]} (ms of Wine's clock)")
     finally:
         game.close()
 
@@ -1002,7 +985,8 @@ def run_absurd_dpi(wine, probe_exe, exe, results):
 
 
 def run_game(server, wine, probe, exe, results):
-    game = Game(server, wine, probe, exe, results)
+    # Traced, for the crossing's frames as the game paints them.
+    game = Game(server, wine, probe, exe, results, env=wine.trace())
     print(f"info: zarno.exe is {os.path.getsize(exe)} bytes; "
           f"under Wine its window was mapped {game.start_seconds:.2f} s after the launch")
     try:
