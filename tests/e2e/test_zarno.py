@@ -29,7 +29,7 @@ from PIL import Image
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
-from xdriver import App, XServer, wakeups  # noqa: E402
+from xdriver import App, Damage, XServer, server_ms, wakeups  # noqa: E402
 from games import (HELP, eating, hint_game_by_keys, said, undo_game_by_keys, winning_game_by_clicks,  # noqa: E402
                    winning_game_by_keys)
 from zones import Zones  # noqa: E402
@@ -909,35 +909,43 @@ class MoveTest(GameCase):
         title = (x + w // 2, y + self.server.frame_extents(app.window)[2] // 2)
         before = self.server.position(app.window)
         docked = self.composer.client(START.copy(boat="left"))
+        # The frames as the X server took them: however late the pictures below are taken, none is missed.
+        damage = Damage(self.server, app.window)
+        self.addCleanup(damage.close)
         self.click(app, PRAVY_CHOD)
-        clicked = time.monotonic()
+        clicked = server_ms()
         # The title bar is pressed once the crossing shows.
         self.assertTrue(app.wait_picture(lambda p: bool(differences(p, self.composer.client(START), False, self.band)),
                                          timeout=0.5, interval=0.01)[1], "no crossing")
         self.server.move_to(*title)
         time.sleep(0.05)
         self.server.button(True)
-        pictures, docked_after = [], None
+        pictures = []
         try:
             for step in range(1, 11):
                 time.sleep(0.05)
                 self.server.move_to(title[0] + 4 * step, title[1] + 2 * step)
-            # Held still from here on, the title bar still pressed.
-            while time.monotonic() < clicked + 2.2 and docked_after is None:
-                picture = app.screenshot()
-                pictures.append(picture)
-                if not differences(picture, docked, False, self.band):
-                    docked_after = time.monotonic() - clicked
-                time.sleep(0.02)
+            # Held still from here on, the title bar still pressed, until the crossing has docked.
+            still = server_ms()
+
+            def docked_at(picture):
+                pictures.append(picture.tobytes())
+                return not differences(picture, docked, False, self.band)
+            _, arrived = app.wait_picture(docked_at, timeout=2.2, interval=0.02)
             held = self.server.root.query_pointer().mask & X.Button1Mask
             moved = self.server.position(app.window)
+            frames = damage.frames()
         finally:
             self.server.button(False)
         self.assertNotEqual(moved, before, "the window manager did not move the window")
         self.assertTrue(held, "the title bar was not held")
-        distinct = len({p.tobytes() for p in pictures})
-        self.assertGreater(distinct, 10, f"the boat stood still while the window was held ({distinct} pictures)")
-        self.assertIsNotNone(docked_after, "the crossing did not end while the title bar was held")
+        self.assertTrue(arrived, "the crossing did not end while the title bar was held")
+        distinct = len(set(pictures))
+        self.assertGreater(distinct, 1, f"the boat stood still while the window was held ({distinct} pictures)")
+        # The frames drawn while it was held still, and the docked one, on the server's clock.
+        drawn = [t for t in frames if t >= still]
+        self.assertGreater(len(drawn), 10, f"the boat stood still while the window was held ({len(drawn)} frames)")
+        docked_after = (frames[-1] - clicked) / 1000
         self.assertGreater(docked_after, 1.4)
         self.assertLess(docked_after, 1.9)
 

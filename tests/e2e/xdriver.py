@@ -381,6 +381,47 @@ class XServer:
         return shapes
 
 
+class Damage:
+    """When the X server took each drawing into a window, from a connection of its own: the server stamps each
+    of its damage events with its own time (milliseconds of CLOCK_MONOTONIC, the clock of time.monotonic()).
+
+    The events wait in the connection until they are read, so a harness that looks late still misses none, nor
+    shifts one: frames() reads them after the fact, each frame the drawings stamped within `apart` ms of each
+    other."""
+
+    def __init__(self, server, window):
+        from Xlib.ext import damage
+        self.conn = xdisplay.Display(server.name)
+        self.conn.damage_query_version()
+        target = self.conn.create_resource_object("window", window.id)
+        target.damage_create(damage.DamageReportRawRectangles)
+        self.code = self.conn.query_extension(damage.extname).first_event + damage.DamageNotifyCode
+        self.conn.sync()
+        self.stamps = []
+
+    def frames(self, apart=5):
+        """The server's times (ms) of the frames drawn so far, in their order."""
+        while self.conn.pending_events():
+            event = self.conn.next_event()
+            if event.type == self.code:
+                self.stamps.append(event.timestamp)
+        frames = []
+        for stamp in self.stamps:
+            if not frames or stamp - frames[-1][-1] > apart:
+                frames.append([stamp])
+            else:
+                frames[-1].append(stamp)
+        return [frame[0] for frame in frames]
+
+    def close(self):
+        self.conn.close()
+
+
+def server_ms():
+    """Now on the X server's clock, in its milliseconds (modulo 2^32, as its timestamps are)."""
+    return int(time.monotonic() * 1000) & 0xFFFFFFFF
+
+
 class Program:
     """A program started here with no input and its output dropped, what it writes on stderr kept in a file
     until it is closed; ended by its own process id."""
