@@ -12,13 +12,16 @@ import os
 import shutil
 import socket
 import subprocess
+import sys
 import tempfile
 import threading
-import time
 
 from jeepney import MessageType, new_error, new_method_return
 from jeepney.bus_messages import message_bus
 from jeepney.io.blocking import open_dbus_connection
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import waits  # noqa: E402
 
 
 class SessionBus:
@@ -165,12 +168,10 @@ class SpeechService(Serving):
         with self.lock:
             return list(self.spoken)
 
-    def wait_texts(self, count, timeout=5.0):
-        """The texts once there are `count` of them, or those there are when the time is up."""
-        deadline = time.monotonic() + timeout
-        while len(self.texts()) < count and time.monotonic() < deadline:
-            time.sleep(0.02)
-        return self.texts()
+    def wait_texts(self, count, timeout=5.0, activity=None):
+        """The texts once there are `count` of them, or those there are once the game (its `activity`) has
+        been idle a while past `timeout` seconds (harness.waits)."""
+        return waits.until(self.texts, lambda texts: len(texts) >= count, activity, least=timeout, interval=0.02)[0]
 
     def close(self):
         self._stop_serving()

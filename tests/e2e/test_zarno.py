@@ -34,7 +34,7 @@ from games import (HELP, eating, hint_game_by_keys, said, undo_game_by_keys, win
                    winning_game_by_keys)
 from zones import Zones  # noqa: E402
 from standins import SessionBus, SpeechService, StatusService  # noqa: E402
-from harness import cli  # noqa: E402
+from harness import cli, waits  # noqa: E402
 from harness.looks import Looks, PictureCase  # noqa: E402
 
 ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, resources=None, wm=None, hide_zenity=False)
@@ -68,39 +68,43 @@ def program_env():
 
 
 def child_command(pid, name, timeout=5.0):
-    """The command line of the process `name` that process `pid` started, once it runs."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    stat = f.read()
-                comm, rest = stat[stat.index("(") + 1:stat.rindex(")")], stat[stat.rindex(")") + 2:].split()
-                if comm == name and int(rest[1]) == pid:
-                    with open(f"/proc/{entry}/cmdline", "rb") as f:
-                        return [a.decode() for a in f.read().split(b"\0")[:-1]]
-            except (OSError, ValueError):
-                continue
-        time.sleep(0.02)
+    """The command line of the process `name` that process `pid` started, once it runs; None once `pid` has been
+    idle a while past `timeout` seconds without it (harness.waits)."""
+    return waits.until(lambda: _child_command(pid, name), lambda command: command is not None,
+                       lambda: waits.process_activity(pid), least=timeout, interval=0.02)[0]
+
+
+def _child_command(pid, name):
+    """The command line of the process `name` that process `pid` started, or None."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+            comm, rest = stat[stat.index("(") + 1:stat.rindex(")")], stat[stat.rindex(")") + 2:].split()
+            if comm == name and int(rest[1]) == pid:
+                with open(f"/proc/{entry}/cmdline", "rb") as f:
+                    return [a.decode() for a in f.read().split(b"\0")[:-1]]
+        except (OSError, ValueError):
+            continue
     return None
 
 
-def icon_images(window, server, timeout=2.0):
+def icon_images(window, server, activity, timeout=2.0):
     """The pictures of the window's _NET_WM_ICON in their order, each an array of 0xAARRGGBB rows.
 
     The window has its icon's picture from the start and the sizes painted for
     it just after its first frame: the property is read until it holds more
-    than the one picture, or the time is up."""
-    deadline = time.monotonic() + timeout
-    while True:
+    than the one picture, or the game (its `activity`) has been idle a while past
+    `timeout` seconds (harness.waits)."""
+    def read():
         icon = window.get_full_property(server.atom("_NET_WM_ICON"), X.AnyPropertyType)
         assert icon is not None, "no _NET_WM_ICON"
-        if time.monotonic() > deadline or len(icon.value) > 2 + int(icon.value[0]) * int(icon.value[1]):
-            break
-        time.sleep(0.02)
-    values = np.array(icon.value, dtype=np.uint64)
+        return np.array(icon.value, dtype=np.uint64)
+
+    values, _ = waits.until(read, lambda values: len(values) > 2 + int(values[0]) * int(values[1]), activity,
+                            least=timeout, interval=0.02)
     images, at = [], 0
     while at < len(values):
         assert at + 2 <= len(values), f"_NET_WM_ICON ends inside a picture's size, at item {at}"
@@ -237,7 +241,7 @@ class WindowTest(GameCase):
 
         # The icon: first the boat picture pixel for pixel, nothing transparent;
         # then each size painted for the icon, its alpha with it, as Windows has them.
-        images = icon_images(window, self.server)
+        images = icon_images(window, self.server, app.activity)
         self.assertEqual(images[0].shape, (90, 91))
         mismatched = np.count_nonzero(images[0] != boat_icon(ARGS.resources, 1))
         self.assertEqual(mismatched, 0, f"{mismatched} icon pixels differ from the boat picture")
@@ -449,9 +453,7 @@ class ErrorTest(GameCase):
         line = "Zarno: Resource vlk not found.\n"
 
         def wait_stderr(text):
-            deadline = time.monotonic() + 5
-            while app.stderr_text() != text and time.monotonic() < deadline:
-                time.sleep(0.05)
+            waits.until(app.stderr_text, lambda said: said == text, app.activity, least=5, interval=0.05)
             self.assertEqual(app.stderr_text(), text)
 
         zenity = shutil.which("zenity", path=env["PATH"])
@@ -529,7 +531,7 @@ class DenseTest(GameCase):
                                 f"the {w} x {h} window at {(x, y)} leaves the {width} x {height} screen")
                 # The boat's icon is shown larger with the window, each pixel a
                 # factor x factor block; the painted sizes stay as they are.
-                images = icon_images(app.window, self.server)
+                images = icon_images(app.window, self.server, app.activity)
                 self.assertEqual(images[0].shape, (90 * factor, 91 * factor))
                 self.assertTrue(np.array_equal(images[0], boat_icon(ARGS.resources, factor)))
                 self.assertEqual(sorted(image.shape[0] for image in images[1:]), sorted(painted_icons(ARGS.resources)))
@@ -647,9 +649,7 @@ class KeyTest(GameCase):
             time.sleep(0.3)
             self.server.focus(app.window)
             line = ""
-        deadline = time.monotonic() + 5
-        while app.stderr_text() != line and time.monotonic() < deadline:
-            time.sleep(0.05)
+        waits.until(app.stderr_text, lambda said: said == line, app.activity, least=5, interval=0.05)
         self.assertEqual(app.stderr_text(), line)
         # The game goes on.
         self.keys(app, [("2 after the help", "2", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False)])
@@ -832,7 +832,7 @@ class SpeechTest(GameCase):
         app = self.started(env)
         # The new game at the start is said as well.
         expected = [self.START_SAID, *self.short_game(app)]
-        spoken = speech.wait_texts(len(expected))
+        spoken = speech.wait_texts(len(expected), activity=app.activity)
         time.sleep(0.5)
         self.assertEqual([text for _, text in speech.texts()], expected)
         # At the priority at which a new text replaces the one not yet spoken.
@@ -857,17 +857,17 @@ class SpeechTest(GameCase):
                     status.enabled = True
                     self.server.press_chord("F2")
                     self.expect(app, START, "F2 with the screen reader started")
-                    self.assertEqual([text for _, text in speech.wait_texts(1)], [self.START_SAID])
+                    self.assertEqual([text for _, text in speech.wait_texts(1, activity=app.activity)], [self.START_SAID])
                 self.assertEqual(app.stop(), 0)
                 self.assertEqual(app.stderr_text(), "")
 
 
 class PointerTest(GameCase):
-    def wait_shape(self, shape, timeout=3.0):
-        deadline = time.monotonic() + timeout
-        while self.server.pointer_shape() != shape and time.monotonic() < deadline:
-            time.sleep(0.02)
-        return self.server.pointer_shape() == shape
+    def wait_shape(self, app, shape, timeout=3.0):
+        """Whether the pointer comes to have `shape`: past `timeout` seconds, while the game is busy
+        (harness.waits)."""
+        return waits.until(self.server.pointer_shape, lambda seen: seen == shape, app.activity, least=timeout,
+                           interval=0.02)[1]
 
     def test_hand_over_live_zones(self):
         shapes = self.server.font_cursor_shapes({"hand": 60, "arrow": 68})  # XC_hand2, XC_left_ptr
@@ -882,17 +882,17 @@ class PointerTest(GameCase):
                                    ("the goat on the far bank's place", ZONES.point("LavyKozaImg"), arrow),
                                    ("the wolf again", ZONES.point("PravyVlkImg"), hand)]:
             self.server.move_to(*app.root_point(*point))
-            self.assertTrue(self.wait_shape(shape), f"over {what}: {'the hand' if shape == hand else 'the arrow'} expected")
+            self.assertTrue(self.wait_shape(app, shape), f"over {what}: {'the hand' if shape == hand else 'the arrow'} expected")
         # The boat leaves under the still pointer: the wolf can no longer be loaded.
         self.server.focus(app.window)
         self.server.key("space")
-        self.assertTrue(self.wait_shape(arrow, timeout=1.0), "the arrow over the wolf once the boat has left")
+        self.assertTrue(self.wait_shape(app, arrow, timeout=1.0), "the arrow over the wolf once the boat has left")
         self.expect(app, START.copy(boat="left"), "crossed")
         self.assertEqual(self.server.pointer_shape(), arrow, "the arrow over the wolf with the boat at the far bank")
         # And back: the crossing ends under the still pointer, the wolf is live again.
         self.server.key("space")
         self.expect(app, START, "back")
-        self.assertTrue(self.wait_shape(hand, timeout=1.0), "the hand once the boat is back")
+        self.assertTrue(self.wait_shape(app, hand, timeout=1.0), "the hand once the boat is back")
         # A still pointer over a zone wakes nothing.
         IdleTest.idle(self, app, "pointer over a zone")
 

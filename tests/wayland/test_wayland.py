@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, ".."))
 from compose import CLIENT_H, CLIENT_W, Composer, State, red_pixels  # noqa: E402
 from games import eating, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
-from harness import cli  # noqa: E402
+from harness import cli, waits  # noqa: E402
 from harness.looks import Looks, PictureCase  # noqa: E402
 from sway import Sway, WaylandApp  # noqa: E402
 from xdriver import App, XServer  # noqa: E402
@@ -141,10 +141,8 @@ class ErrorBoxTest(WaylandCase):
                     self.assertEqual([v for v in self.sway.views() if v["pid"] == app.proc.pid], [],
                                      "the window showed before its first game")
                 self.sway.press_chord("Return")
-                deadline = time.monotonic() + 5.0
-                while any(v["pid"] != app.proc.pid for v in self.sway.views()):
-                    self.assertLess(time.monotonic(), deadline, "the box did not close")
-                    time.sleep(0.05)
+                self.assertTrue(self.sway.wait_views_gone(lambda v: v["pid"] != app.proc.pid, 5.0, app.proc),
+                                "the box did not close")
                 app.refresh()
                 self.assertTrue(app.alive())
                 if what == "the show event":
@@ -191,10 +189,8 @@ class BoxTest(WaylandCase):
         # While the box is open the game waits for it; Enter closes it.
         self.assertTrue(app.alive())
         self.sway.press_chord("Return")
-        deadline = time.monotonic() + 10.0
-        while any(v["pid"] != app.proc.pid for v in self.sway.views()):
-            self.assertLess(time.monotonic(), deadline, "the box did not close")
-            time.sleep(0.05)
+        self.assertTrue(self.sway.wait_views_gone(lambda v: v["pid"] != app.proc.pid, 10.0, app.proc),
+                        "the box did not close")
         # The game goes on, with the keyboard back in its window.
         self.play(app, [("goat into the boat", "2", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False)],
                   self.sway.press_chord)
@@ -251,10 +247,9 @@ class FractionalTest(unittest.TestCase):
                 self.assertEqual(view["type"], "floating_con")
                 before = sway.screenshot()
                 sway.press_chord("2")
-                deadline = time.monotonic() + CROSSING
-                while (sway.screenshot() == before).all():
-                    self.assertLess(time.monotonic(), deadline, f"the goat did not go into the boat at {scale}")
-                    time.sleep(0.1)
+                _, changed = waits.until(sway.screenshot, lambda now: not (now == before).all(), app.activity,
+                                         least=CROSSING, interval=0.1)
+                self.assertTrue(changed, f"the goat did not go into the boat at {scale}")
                 self.assertTrue(app.alive())
 
 

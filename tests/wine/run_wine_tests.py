@@ -717,30 +717,35 @@ def check_pointer(game, results):
     def shape():
         return server.pointer_shape(), game.probe.ask("cursor", CAPTION).get("cursor")
 
-    def shape_at(point):
+    def shape_at(point, want=None):
+        """The shape once the pointer is over `point`: `want` once it comes to be that (the game busy past 0.3 s
+        meanwhile), else after 0.3 s."""
         server.move_to(*game.app.root_point(*point))
-        time.sleep(0.3)
-        return shape()
+        return become(want)
+
+    def become(want, least=0.3):
+        if want is None:
+            time.sleep(least)
+            return shape()
+        return waits.until(shape, lambda seen: seen == want, game.app.activity, least=least)[0]
 
     arrow = shape_at(ZONES.nowhere())
     hand = shape_at(ZONES.point("ZnovuImage"))
     results.check("pointer: one shape over the river, another over the restart picture",
                   arrow[0] != hand[0] and arrow[1] != hand[1] and None not in (arrow[1], hand[1]),
                   f"handles {arrow[1]} and {hand[1]}")
-    seen = shape_at(ZONES.point("PravyVlkImg"))
+    seen = shape_at(ZONES.point("PravyVlkImg"), hand)
     results.check("pointer: the hand over the wolf on the bank where the boat is", seen == hand, seen[1])
-    seen = shape_at(ZONES.point("Image2"))
+    seen = shape_at(ZONES.point("Image2"), arrow)
     results.check("pointer: the arrow over the empty cargo place", seen == arrow, seen[1])
-    shape_at(ZONES.point("PravyVlkImg"))
+    shape_at(ZONES.point("PravyVlkImg"), hand)
     press_key(game, "space")
-    time.sleep(0.5)
-    seen = shape()
+    seen = become(arrow, 0.5)
     results.check("pointer: the arrow over the same wolf once the boat has left", seen == arrow, seen[1])
     game.expect("pointer: the boat crossed", boat_at(START, "left"))
     press_key(game, "space")
     game.expect("pointer: the boat came back", START)
-    time.sleep(0.3)
-    seen = shape()
+    seen = become(hand)
     results.check("pointer: the hand again once the boat is back under the still pointer", seen == hand, seen[1])
 
 
