@@ -669,8 +669,10 @@ def read_text(picture):
     with tempfile.TemporaryDirectory(prefix="zarno-ocr-") as folder:
         path = os.path.join(folder, "box.png")
         grey.save(path)
+        # One thread: tesseract's threads wait for each other spinning, which on a busy machine takes minutes.
         tsv = subprocess.run(["tesseract", path, "-", "-l", "slk" if "slk" in langs else "eng", "--psm", "4", "tsv"],
-                             capture_output=True, text=True, check=True).stdout
+                             capture_output=True, text=True, check=True,
+                             env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout
     words = []
     for row in tsv.splitlines()[1:]:
         fields = row.split("\t")

@@ -16,6 +16,9 @@ did, so that input the game takes late is still seen to change nothing.
 
 process_activity(pid) is the activity of a program of ours: the voluntary
 context switches of its threads (each one a sleep that ended) and its CPU time.
+withheld(pids) is how long the machine kept those processes from running when
+they could: what a timing of the game may be late by on a busy machine, and
+never more (0 on a quiet one).
 """
 
 import hashlib
@@ -93,3 +96,28 @@ def process_activity(pid):
         return switches, int(fields[11]) + int(fields[12])
     except (OSError, ValueError, IndexError):
         return None
+
+
+def settle(observe, activity=None, quiet=0.3):
+    """The observation once it and the game's activity have stayed the same for `quiet` seconds (over three
+    observations or more), or the last one at LIMIT."""
+    return until(observe, lambda _: False, activity, least=quiet, quiet=quiet, interval=0.05)[0]
+
+
+def withheld(pids):
+    """The seconds that the threads of these processes have waited, runnable, for a processor so far
+    (/proc/PID/task/TID/schedstat): the share of a delay that the machine's other work caused. A process that
+    has gone counts no more."""
+    total = 0
+    for pid in pids:
+        try:
+            tasks = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            continue
+        for task in tasks:
+            try:
+                with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                    total += int(f.read().split()[1])
+            except (OSError, ValueError, IndexError):
+                continue
+    return total / 1e9

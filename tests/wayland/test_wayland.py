@@ -158,11 +158,10 @@ class PointerTest(WaylandCase):
         in the 48 x 48 screen pixels from it."""
         s = self.scale
         app.sway.move_to(*(o + v / s for o, v in zip(app.client_logical(), (s * point[0], s * point[1]))))
-        time.sleep(0.3)  # the game turns the pointer with the next motion it handles
-        with_it = app.screenshot()
+        # The game turns the pointer with the next motion it handles: the shot once it and the game are at rest.
+        with_it = waits.settle(app.screenshot, app.activity)
         self.sway.park()
-        time.sleep(0.3)
-        without = app.screenshot()
+        without = waits.settle(app.screenshot, app.activity)
         x, y = s * point[0], s * point[1]
         return (with_it[y:y + 48, x:x + 48] != without[y:y + 48, x:x + 48]).any(axis=2)
 

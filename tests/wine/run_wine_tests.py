@@ -137,6 +137,19 @@ class Wine:
         with open(marker, "w"):
             pass
 
+    def server_pids(self):
+        """The processes of this prefix's wineserver."""
+        pids = []
+        for entry in os.listdir("/proc"):
+            try:
+                if entry.isdigit() and open(f"/proc/{entry}/comm").read().startswith("wineserver"):
+                    with open(f"/proc/{entry}/environ", "rb") as f:
+                        if b"WINEPREFIX=" + self.prefix.encode() + b"\0" in f.read():
+                            pids.append(int(entry))
+            except OSError:
+                continue
+        return pids
+
     def trace(self):
         """Sets which calls the trace of a traced game shows (RELAYED); the environment of a traced game."""
         self.run(self.loader, "reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/t", "REG_SZ",
@@ -153,7 +166,9 @@ class Probe:
         self.wine, self.exe, self.display = wine, exe, display
 
     def ask(self, question, caption, *more):
-        out = self.wine.run(self.wine.loader, self.exe, question, caption, *more, display=self.display).stdout
+        # However busy the machine, a question is answered; a probe that hangs ends at waits.LIMIT.
+        out = self.wine.run(self.wine.loader, self.exe, question, caption, *more, display=self.display,
+                            timeout=waits.LIMIT).stdout
         facts = {}
         for line in out.splitlines():
             key, sep, value = line.partition("=")
@@ -231,6 +246,11 @@ class Game:
         `seconds`), each check named with the prefix; False from the first that fails."""
         return Looks.play(steps, act, lambda state, what: self.expect(prefix + what, state),
                           lambda state, what: self.stays(prefix + what, state, seconds))
+
+    def busy(self):
+        """How long so far the machine kept the game, Wine's server and the X server from running when they
+        could (harness.waits.withheld)."""
+        return waits.withheld([self.app.pid, self.server.proc.pid, *self.wine.server_pids()])
 
     def title_bar_point(self):
         """A root point in the middle of the title bar, which Wine draws itself."""
@@ -389,26 +409,50 @@ def check_crossing_frames(game, results):
 
 def check_timer_schedule(server, wine, probe, results):
     """The backend's own timer schedule (a probe program with a 50 ms timer and no work):
-    no tick before its interval on the loop's clock, 29 intervals in 1.450 s +- 0.010."""
+    no tick before its interval on the loop's clock, 29 intervals in 1.450 s +- 0.010, later by no more than
+    the machine kept the probe and its servers from running meanwhile."""
     def measure():
-        out = wine.run(wine.loader, probe, display=server.name, timeout=60).stdout
-        waits = [int(line.split()[2]) for line in out.splitlines() if line.startswith("tick ")]
-        return waits, loaded() or any(w > 52000 for w in waits)
+        """The probe's waits (us), how long the machine withheld it in its last span of 29 intervals (s), and
+        whether the machine is busy."""
+        env = dict(wine.env, DISPLAY=server.name)
+        proc = subprocess.Popen([wine.loader, probe], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, text=True)
+        others = [server.proc.pid, *wine.server_pids()]
+        # When each share was seen: the probe prints its ticks and ends at once after the last.
+        seen = []
+        while proc.poll() is None and (not seen or seen[-1][0] - seen[0][0] < waits.LIMIT):
+            seen.append((time.monotonic(), waits.withheld([proc.pid, *others])))
+            time.sleep(0.02)
+        out = proc.communicate()[0] if proc.poll() is not None else ""
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        ticks = [int(line.split()[2]) for line in out.splitlines() if line.startswith("tick ")]
+        span = sum(ticks[1:]) / 1e6
+        # The probe's own share is gone with it: the last reading of it counts, the servers' too.
+        began = [share for at, share in seen if at <= seen[-1][0] - span - 0.05] if seen else []
+        withheld = seen[-1][1] - (began[-1] if began else 0) if seen else 0.0
+        return ticks, withheld, loaded() or any(t > 52000 for t in ticks)
 
-    waits, busy = measure()
-    span = sum(waits[1:]) / 1e6
-    if not (len(waits) == 30 and abs(span - 1.450) <= 0.010) and busy:
-        print(f"info: the timer's 29 intervals took {span:.4f} s on a busy machine; measured again")
-        waits, busy = measure()
-        span = sum(waits[1:]) / 1e6
-    late = sorted(w - 50000 for w in waits)
-    if waits:
+    def on_time(ticks, withheld):
+        span = sum(ticks[1:]) / 1e6
+        return len(ticks) == 30 and 1.440 <= span <= 1.460 + withheld
+
+    ticks, withheld, busy = measure()
+    if not on_time(ticks, withheld) and busy:
+        print(f"info: the timer's 29 intervals took {sum(ticks[1:]) / 1e6:.4f} s on a busy machine (withheld "
+              f"{withheld:.3f} s); measured again")
+        ticks, withheld, busy = measure()
+    span = sum(ticks[1:]) / 1e6
+    late = sorted(t - 50000 for t in ticks)
+    if ticks:
         print(f"info: the timer's waits beyond 50 ms: median {late[len(late) // 2]} us, least {late[0]} us, "
-              f"most {late[-1]} us; ticks 1 to 30 in {span:.4f} s, load {os.getloadavg()[0]:.1f}")
-    results.check("timer schedule: 30 ticks, none before its 50 ms", len(waits) == 30 and min(waits) >= 50000,
-                  f"{len(waits)} ticks, shortest {min(waits, default=0)} us")
-    results.check("timer schedule: ticks 1 to 30 in 1.450 s +- 0.010", len(waits) == 30 and abs(span - 1.450) <= 0.010,
-                  f"{span:.4f} s")
+              f"most {late[-1]} us; ticks 1 to 30 in {span:.4f} s, the machine withheld {withheld:.3f} s, "
+              f"load {os.getloadavg()[0]:.1f}")
+    results.check("timer schedule: 30 ticks, none before its 50 ms", len(ticks) == 30 and min(ticks) >= 50000,
+                  f"{len(ticks)} ticks, shortest {min(ticks, default=0)} us")
+    results.check("timer schedule: ticks 1 to 30 in 1.450 s +- 0.010 (later by no more than the machine withheld "
+                  "from it)", on_time(ticks, withheld), f"{span:.4f} s, {withheld:.3f} s withheld")
 
 
 class TitleBarHold:
@@ -418,7 +462,8 @@ class TitleBarHold:
         self.__dict__.update(fields)
 
     def docked_on_time(self):
-        return self.docked is not None and abs(self.docked - 1.50) <= 0.05
+        """1.50 s +- 0.05, and later by no more than the machine kept the game and its servers from running."""
+        return self.docked is not None and 1.45 <= self.docked <= 1.55 + self.withheld
 
 
 def hold_title_bar(game, state):
@@ -427,6 +472,7 @@ def hold_title_bar(game, state):
     frames = Frames(game)
     where = game.server.position(game.app.window)
     game._gap()
+    busy = game.busy()
     clicked = now_ms()
     game.app.click(*(LEFT_FERRYMAN if state.boat == "left" else RIGHT_FERRYMAN))
     time.sleep(0.05)
@@ -446,11 +492,12 @@ def hold_title_bar(game, state):
                           timeout=3)
     ticks = frames.since(clicked)
     taken = frames.released(clicked)
+    withheld = game.busy() - busy
     # From the game's own taking of the click (its WM_LBUTTONUP) to its docked frame, both on Wine's clock.
     docked = (ticks[-1] - taken) / 1000 if ticks and taken else None
     print(f"info: title bar held {(released - pressed) / 1000:.2f} s, {len(shots)} pictures taken meanwhile; "
-          f"docked frame {docked} s after the game took the click")
-    return TitleBarHold(arrived=arrived, pictures=len(set(shots)), ticks=ticks,
+          f"docked frame {docked} s after the game took the click; the machine withheld {withheld:.3f} s")
+    return TitleBarHold(arrived=arrived, pictures=len(set(shots)), ticks=ticks, withheld=withheld,
                         during=[t for t in ticks if pressed <= t < released], docked=docked,
                         stayed=game.server.position(game.app.window) == where)
 
@@ -471,8 +518,8 @@ def check_system_loops(game, results):
     results.check("title bar held: 30 frames, 25 or more of them while it is held",
                   len(seen.ticks) == 30 and len(seen.during) >= 25,
                   f"{len(seen.ticks)} frames, {len(seen.during)} while held")
-    results.check("title bar held: the docked frame 1.50 s +- 0.05 after the game took the click",
-                  seen.docked_on_time(),
+    results.check("title bar held: the docked frame 1.50 s +- 0.05 after the game took the click (later by no "
+                  "more than the machine withheld from it)", seen.docked_on_time(),
                   f"{seen.docked} s")
     results.check("title bar held: the window stays where it was", seen.stayed)
 
