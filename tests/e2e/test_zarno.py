@@ -914,6 +914,9 @@ class MoveTest(GameCase):
         # The frames as the X server took them: however late the pictures below are taken, none is missed.
         damage = Damage(self.server, app.window)
         self.addCleanup(damage.close)
+        # The game, the X server and the window manager: how long the machine kept them from running.
+        busy = [app.pid, self.server.proc.pid, self.server.wm.pid]
+        withheld = waits.withheld(busy)
         self.click(app, PRAVY_CHOD)
         clicked = server_ms()
         # The title bar is pressed once the crossing shows.
@@ -937,6 +940,7 @@ class MoveTest(GameCase):
             held = self.server.root.query_pointer().mask & X.Button1Mask
             moved = self.server.position(app.window)
             frames = damage.frames()
+            withheld = waits.withheld(busy) - withheld
         finally:
             self.server.button(False)
         self.assertNotEqual(moved, before, "the window manager did not move the window")
@@ -949,7 +953,8 @@ class MoveTest(GameCase):
         self.assertGreater(len(drawn), 10, f"the boat stood still while the window was held ({len(drawn)} frames)")
         docked_after = (frames[-1] - clicked) / 1000
         self.assertGreater(docked_after, 1.4)
-        self.assertLess(docked_after, 1.9)
+        # Later by no more than the machine withheld from them.
+        self.assertLess(docked_after, 1.9 + withheld, f"{withheld:.3f} s withheld")
 
 
 class IdleTest(GameCase):
