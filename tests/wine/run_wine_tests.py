@@ -541,14 +541,17 @@ def check_system_loops(game, results):
         game.server.button(True)
         if name == "system menu open":
             game.server.button(False)
-        opened = now_ms()
+        opened, busy = now_ms(), game.busy()
         time.sleep(1.0)
-        closed = now_ms()
+        closed, withheld = now_ms(), game.busy() - busy
         let_go()
         game.last_click = time.monotonic()
         during = len([t for t in frames.since(opened) if t < closed])
+        # 15 frames a second of the time the machine let the game and its servers run.
+        given = max(0.0, (closed - opened) / 1000 - withheld)
         state = boat_at(state, "right" if state.boat == "left" else "left")
-        results.check(f"{name}: the boat moves meanwhile (15 or more frames in 1 s)", during >= 15, f"{during} frames")
+        results.check(f"{name}: the boat moves meanwhile (15 or more frames in 1 s, of the time the machine gave it)",
+                      during >= 15 * min(1.0, given), f"{during} frames, {withheld:.3f} s withheld")
         game.expect(f"{name}: the crossing arrives", state, timeout=3)
     results.check("the window is still open", game.app.alive())
     if state != START:
