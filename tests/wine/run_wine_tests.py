@@ -18,7 +18,9 @@ stamped with Wine's clock), also while the system runs a message loop of its
 own (the title bar or the close box held down, the system menu open); the
 backend's own timer schedule, printed by a probe program with a timer and no
 work; and, through Wine's call trace, when the program asks for a finer
-system timer period. Then the
+system timer period. A timing may be later than on a quiet machine by no more
+than the machine kept the game, Wine's server and the X server from running
+when they could (their threads' waits for a processor, none on a quiet one). Then the
 same prefix at 192 dots per inch (LogPixels): the window twice as large, its
 pictures exactly those painted for twice the size, a winning game played at
 doubled coordinates. Last, 1920 dots per inch on the 1024 x 768 screen, where
