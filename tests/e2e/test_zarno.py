@@ -859,7 +859,8 @@ class SpeechTest(GameCase):
                     status.enabled = True
                     self.server.press_chord("F2")
                     self.expect(app, START, "F2 with the screen reader started")
-                    self.assertEqual([text for _, text in speech.wait_texts(1, activity=app.activity)], [self.START_SAID])
+                    said = speech.wait_texts(1, activity=app.activity)
+                    self.assertEqual([text for _, text in said], [self.START_SAID])
                 self.assertEqual(app.stop(), 0)
                 self.assertEqual(app.stderr_text(), "")
 
@@ -884,7 +885,8 @@ class PointerTest(GameCase):
                                    ("the goat on the far bank's place", ZONES.point("LavyKozaImg"), arrow),
                                    ("the wolf again", ZONES.point("PravyVlkImg"), hand)]:
             self.server.move_to(*app.root_point(*point))
-            self.assertTrue(self.wait_shape(app, shape), f"over {what}: {'the hand' if shape == hand else 'the arrow'} expected")
+            self.assertTrue(self.wait_shape(app, shape),
+                            f"over {what}: {'the hand' if shape == hand else 'the arrow'} expected")
         # The boat leaves under the still pointer: the wolf can no longer be loaded.
         self.server.focus(app.window)
         self.server.key("space")

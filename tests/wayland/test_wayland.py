@@ -266,7 +266,8 @@ class FallbackTest(PictureCase, unittest.TestCase):
             app.click(*ZONES.point(zone))
             last = time.monotonic()
             if still:
-                self.expect_still_on(Looks(app.screenshot, Composer(ARGS.resources), app.activity), state, what, CROSSING, STILL)
+                self.expect_still_on(Looks(app.screenshot, Composer(ARGS.resources), app.activity), state, what,
+                                     CROSSING, STILL)
             else:
                 self.expect(app, state, what)
 
