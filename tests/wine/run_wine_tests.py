@@ -168,9 +168,10 @@ class Probe:
         self.wine, self.exe, self.display = wine, exe, display
 
     def ask(self, question, caption, *more):
-        # However busy the machine, a question is answered; a probe that hangs ends at waits.LIMIT.
+        # However busy the machine, a question is answered within seconds; a probe that hangs ends after two
+        # minutes.
         out = self.wine.run(self.wine.loader, self.exe, question, caption, *more, display=self.display,
-                            timeout=waits.LIMIT).stdout
+                            timeout=120).stdout
         facts = {}
         for line in out.splitlines():
             key, sep, value = line.partition("=")
