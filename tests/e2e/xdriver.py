@@ -21,7 +21,7 @@ import ctypes.util
 
 import numpy as np
 from Xlib import X, XK, Xatom, display as xdisplay, error as xerror, protocol
-from Xlib.ext import xtest
+from Xlib.ext import damage, xtest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import waits  # noqa: E402
@@ -390,7 +390,6 @@ class Damage:
     other."""
 
     def __init__(self, server, window):
-        from Xlib.ext import damage
         self.conn = xdisplay.Display(server.name)
         self.conn.damage_query_version()
         target = self.conn.create_resource_object("window", window.id)
