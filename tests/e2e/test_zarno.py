@@ -17,7 +17,6 @@ import re
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -26,16 +25,14 @@ import numpy as np
 from Xlib import X
 from PIL import Image
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
-from xdriver import App, Damage, XServer, server_ms, wakeups  # noqa: E402
-from games import (HELP, eating, hint_game_by_keys, said, undo_game_by_keys, winning_game_by_clicks,  # noqa: E402
+from harness.compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels
+from harness.xdriver import App, Damage, XServer, server_ms, wakeups
+from harness.games import (HELP, eating, hint_game_by_keys, said, undo_game_by_keys, winning_game_by_clicks,
                    winning_game_by_keys)
-from zones import Zones  # noqa: E402
-from standins import SessionBus, SpeechService, StatusService  # noqa: E402
-from harness import cli, waits  # noqa: E402
-from harness.looks import Looks, PictureCase  # noqa: E402
+from harness.zones import Zones
+from standins import SessionBus, SpeechService, StatusService
+from harness import cli, waits
+from harness.looks import Looks, PictureCase
 
 ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, resources=None, wm=None, hide_zenity=False)
 

@@ -16,15 +16,13 @@ keeps the shot.
 """
 
 import os
-import sys
 import tempfile
 
 from PIL import Image
 
 from . import waits
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from compose import differences  # noqa: E402
+from .compose import differences
 
 
 def keep_shot(picture, name, folder=None):

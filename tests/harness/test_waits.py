@@ -9,8 +9,7 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import waits  # noqa: E402
+from harness import waits
 
 QUIET = 0.2   # the stand-in's quiet, far shorter than the harnesses' own
 LIMIT = 3.0

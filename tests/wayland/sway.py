@@ -16,18 +16,15 @@ import os
 import pwd
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 
 import numpy as np
 from PIL import Image
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from xdriver import DriverError, Program, _end_process  # noqa: E402
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import waits  # noqa: E402
-from harness.oracle import chord  # noqa: E402
+from harness.xdriver import DriverError, Program, _end_process
+from harness import waits
+from harness.oracle import chord
 
 USER = "nobody"
 BTN_LEFT = 0x110

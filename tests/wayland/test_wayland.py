@@ -15,23 +15,19 @@ Usage: test_wayland.py --zarno PATH --zarno-novlk PATH --vinput PATH --resources
 import argparse
 import os
 import shutil
-import sys
 import tempfile
 import time
 import unittest
 
 import numpy as np
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.path.insert(0, os.path.join(HERE, ".."))
-from compose import CLIENT_H, CLIENT_W, Composer, State, red_pixels  # noqa: E402
-from games import eating, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
-from harness import cli, waits  # noqa: E402
-from harness.looks import Looks, PictureCase  # noqa: E402
-from sway import Sway, WaylandApp  # noqa: E402
-from xdriver import App, XServer  # noqa: E402
-from zones import Zones  # noqa: E402
+from harness import cli, waits
+from harness.compose import CLIENT_H, CLIENT_W, Composer, State, red_pixels
+from harness.games import eating, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys
+from harness.looks import Looks, PictureCase
+from harness.xdriver import App, XServer
+from harness.zones import Zones
+from sway import Sway, WaylandApp
 
 ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, vinput=None, resources=None, scale=1)
 

@@ -6,17 +6,14 @@ script in the page (so they read the same in either browser).
 import base64
 import io
 import json
-import os
 import shutil
 import subprocess
-import sys
 import threading
 
 import numpy as np
 from PIL import Image
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import waits  # noqa: E402
+from harness import waits
 
 
 class ProtocolError(Exception):

@@ -21,18 +21,14 @@ import unittest
 
 import numpy as np
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.path.insert(0, os.path.join(HERE, ".."))
-from chromium import Browser, StaticServer  # noqa: E402
-from compose import CLIENT_H, CLIENT_W, Composer, State, red_pixels  # noqa: E402
-from games import (HELP, eating, hint_game_by_keys, said, undo_game_by_keys, winning_game_by_clicks,  # noqa: E402
+from chromium import Browser, StaticServer
+from harness.compose import CLIENT_H, CLIENT_W, Composer, State, red_pixels
+from harness.games import (HELP, eating, hint_game_by_keys, said, undo_game_by_keys, winning_game_by_clicks,
                    winning_game_by_keys)
-from zones import Zones  # noqa: E402
-from harness import waits  # noqa: E402
-from harness.looks import Looks, PictureCase  # noqa: E402
-from harness.oracle import KEYS, chord  # noqa: E402
+from harness.zones import Zones
+from harness import waits
+from harness.looks import Looks, PictureCase
+from harness.oracle import KEYS, chord
 
 ARGS = argparse.Namespace(site=None, site_novlk=None, resources=None)
 SUBPATH = "/hry/zarno/"      # the page works from any subpath of any static server

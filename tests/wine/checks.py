@@ -14,7 +14,7 @@ import unittest
 
 from harness.looks import keep_shot
 from prefix import SCREEN, Probe, Wine
-from xdriver import XServer
+from harness.xdriver import XServer
 
 
 class Session:

@@ -6,13 +6,13 @@ import re
 import subprocess
 import time
 
-from compose import Composer, State
+from harness.compose import Composer, State
 from harness import waits
 from harness.looks import Looks
 from harness.oracle import KEYS
 from prefix import CAPTION
-from xdriver import App
-from zones import Zones
+from harness.xdriver import App
+from harness.zones import Zones
 
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 ZONES = Zones()

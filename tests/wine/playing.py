@@ -7,14 +7,14 @@ import time
 
 import numpy as np
 
-from compose import PIECES
+from harness.compose import PIECES
 from game import (CLIENT, LEFT_FERRYMAN, LEFT_GOAT, RESTART, RIGHT_CARGO, RIGHT_FERRYMAN, RIGHT_GOAT, RIGHT_WOLF,
                   START, ZONES, Failed, boat_at, load, press_key)
-from games import HELP, eating, hint_game_by_keys, undo_game_by_keys, winning_game_by_clicks
+from harness.games import HELP, eating, hint_game_by_keys, undo_game_by_keys, winning_game_by_clicks
 from harness import waits
 from harness.oracle import game as game_steps
 from prefix import BOX_TITLE, CAPTION
-from xdriver import DriverError
+from harness.xdriver import DriverError
 
 
 def check_window(game, checks):

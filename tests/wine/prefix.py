@@ -12,7 +12,7 @@ import os
 import shutil
 import subprocess
 
-from xdriver import XServer
+from harness.xdriver import XServer
 
 CAPTION = "ZARNO"
 BOX_TITLE = "Zarno"

@@ -35,20 +35,15 @@ The tests are unittest's (test_*.py here, run in the order below, on one session
 is a subtest. Prints one line per check and closes with "N passed, N failed".
 """
 
-import os
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.path.insert(0, os.path.join(HERE, ".."))
-
-import checks  # noqa: E402
-import test_dpi  # noqa: E402
-import test_error_box  # noqa: E402
-import test_game  # noqa: E402
-import test_screen_reader  # noqa: E402
-import test_timers  # noqa: E402
+import checks
+import test_dpi
+import test_error_box
+import test_game
+import test_screen_reader
+import test_timers
 
 # In this order: the games on the 96 dpi screen share its X server, ended before the screens at other dpi.
 MODULES = [test_game, test_screen_reader, test_error_box, test_timers, test_dpi]

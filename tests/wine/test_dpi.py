@@ -6,7 +6,7 @@ width nor cut to the screen. Each on an X server of its own, after the others' h
 import numpy as np
 
 import checks
-from compose import differences
+from harness.compose import differences
 from game import CLIENT, START, Game
 from playing import play_winning_game
 from prefix import SCREEN, Probe, screen_at_dpi

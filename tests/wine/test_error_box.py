@@ -7,7 +7,7 @@ import numpy as np
 import checks
 from game import RESTART
 from prefix import BOX_TITLE, CAPTION
-from xdriver import DriverError
+from harness.xdriver import DriverError
 
 
 class TestErrorBox(checks.WineTest):

@@ -12,7 +12,7 @@ import re
 import subprocess
 import time
 
-from compose import differences
+from harness.compose import differences
 from game import LEFT_FERRYMAN, RIGHT_FERRYMAN, START, ZONES, Frames, Game, boat_at, loaded, now_ms
 from harness import waits
 

@@ -12,7 +12,6 @@ import select
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 
@@ -23,9 +22,8 @@ import numpy as np
 from Xlib import X, XK, Xatom, display as xdisplay, error as xerror, protocol
 from Xlib.ext import damage, xtest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import waits  # noqa: E402
-from harness.oracle import chord  # noqa: E402
+from . import waits
+from .oracle import chord
 
 
 class DriverError(AssertionError):
