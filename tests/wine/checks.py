@@ -155,10 +155,14 @@ class Tally(unittest.TextTestResult):
         super().addFailure(test, err)
 
 
-def run(modules):
-    """Runs the tests of `modules` in their order; the number of failed checks."""
+def run(modules, names=()):
+    """Runs the tests of `modules` in their order, or those `names` gives (e.g. test_timers.TestTimers); the
+    number of failed checks."""
     loader = unittest.TestLoader()
-    suite = unittest.TestSuite(loader.loadTestsFromModule(module) for module in modules)
+    if names:
+        suite = loader.loadTestsFromNames(names)
+    else:
+        suite = unittest.TestSuite(loader.loadTestsFromModule(module) for module in modules)
     runner = unittest.TextTestRunner(stream=sys.stderr, verbosity=0, resultclass=Tally)
     result = runner.run(suite)
     print(f"{result.passed} passed, {result.failed} failed")

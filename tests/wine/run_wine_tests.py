@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The Windows program, zarno.exe of a cross build, played under Wine on a private X server.
 
-    /usr/bin/python3 tests/wine/run_wine_tests.py <cross-build-dir>
+    tests/wine/run.sh <cross-build-dir> [test names, e.g. test_timers.TestTimers]
 
 The same checks as the end-to-end tests of the Linux program: exact pictures of
 the client area at the start and after every step of a whole winning game, an
@@ -50,7 +50,7 @@ MODULES = [test_game, test_screen_reader, test_error_box, test_timers, test_dpi]
 
 
 def main(argv):
-    if len(argv) != 2:
+    if len(argv) < 2:
         print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
         return 2
     session = checks.open_session(argv[1])
@@ -64,7 +64,7 @@ def main(argv):
     session.prepare()
     print(f"info: Wine prefix ready in {time.monotonic() - started:.1f} s")
     try:
-        failed = checks.run(MODULES)
+        failed = checks.run(MODULES, argv[2:])
     finally:
         session.close()
     return 1 if failed else 0
