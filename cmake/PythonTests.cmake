@@ -3,11 +3,14 @@
 #
 # One ctest per unittest case of a Python test script: <prefix><case> runs
 # `<python> <script> <options...> <case>` with the label, the timeout and any
-# further test properties (fixtures and the like).
+# further test properties (fixtures and the like). The tests' own package,
+# harness (tests/harness), is imported from the tests folder: zarno_python_path.
+set(zarno_python_path PYTHONPATH=${PROJECT_SOURCE_DIR}/tests)
 function(zarno_python_tests prefix python script)
     cmake_parse_arguments(PARSE_ARGV 3 arg "" "LABEL;TIMEOUT" "TESTS;ARGS;PROPERTIES")
     foreach(t ${arg_TESTS})
         add_test(NAME ${prefix}${t} COMMAND ${python} ${script} ${arg_ARGS} ${t})
-        set_tests_properties(${prefix}${t} PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT} ${arg_PROPERTIES})
+        set_tests_properties(${prefix}${t} PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
+                             ENVIRONMENT ${zarno_python_path} ${arg_PROPERTIES})
     endforeach()
 endfunction()

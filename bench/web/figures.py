@@ -33,10 +33,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(ROOT, "tests"))
 from chromium import Browser, StaticServer  # noqa: E402
-from compose import Composer, State  # noqa: E402
-from zones import Zones  # noqa: E402
+from harness.compose import Composer, State  # noqa: E402
+from harness.zones import Zones  # noqa: E402
 from PIL import Image  # noqa: E402
 
 # Records when the canvas first got a picture, every putImageData with its

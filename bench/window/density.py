@@ -19,11 +19,11 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(ROOT, "tests"))
 sys.path.insert(0, HERE)
-from compose import Composer, State  # noqa: E402
+from harness.compose import Composer, State  # noqa: E402
 from figures import command_line, peak_after_eating, present, timed_crossings  # noqa: E402
-from xdriver import App, XServer, _end_process, proc_status_kib  # noqa: E402
+from harness.xdriver import App, XServer, _end_process, proc_status_kib  # noqa: E402
 
 SCREEN = "2560x1600x24"
 

@@ -20,11 +20,11 @@ import sys
 import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-from compose import BOAT_AT, CLIENT_H, CLIENT_W, Composer, State  # noqa: E402
-from games import eating  # noqa: E402
-from xdriver import App, XServer, proc_status_kib, wakeups  # noqa: E402
-from zones import Zones  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+from harness.compose import BOAT_AT, CLIENT_H, CLIENT_W, Composer, State  # noqa: E402
+from harness.games import eating  # noqa: E402
+from harness.xdriver import App, XServer, proc_status_kib, wakeups  # noqa: E402
+from harness.zones import Zones  # noqa: E402
 from Xlib.ext import damage  # noqa: E402
 
 SIZE = (CLIENT_W, CLIENT_H)

@@ -10,8 +10,7 @@ import subprocess
 import sys
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-from xdriver import XServer, _end_process  # noqa: E402
+from harness.xdriver import XServer, _end_process
 
 TICKS = 30  # of one crossing
 

@@ -21,10 +21,10 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(ROOT, "tests"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "wayland"))
 from sway import Sway  # noqa: E402
-from xdriver import XServer  # noqa: E402
+from harness.xdriver import XServer  # noqa: E402
 
 
 def runs_of(bench, env, runs):

@@ -13,7 +13,6 @@ Run: /usr/bin/python3 tests/artwork/test_artwork.py
 
 import os
 import struct
-import sys
 import unittest
 import zlib
 from collections import deque
@@ -23,8 +22,7 @@ import numpy as np
 ROOT = os.environ.get("ZARNO_SOURCE_DIR") or os.path.dirname(
     os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 RES = os.path.join(ROOT, "resources")
-sys.path.insert(0, os.path.join(ROOT, "tests"))
-from harness.oracle import BANK_PIECES, LAYOUT, RESTART_ON_CANVAS  # noqa: E402
+from harness.oracle import BANK_PIECES, LAYOUT, RESTART_ON_CANVAS
 
 WHITE = (255, 255, 255)
 CREAM = (255, 255, 224)

@@ -22,6 +22,7 @@ from jeepney.bus_messages import message_bus
 from jeepney.io.blocking import open_dbus_connection
 
 
+
 class SessionBus:
     """A private session bus: its address in `address`."""
 

@@ -17,7 +17,6 @@ import re
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -26,16 +25,14 @@ import numpy as np
 from Xlib import X
 from PIL import Image
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels  # noqa: E402
-from xdriver import App, XServer, wakeups  # noqa: E402
-from games import (HELP, eating, hint_game_by_keys, undo_game_by_keys, winning_game_by_clicks,  # noqa: E402
+from harness.compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels
+from harness.xdriver import App, Damage, XServer, server_ms, wakeups
+from harness.games import (HELP, eating, hint_game_by_keys, undo_game_by_keys, winning_game_by_clicks,
                    winning_game_by_keys)
-from zones import Zones  # noqa: E402
-from standins import Listener, SessionBus, SilentRegistry, StatusService  # noqa: E402
-from harness import cli  # noqa: E402
-from harness.looks import Looks, PictureCase  # noqa: E402
+from harness.zones import Zones
+from standins import Listener, SessionBus, SilentRegistry, StatusService
+from harness import cli, waits
+from harness.looks import Looks, PictureCase
 
 ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, resources=None, wm=None, hide_zenity=False)
 
@@ -68,22 +65,26 @@ def program_env():
 
 
 def child_command(pid, name, timeout=5.0):
-    """The command line of the process `name` that process `pid` started, once it runs."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    stat = f.read()
-                comm, rest = stat[stat.index("(") + 1:stat.rindex(")")], stat[stat.rindex(")") + 2:].split()
-                if comm == name and int(rest[1]) == pid:
-                    with open(f"/proc/{entry}/cmdline", "rb") as f:
-                        return [a.decode() for a in f.read().split(b"\0")[:-1]]
-            except (OSError, ValueError):
-                continue
-        time.sleep(0.02)
+    """The command line of the process `name` that process `pid` started, once it runs; None once `pid` has been
+    idle a while past `timeout` seconds without it (harness.waits)."""
+    return waits.until(lambda: _child_command(pid, name), lambda command: command is not None,
+                       lambda: waits.process_activity(pid), least=timeout, interval=0.02)[0]
+
+
+def _child_command(pid, name):
+    """The command line of the process `name` that process `pid` started, or None."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+            comm, rest = stat[stat.index("(") + 1:stat.rindex(")")], stat[stat.rindex(")") + 2:].split()
+            if comm == name and int(rest[1]) == pid:
+                with open(f"/proc/{entry}/cmdline", "rb") as f:
+                    return [a.decode() for a in f.read().split(b"\0")[:-1]]
+        except (OSError, ValueError):
+            continue
     return None
 
 
@@ -112,20 +113,20 @@ def running(pid):
         return False
 
 
-def icon_images(window, server, timeout=2.0):
+def icon_images(window, server, activity, timeout=2.0):
     """The pictures of the window's _NET_WM_ICON in their order, each an array of 0xAARRGGBB rows.
 
     The window has its icon's picture from the start and the sizes painted for
     it just after its first frame: the property is read until it holds more
-    than the one picture, or the time is up."""
-    deadline = time.monotonic() + timeout
-    while True:
+    than the one picture, or the game (its `activity`) has been idle a while past
+    `timeout` seconds (harness.waits)."""
+    def read():
         icon = window.get_full_property(server.atom("_NET_WM_ICON"), X.AnyPropertyType)
         assert icon is not None, "no _NET_WM_ICON"
-        if time.monotonic() > deadline or len(icon.value) > 2 + int(icon.value[0]) * int(icon.value[1]):
-            break
-        time.sleep(0.02)
-    values = np.array(icon.value, dtype=np.uint64)
+        return np.array(icon.value, dtype=np.uint64)
+
+    values, _ = waits.until(read, lambda values: len(values) > 2 + int(values[0]) * int(values[1]), activity,
+                            least=timeout, interval=0.02)
     images, at = [], 0
     while at < len(values):
         assert at + 2 <= len(values), f"_NET_WM_ICON ends inside a picture's size, at item {at}"
@@ -218,7 +219,7 @@ class GameCase(PictureCase, unittest.TestCase):
 
     def looks(self, app):
         """The client area of `app` against the pictures of the case's composer."""
-        return Looks(app.screenshot, self.composer)
+        return Looks(app.screenshot, self.composer, app.activity)
 
     def expect(self, app, state, what, timeout=CROSSING):
         """Waits until the client area shows `state`; fails naming the step and what differs."""
@@ -262,7 +263,7 @@ class WindowTest(GameCase):
 
         # The icon: first the boat picture pixel for pixel, nothing transparent;
         # then each size painted for the icon, its alpha with it, as Windows has them.
-        images = icon_images(window, self.server)
+        images = icon_images(window, self.server, app.activity)
         self.assertEqual(images[0].shape, (90, 91))
         mismatched = np.count_nonzero(images[0] != boat_icon(ARGS.resources, 1))
         self.assertEqual(mismatched, 0, f"{mismatched} icon pixels differ from the boat picture")
@@ -497,9 +498,7 @@ class ErrorTest(GameCase):
         line = "Zarno: Resource vlk not found.\n"
 
         def wait_stderr(text):
-            deadline = time.monotonic() + 5
-            while app.stderr_text() != text and time.monotonic() < deadline:
-                time.sleep(0.05)
+            waits.until(app.stderr_text, lambda said: said == text, app.activity, least=5, interval=0.05)
             self.assertEqual(app.stderr_text(), text)
 
         zenity = shutil.which("zenity", path=env["PATH"])
@@ -577,7 +576,7 @@ class DenseTest(GameCase):
                                 f"the {w} x {h} window at {(x, y)} leaves the {width} x {height} screen")
                 # The boat's icon is shown larger with the window, each pixel a
                 # factor x factor block; the painted sizes stay as they are.
-                images = icon_images(app.window, self.server)
+                images = icon_images(app.window, self.server, app.activity)
                 self.assertEqual(images[0].shape, (90 * factor, 91 * factor))
                 self.assertTrue(np.array_equal(images[0], boat_icon(ARGS.resources, factor)))
                 self.assertEqual(sorted(image.shape[0] for image in images[1:]), sorted(painted_icons(ARGS.resources)))
@@ -695,9 +694,7 @@ class KeyTest(GameCase):
             time.sleep(0.3)
             self.server.focus(app.window)
             line = ""
-        deadline = time.monotonic() + 5
-        while app.stderr_text() != line and time.monotonic() < deadline:
-            time.sleep(0.05)
+        waits.until(app.stderr_text, lambda said: said == line, app.activity, least=5, interval=0.05)
         self.assertEqual(app.stderr_text(), line)
         # The game goes on.
         self.keys(app, [("2 after the help", "2", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False)])
@@ -717,8 +714,10 @@ def read_text(picture):
     with tempfile.TemporaryDirectory(prefix="zarno-ocr-") as folder:
         path = os.path.join(folder, "box.png")
         grey.save(path)
+        # One thread: tesseract's threads wait for each other spinning, which on a busy machine takes minutes.
         tsv = subprocess.run(["tesseract", path, "-", "-l", "slk" if "slk" in langs else "eng", "--psm", "4", "tsv"],
-                             capture_output=True, text=True, check=True).stdout
+                             capture_output=True, text=True, check=True,
+                             env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout
     words = []
     for row in tsv.splitlines()[1:]:
         fields = row.split("\t")
@@ -997,11 +996,11 @@ class AccessibilityBusTest(GameCase):
 
 
 class PointerTest(GameCase):
-    def wait_shape(self, shape, timeout=3.0):
-        deadline = time.monotonic() + timeout
-        while self.server.pointer_shape() != shape and time.monotonic() < deadline:
-            time.sleep(0.02)
-        return self.server.pointer_shape() == shape
+    def wait_shape(self, app, shape, timeout=3.0):
+        """Whether the pointer comes to have `shape`: past `timeout` seconds, while the game is busy
+        (harness.waits)."""
+        return waits.until(self.server.pointer_shape, lambda seen: seen == shape, app.activity, least=timeout,
+                           interval=0.02)[1]
 
     def test_hand_over_live_zones(self):
         shapes = self.server.font_cursor_shapes({"hand": 60, "arrow": 68})  # XC_hand2, XC_left_ptr
@@ -1016,17 +1015,18 @@ class PointerTest(GameCase):
                                    ("the goat on the far bank's place", ZONES.point("LavyKozaImg"), arrow),
                                    ("the wolf again", ZONES.point("PravyVlkImg"), hand)]:
             self.server.move_to(*app.root_point(*point))
-            self.assertTrue(self.wait_shape(shape), f"over {what}: {'the hand' if shape == hand else 'the arrow'} expected")
+            self.assertTrue(self.wait_shape(app, shape),
+                            f"over {what}: {'the hand' if shape == hand else 'the arrow'} expected")
         # The boat leaves under the still pointer: the wolf can no longer be loaded.
         self.server.focus(app.window)
         self.server.key("space")
-        self.assertTrue(self.wait_shape(arrow, timeout=1.0), "the arrow over the wolf once the boat has left")
+        self.assertTrue(self.wait_shape(app, arrow, timeout=1.0), "the arrow over the wolf once the boat has left")
         self.expect(app, START.copy(boat="left"), "crossed")
         self.assertEqual(self.server.pointer_shape(), arrow, "the arrow over the wolf with the boat at the far bank")
         # And back: the crossing ends under the still pointer, the wolf is live again.
         self.server.key("space")
         self.expect(app, START, "back")
-        self.assertTrue(self.wait_shape(hand, timeout=1.0), "the hand once the boat is back")
+        self.assertTrue(self.wait_shape(app, hand, timeout=1.0), "the hand once the boat is back")
         # A still pointer over a zone wakes nothing.
         IdleTest.idle(self, app, "pointer over a zone")
 
@@ -1043,37 +1043,50 @@ class MoveTest(GameCase):
         title = (x + w // 2, y + self.server.frame_extents(app.window)[2] // 2)
         before = self.server.position(app.window)
         docked = self.composer.client(START.copy(boat="left"))
+        # The frames as the X server took them: however late the pictures below are taken, none is missed.
+        damage = Damage(self.server, app.window)
+        self.addCleanup(damage.close)
+        # The game, the X server and the window manager: how long the machine kept them from running.
+        busy = [app.pid, self.server.proc.pid, self.server.wm.pid]
+        withheld = waits.withheld(busy)
         self.click(app, PRAVY_CHOD)
-        clicked = time.monotonic()
+        clicked = server_ms()
         # The title bar is pressed once the crossing shows.
         self.assertTrue(app.wait_picture(lambda p: bool(differences(p, self.composer.client(START), False, self.band)),
                                          timeout=0.5, interval=0.01)[1], "no crossing")
         self.server.move_to(*title)
         time.sleep(0.05)
         self.server.button(True)
-        pictures, docked_after = [], None
+        pictures = []
         try:
             for step in range(1, 11):
                 time.sleep(0.05)
                 self.server.move_to(title[0] + 4 * step, title[1] + 2 * step)
-            # Held still from here on, the title bar still pressed.
-            while time.monotonic() < clicked + 2.2 and docked_after is None:
-                picture = app.screenshot()
-                pictures.append(picture)
-                if not differences(picture, docked, False, self.band):
-                    docked_after = time.monotonic() - clicked
-                time.sleep(0.02)
+            # Held still from here on, the title bar still pressed, until the crossing has docked.
+            still = server_ms()
+
+            def docked_at(picture):
+                pictures.append(picture.tobytes())
+                return not differences(picture, docked, False, self.band)
+            _, arrived = app.wait_picture(docked_at, timeout=2.2, interval=0.02)
             held = self.server.root.query_pointer().mask & X.Button1Mask
             moved = self.server.position(app.window)
+            frames = damage.frames()
+            withheld = waits.withheld(busy) - withheld
         finally:
             self.server.button(False)
         self.assertNotEqual(moved, before, "the window manager did not move the window")
         self.assertTrue(held, "the title bar was not held")
-        distinct = len({p.tobytes() for p in pictures})
-        self.assertGreater(distinct, 10, f"the boat stood still while the window was held ({distinct} pictures)")
-        self.assertIsNotNone(docked_after, "the crossing did not end while the title bar was held")
+        self.assertTrue(arrived, "the crossing did not end while the title bar was held")
+        distinct = len(set(pictures))
+        self.assertGreater(distinct, 1, f"the boat stood still while the window was held ({distinct} pictures)")
+        # The frames drawn while it was held still, and the docked one, on the server's clock.
+        drawn = [t for t in frames if t >= still]
+        self.assertGreater(len(drawn), 10, f"the boat stood still while the window was held ({len(drawn)} frames)")
+        docked_after = (frames[-1] - clicked) / 1000
         self.assertGreater(docked_after, 1.4)
-        self.assertLess(docked_after, 1.9)
+        # Later by no more than the machine withheld from them.
+        self.assertLess(docked_after, 1.9 + withheld, f"{withheld:.3f} s withheld")
 
 
 class IdleTest(GameCase):

@@ -1,12 +1,13 @@
 """The client area's pictures against what it should show, for any harness.
 
 A harness gives a function that takes a picture of the client area (RGB rows,
-as compose.Composer makes them) and the composer of the factor it plays at;
-Looks waits for a state's picture, checks that a picture stays and plays games
-step by step with the harness's own click or key; keep_shot keeps a picture
-that differs.
+as compose.Composer makes them), the composer of the factor it plays at and,
+where it can tell, the game's activity (harness.waits); Looks waits for a
+state's picture, checks that a picture stays and plays games step by step with
+the harness's own click or key; keep_shot keeps a picture that differs. The
+waits follow the game (harness.waits): a slow machine makes them longer.
 
-    looks = Looks(app.screenshot, Composer(resources))
+    looks = Looks(app.screenshot, Composer(resources), app.activity)
     picture, wrong = looks.wait(state, timeout=6.0)   # wrong is "" once the picture is right
     looks.play(steps, act, expect, expect_still)
 
@@ -15,14 +16,13 @@ keeps the shot.
 """
 
 import os
-import sys
 import tempfile
-import time
 
 from PIL import Image
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from compose import differences  # noqa: E402
+from . import waits
+
+from .compose import differences
 
 
 def keep_shot(picture, name, folder=None):
@@ -36,8 +36,9 @@ def keep_shot(picture, name, folder=None):
 
 
 class Looks:
-    def __init__(self, shoot, composer):
+    def __init__(self, shoot, composer, activity=None):
         self.shoot = shoot
+        self.activity = activity
         self.compose_with(composer)
 
     def compose_with(self, composer):
@@ -46,29 +47,21 @@ class Looks:
         self.band = composer.band_mask()
 
     def wait(self, state, timeout, interval=0.03):
-        """Takes pictures until one shows `state` or `timeout` seconds have passed: the last one and what is
-        wrong with it ('' when it is right)."""
+        """Takes pictures until one shows `state`: the last one and what is wrong with it ('' when it is right).
+        Past `timeout` seconds (what a quiet machine needs) it gives up once the game is plainly idle on a wrong
+        picture, else at waits.LIMIT."""
         expected = self.composer.client(state)
-        deadline = time.monotonic() + timeout
-        while True:
-            picture = self.shoot()
-            wrong = differences(picture, expected, state.message, self.band)
-            if not wrong or time.monotonic() > deadline:
-                return picture, wrong
-            time.sleep(interval)
+        picture, _ = waits.until(self.shoot, lambda p: not differences(p, expected, state.message, self.band),
+                                 self.activity, least=timeout, interval=interval)
+        return picture, differences(picture, expected, state.message, self.band)
 
     def stays(self, state, duration, interval=0.1):
-        """Takes pictures for `duration` seconds while they show `state`: the first that does not and what is
-        wrong with it, or the last one and ''."""
+        """Takes pictures while they show `state`, until `duration` seconds have passed since the game last did
+        anything: the first that does not and what is wrong with it, or the last one and ''."""
         expected = self.composer.client(state)
-        end = time.monotonic() + duration
-        picture = self.shoot()
-        while True:
-            wrong = differences(picture, expected, state.message, self.band)
-            if wrong or time.monotonic() >= end:
-                return picture, wrong
-            time.sleep(interval)
-            picture = self.shoot()
+        picture, _ = waits.steady(self.shoot, lambda p: not differences(p, expected, state.message, self.band),
+                                  self.activity, duration, interval=interval)
+        return picture, differences(picture, expected, state.message, self.band)
 
     @staticmethod
     def play(steps, act, expect, expect_still):

@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
 
 import test_zarno as e2e  # noqa: E402
-from games import HELP, eating, said, winning_game_by_keys  # noqa: E402
+from harness.games import HELP, eating, said, winning_game_by_keys  # noqa: E402
 from harness import cli  # noqa: E402
 from session import Desktop  # noqa: E402
 

@@ -32,9 +32,9 @@ import time
 import numpy as np
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-from xdriver import App, DriverError, XServer, proc_status_kib  # noqa: E402
-from zones import Zones  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+from harness.xdriver import App, DriverError, XServer, proc_status_kib  # noqa: E402
+from harness.zones import Zones  # noqa: E402
 
 ZONES = Zones()
 CLIENT_W, CLIENT_H = ZONES.client_size

@@ -17,17 +17,15 @@ import pwd
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 
 import numpy as np
 from PIL import Image
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from xdriver import DriverError, Program, _end_process  # noqa: E402
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness.oracle import chord  # noqa: E402
+from harness.xdriver import DriverError, Program, _end_process
+from harness import waits
+from harness.oracle import chord
 
 USER = "nobody"
 BTN_LEFT = 0x110
@@ -146,16 +144,26 @@ class Sway:
         return found
 
     def wait_view(self, matches, timeout=15.0, alive=None):
-        deadline = time.monotonic() + timeout
-        while True:
-            for view in self.views():
-                if matches(view) and view["window_rect"]["width"] > 0:
-                    return view
-            if alive is not None and alive.poll() is not None:
-                raise DriverError(f"the program ended ({alive.returncode}) before its window showed")
-            if time.monotonic() > deadline:
-                raise DriverError(f"no such window: {[(v.get('name'), v.get('app_id')) for v in self.views()]}")
-            time.sleep(0.05)
+        """The first window that `matches`; `alive` (a process) must not end meanwhile. Past `timeout` seconds
+        the wait goes on while `alive` is busy (harness.waits), up to waits.LIMIT."""
+        def look():
+            found = [view for view in self.views() if matches(view) and view["window_rect"]["width"] > 0]
+            return found, alive is not None and alive.poll() is not None
+
+        activity = (lambda: waits.process_activity(alive.pid)) if alive is not None else None
+        (found, ended), _ = waits.until(look, lambda seen: seen[0] or seen[1], activity, least=timeout,
+                                        interval=0.05)
+        if found:
+            return found[0]
+        if ended:
+            raise DriverError(f"the program ended ({alive.returncode}) before its window showed")
+        raise DriverError(f"no such window: {[(v.get('name'), v.get('app_id')) for v in self.views()]}")
+
+    def wait_views_gone(self, matches, timeout, alive=None):
+        """Whether every window that `matches` has gone: past `timeout` seconds, while `alive` is busy."""
+        activity = (lambda: waits.process_activity(alive.pid)) if alive is not None else None
+        return waits.until(lambda: [view["id"] for view in self.views() if matches(view)], lambda found: not found,
+                           activity, least=timeout, interval=0.05)[1]
 
     def layout(self):
         """The logical box around every output: its left, top, width and height."""

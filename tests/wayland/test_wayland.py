@@ -30,16 +30,13 @@ import unittest
 import numpy as np
 from PIL import Image
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.path.insert(0, os.path.join(HERE, ".."))
-from compose import CLIENT_H, CLIENT_W, Composer, State, red_pixels  # noqa: E402
-from games import eating, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys  # noqa: E402
-from harness import cli  # noqa: E402
-from harness.looks import Looks, PictureCase  # noqa: E402
-from sway import Sway, WaylandApp  # noqa: E402
-from xdriver import App, XServer  # noqa: E402
-from zones import Zones  # noqa: E402
+from harness import cli, waits
+from harness.compose import CLIENT_H, CLIENT_W, Composer, State, red_pixels
+from harness.games import eating, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys
+from harness.looks import Looks, PictureCase
+from harness.xdriver import App, XServer
+from harness.zones import Zones
+from sway import Sway, WaylandApp
 
 ARGS = argparse.Namespace(zarno=None, zarno_novlk=None, vinput=None, hide_globals=None, resources=None, scale=1)
 
@@ -72,10 +69,10 @@ class WaylandCase(PictureCase, unittest.TestCase):
         return super().keep(picture, f"{what} at {self.scale}")
 
     def expect(self, app, state, what, timeout=CROSSING):
-        return self.expect_on(Looks(app.screenshot, self.composer), state, what, timeout)
+        return self.expect_on(Looks(app.screenshot, self.composer, app.activity), state, what, timeout)
 
     def expect_still(self, app, state, what):
-        self.expect_still_on(Looks(app.screenshot, self.composer), state, what, CROSSING, STILL)
+        self.expect_still_on(Looks(app.screenshot, self.composer, app.activity), state, what, CROSSING, STILL)
 
     def click(self, app, point):
         """A click on the client point's last screen pixel: the game takes (x div s, y div s)."""
@@ -149,10 +146,8 @@ class ErrorBoxTest(WaylandCase):
                     self.assertEqual([v for v in self.sway.views() if v["pid"] == app.proc.pid], [],
                                      "the window showed before its first game")
                 self.sway.press_chord("Return")
-                deadline = time.monotonic() + 5.0
-                while any(v["pid"] != app.proc.pid for v in self.sway.views()):
-                    self.assertLess(time.monotonic(), deadline, "the box did not close")
-                    time.sleep(0.05)
+                self.assertTrue(self.sway.wait_views_gone(lambda v: v["pid"] != app.proc.pid, 5.0, app.proc),
+                                "the box did not close")
                 app.refresh()
                 self.assertTrue(app.alive())
                 if what == "the show event":
@@ -168,11 +163,10 @@ class PointerTest(WaylandCase):
         in the 48 x 48 screen pixels from it."""
         s = self.scale
         app.sway.move_to(*(o + v / s for o, v in zip(app.client_logical(), (s * point[0], s * point[1]))))
-        time.sleep(0.3)  # the game turns the pointer with the next motion it handles
-        with_it = app.screenshot()
+        # The game turns the pointer with the next motion it handles: the shot once it and the game are at rest.
+        with_it = waits.settle(app.screenshot, app.activity)
         self.sway.park()
-        time.sleep(0.3)
-        without = app.screenshot()
+        without = waits.settle(app.screenshot, app.activity)
         x, y = s * point[0], s * point[1]
         return (with_it[y:y + 48, x:x + 48] != without[y:y + 48, x:x + 48]).any(axis=2)
 
@@ -199,10 +193,8 @@ class BoxTest(WaylandCase):
         # While the box is open the game waits for it; Enter closes it.
         self.assertTrue(app.alive())
         self.sway.press_chord("Return")
-        deadline = time.monotonic() + 10.0
-        while any(v["pid"] != app.proc.pid for v in self.sway.views()):
-            self.assertLess(time.monotonic(), deadline, "the box did not close")
-            time.sleep(0.05)
+        self.assertTrue(self.sway.wait_views_gone(lambda v: v["pid"] != app.proc.pid, 10.0, app.proc),
+                        "the box did not close")
         # The game goes on, with the keyboard back in its window.
         self.play(app, [("goat into the boat", "2", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False)],
                   self.sway.press_chord)
@@ -353,7 +345,8 @@ class OrcaTest(WaylandCase):
     D-Bus, not the window system."""
 
     def test_focus_a_move_and_where_am_i_said(self):
-        sys.path.insert(0, os.path.join(HERE, "..", "orca"))
+        # tests/orca by its path: a package named orca would be taken for the screen reader's own.
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "orca"))
         from session import Desktop  # noqa: E402
         from test_orca import PICTURE, START_STATE, messages  # noqa: E402
         server = XServer("1024x768x24")  # Orca's own display
@@ -408,10 +401,9 @@ class FractionalTest(unittest.TestCase):
                 self.assertEqual(view["type"], "floating_con")
                 before = sway.screenshot()
                 sway.press_chord("2")
-                deadline = time.monotonic() + CROSSING
-                while (sway.screenshot() == before).all():
-                    self.assertLess(time.monotonic(), deadline, f"the goat did not go into the boat at {scale}")
-                    time.sleep(0.1)
+                _, changed = waits.until(sway.screenshot, lambda now: not (now == before).all(), app.activity,
+                                         least=CROSSING, interval=0.1)
+                self.assertTrue(changed, f"the goat did not go into the boat at {scale}")
                 self.assertTrue(app.alive())
 
 
@@ -492,7 +484,7 @@ class FallbackTest(PictureCase, unittest.TestCase):
     poll = 0.05
 
     def expect(self, app, state, what):
-        return self.expect_on(Looks(app.screenshot, Composer(ARGS.resources)), state, what, CROSSING)
+        return self.expect_on(Looks(app.screenshot, Composer(ARGS.resources), app.activity), state, what, CROSSING)
 
     def play_clicks(self, app):
         last = 0.0
@@ -501,7 +493,8 @@ class FallbackTest(PictureCase, unittest.TestCase):
             app.click(*ZONES.point(zone))
             last = time.monotonic()
             if still:
-                self.expect_still_on(Looks(app.screenshot, Composer(ARGS.resources)), state, what, CROSSING, STILL)
+                self.expect_still_on(Looks(app.screenshot, Composer(ARGS.resources), app.activity), state, what,
+                                     CROSSING, STILL)
             else:
                 self.expect(app, state, what)
 

@@ -9,10 +9,11 @@ import json
 import shutil
 import subprocess
 import threading
-import time
 
 import numpy as np
 from PIL import Image
+
+from harness import waits
 
 
 class ProtocolError(Exception):
@@ -74,13 +75,23 @@ class BasePage:
         self.console_errors = []
         self.loaded = threading.Event()
 
+    # What the page has done so far: its timer and animation-frame callbacks, the messages posted to its ports
+    # (INSTRUMENT's counts) and the files it has fetched.
+    ACTIVITY = """(() => {
+        const c = window.__zarnoCounts;
+        return [c ? [c.timeouts, c.intervals, c.frames, c.messages] : null,
+                performance.getEntriesByType("resource").length];
+    })()"""
+
+    def activity(self):
+        """What the page has done so far (harness.waits): it changes whenever the page's script runs a timer
+        or a frame, posts a message or fetches a file."""
+        return self.evaluate(self.ACTIVITY)
+
     def wait_for(self, expression, timeout=20):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            if self.evaluate(expression):
-                return True
-            time.sleep(0.02)
-        return False
+        """Whether `expression` comes to hold: past `timeout` seconds the wait goes on while the page is busy
+        (harness.waits), up to waits.LIMIT."""
+        return waits.until(lambda: self.evaluate(expression), bool, self.activity, least=timeout, interval=0.02)[1]
 
     def canvas_pixels(self, selector="#zarno"):
         """The canvas's backing store as rows x columns x RGB, read back from the page."""

@@ -13,7 +13,6 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -25,11 +24,10 @@ import http.client
 import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import test_web  # noqa: E402
-from chromium import StaticServer  # noqa: E402
-from compose import CLIENT_H, CLIENT_W, Composer  # noqa: E402
-from test_web import HELP, SUBPATH, PageCase, PhoneCase, START, START_SAID, DenseScreenTest  # noqa: E402
+import test_web
+from chromium import StaticServer
+from harness.compose import CLIENT_H, CLIENT_W, Composer
+from test_web import HELP, SUBPATH, PageCase, PhoneCase, START, START_SAID, DenseScreenTest
 
 ARGS = test_web.ARGS
 SERVE = os.path.join(HERE, "..", "..", "platform", "web", "serve.py")

@@ -14,20 +14,17 @@ Usage: test_browsers.py --site DIR --resources DIR --axe axe.min.js [unittest na
 """
 
 import argparse
-import os
 import sys
 import time
 import unittest
 
 import numpy as np
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import chromium  # noqa: E402
-import firefox  # noqa: E402
-import test_web  # noqa: E402
-from test_web import CLICK_GAP, HELP, START, SUBPATH, WON_SAID, PageCase, eating, winning_game_by_keys  # noqa: E402
-from harness.looks import keep_shot  # noqa: E402
+import chromium
+import firefox
+import test_web
+from test_web import CLICK_GAP, HELP, START, SUBPATH, WON_SAID, PageCase, eating, winning_game_by_keys
+from harness.looks import keep_shot
 
 AXE = None                 # axe-core's script, read once
 PAGE_BACKGROUND = (0xF0, 0xF0, 0xF0)   # the page around the picture

@@ -21,17 +21,14 @@ import unittest
 
 import numpy as np
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.path.insert(0, os.path.join(HERE, ".."))
-from chromium import Browser, StaticServer  # noqa: E402
-from compose import CLIENT_H, CLIENT_W, Composer, State, red_pixels  # noqa: E402
-from games import (HELP, eating, hint_game_by_keys, said, undo_game_by_keys, winning_game_by_clicks,  # noqa: E402
+from chromium import Browser, StaticServer
+from harness.compose import CLIENT_H, CLIENT_W, Composer, State, red_pixels
+from harness.games import (HELP, eating, hint_game_by_keys, said, undo_game_by_keys, winning_game_by_clicks,
                    winning_game_by_keys)
-from zones import Zones  # noqa: E402
-from harness.looks import Looks, PictureCase  # noqa: E402
-from harness.oracle import KEYS, chord  # noqa: E402
+from harness.zones import Zones
+from harness import waits
+from harness.looks import Looks, PictureCase
+from harness.oracle import KEYS, chord
 
 ARGS = argparse.Namespace(site=None, site_novlk=None, resources=None)
 SUBPATH = "/hry/zarno/"      # the page works from any subpath of any static server
@@ -123,7 +120,7 @@ class PageCase(PictureCase, unittest.TestCase):
 
     def looks(self):
         """The page's canvas against the pictures of the case's composer."""
-        return Looks(self.page.canvas_pixels, self.composer)
+        return Looks(self.page.canvas_pixels, self.composer, self.page.activity)
 
     def expect(self, state, what, timeout=CROSSING):
         return self.expect_on(self.looks(), state, what, timeout)
@@ -166,12 +163,10 @@ class PageCase(PictureCase, unittest.TestCase):
         return self.page.evaluate("document.getElementById('zarno-said').textContent")
 
     def expect_said(self, text, timeout=CROSSING):
-        """The live region comes to say `text` (an end is said once the boat is in)."""
-        end = time.monotonic() + timeout
-        while self.said() != text:
-            if time.monotonic() > end:
-                self.assertEqual(self.said(), text)
-            time.sleep(0.03)
+        """The live region comes to say `text` (an end is said once the boat is in); past `timeout` seconds
+        while the page is busy (harness.waits)."""
+        waits.until(self.said, lambda said: said == text, self.page.activity, least=timeout)
+        self.assertEqual(self.said(), text)
 
 
 class PageTest(PageCase):

@@ -7,7 +7,9 @@
 #include "scene/Zarno.h"
 #include "window/Unit1.h"
 
+#include <iterator>
 #include <limits>
+#include <span>
 #include <string>
 
 namespace {
@@ -53,6 +55,13 @@ TEST(DensityFactor, TheNearestWholeNumberHalfDownThatFits)
             << c.Density.DotsPerInch << " dpi, work area " << c.Density.WorkWidth << " x " << c.Density.WorkHeight;
 }
 
+// The winning game by clicks, zone by zone: its last click sends the ferryman with the goat across and wins.
+const char* const kWinningGame[] = {"PravyKozaImg", "PravyChodImg", "LavyChodImg", "PravyVlkImg",
+                                    "PravyChodImg", "LavyKozaImg",  "LavyChodImg", "PravyKapImg",
+                                    "PravyChodImg", "LavyChodImg",  "PravyKozaImg", "PravyChodImg"};
+// All of it but its last click: the goat loaded on the right bank.
+const std::span<const char* const> kBeforeTheWin(kWinningGame, std::size(kWinningGame) - 1);
+
 // The game started on a screen of the density the test names.
 class DenseGame : public DenseProgramTest {
 protected:
@@ -60,6 +69,14 @@ protected:
     {
         DenseProgramTest::Start(density);
         ASSERT_TRUE(Screen().MessageBoxes().empty()) << Screen().MessageBoxes()[0].Text;
+    }
+    // Clicks each zone in turn at `factor`, each followed to the end of the crossing it may start.
+    void Play(std::span<const char* const> zones, int factor)
+    {
+        for (const char* zone : zones) {
+            ClickAt(In(zone), factor);
+            WaitCrossing();
+        }
     }
     TZarnoLodka* Boat() { return checked_cast<TZarnoLodka>(CurrentScene->GetLodka()); }
     TZarnoBreh* Lavy() { return checked_cast<TZarnoBreh>(CurrentScene->GetLavyBreh()); }
@@ -104,13 +121,7 @@ TEST_F(DenseGame, AtTwoThePicturesForOneAreNeverDecodedAtOneTheyAre)
 TEST_F(DenseGame, AtTwoAWinningGameClickedAtDoubledPointsEndsWithTheMessage)
 {
     Start(Dpi(192));
-    const Point koza = In("PravyKozaImg"), chod = In("PravyChodImg"), vlk = In("PravyVlkImg"), kap = In("PravyKapImg"),
-                lavyChod = In("LavyChodImg"), lavyKoza = In("LavyKozaImg");
-    const Point clicks[] = {koza, chod, lavyChod, vlk, chod, lavyKoza, lavyChod, kap, chod, lavyChod, koza, chod};
-    for (Point p : clicks) {
-        ClickAt(p, 2);
-        WaitCrossing();
-    }
+    Play(kWinningGame, 2);
     ASSERT_TRUE(Lavy()->AllPresent());
     ASSERT_TRUE(CurrentScene->IsGameOver());
     const TPixels expected = ClientFor(ComposeScene({{}, {true, true, true}, TDock::Left, 0, 0, ""}, 2), 2);
@@ -206,13 +217,7 @@ TEST_F(DenseGame, ADensityChangeRedrawsTheSameGameAtTheNewFactor)
     // started there shows, the won game's message included; moved back, it is
     // again exactly the 1x picture.
     Start(Dpi(96));
-    const Point koza = In("PravyKozaImg"), chod = In("PravyChodImg"), vlk = In("PravyVlkImg"), kap = In("PravyKapImg"),
-                lavyChod = In("LavyChodImg"), lavyKoza = In("LavyKozaImg");
-    const Point clicks[] = {koza, chod, lavyChod, vlk, chod, lavyKoza, lavyChod, kap, chod, lavyChod, koza};
-    for (Point p : clicks) {
-        ClickAt(p, 1);
-        WaitCrossing();
-    }
+    Play(kBeforeTheWin, 1);
     const TSceneState before{{false, false, false}, {true, false, true}, TDock::Right, 0, 0, "koza.bmp"};
     ExpectScreen(before, 1, "before the move");
     Screen().ChangeDensity(Dpi(192, 2560, 1440));
@@ -222,7 +227,7 @@ TEST_F(DenseGame, ADensityChangeRedrawsTheSameGameAtTheNewFactor)
     EXPECT_EQ(Screen().Spec().ClientHeight, 956);
     ExpectScreen(before, 2, "after the move to 192 dpi");
     // The game goes on where it was, clicked at the new factor, and is won.
-    ClickAt(chod, 2);
+    ClickAt(In("PravyChodImg"), 2);
     WaitCrossing();
     ASSERT_TRUE(CurrentScene->IsGameOver());
     const TPixels moved = Screen().Screen();
@@ -234,22 +239,12 @@ TEST_F(DenseGame, ADensityChangeRedrawsTheSameGameAtTheNewFactor)
     TearDown();
 
     Start(Dpi(192));
-    for (Point p : clicks) {
-        ClickAt(p, 2);
-        WaitCrossing();
-    }
-    ClickAt(chod, 2);
-    WaitCrossing();
+    Play(kWinningGame, 2);
     EXPECT_EQ(FirstDifference(moved, Screen().Screen()), "") << "moved to 192 dpi against started there";
     TearDown();
 
     Start(Dpi(96));
-    for (Point p : clicks) {
-        ClickAt(p, 1);
-        WaitCrossing();
-    }
-    ClickAt(chod, 1);
-    WaitCrossing();
+    Play(kWinningGame, 1);
     EXPECT_EQ(FirstDifference(atOne, Screen().Screen()), "") << "moved back to 96 dpi against never moved";
 }
 

@@ -7,11 +7,8 @@ Zones are named as the window definition names them; keys as X names them
 keys as their names joined by "+" ("Control_L+Shift_L+z"). A test that clicks
 at points or sends keys some other way maps the names (harness.oracle.KEYS)."""
 
-import os
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness.oracle import HELP, game, said  # noqa: E402
+from .oracle import HELP, game, said
 
 __all__ = ["HELP", "said", "winning_game_by_clicks", "winning_game_by_keys", "undo_game_by_keys", "hint_game_by_keys",
            "eating"]

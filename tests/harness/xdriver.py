@@ -12,7 +12,6 @@ import select
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 
@@ -21,10 +20,10 @@ import ctypes.util
 
 import numpy as np
 from Xlib import X, XK, Xatom, display as xdisplay, error as xerror, protocol
-from Xlib.ext import xtest
+from Xlib.ext import damage, xtest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness.oracle import chord  # noqa: E402
+from . import waits
+from .oracle import chord
 
 
 class DriverError(AssertionError):
@@ -218,24 +217,28 @@ class XServer:
         return found
 
     def wait_window(self, name, timeout=10.0, viewable=True, alive=None):
-        """The first window of this name; `alive` (a process) must not end meanwhile."""
-        deadline = time.monotonic() + timeout
-        while True:
-            found = self.windows_named(name, viewable)
-            if found:
-                return found[0]
-            if alive is not None and alive.poll() is not None:
-                raise DriverError(f"the program ended ({alive.returncode}) before window {name!r} appeared")
-            if time.monotonic() > deadline:
-                raise DriverError(f"no window named {name!r} within {timeout} s")
-            time.sleep(0.02)
+        """The first window of this name; `alive` (a process) must not end meanwhile. Past `timeout` seconds the
+        wait goes on while `alive` is busy (harness.waits), up to waits.LIMIT."""
+        def look():
+            return self.windows_named(name, viewable), alive is not None and alive.poll() is not None
 
-    def wait_gone(self, name, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while self.windows_named(name):
-            if time.monotonic() > deadline:
-                raise DriverError(f"window {name!r} still there after {timeout} s")
-            time.sleep(0.02)
+        activity = (lambda: waits.process_activity(alive.pid)) if alive is not None else None
+        (found, ended), _ = waits.until(look, lambda seen: seen[0] or seen[1], activity, least=timeout,
+                                        interval=0.02)
+        if found:
+            return found[0]
+        if ended:
+            raise DriverError(f"the program ended ({alive.returncode}) before window {name!r} appeared")
+        raise DriverError(f"no window named {name!r} within {timeout} s, nor while the program was busy after")
+
+    def wait_gone(self, name, timeout=10.0, alive=None):
+        """Waits until no window of this name is left; past `timeout` seconds, while `alive` (a process) is
+        busy."""
+        activity = (lambda: waits.process_activity(alive.pid)) if alive is not None else None
+        _, gone = waits.until(lambda: self.windows_named(name), lambda found: not found, activity, least=timeout,
+                              interval=0.02)
+        if not gone:
+            raise DriverError(f"window {name!r} still there after {timeout} s")
 
     def position(self, window):
         """The window's top-left corner in root coordinates."""
@@ -376,6 +379,46 @@ class XServer:
         return shapes
 
 
+class Damage:
+    """When the X server took each drawing into a window, from a connection of its own: the server stamps each
+    of its damage events with its own time (milliseconds of CLOCK_MONOTONIC, the clock of time.monotonic()).
+
+    The events wait in the connection until they are read, so a harness that looks late still misses none, nor
+    shifts one: frames() reads them after the fact, each frame the drawings stamped within `apart` ms of each
+    other."""
+
+    def __init__(self, server, window):
+        self.conn = xdisplay.Display(server.name)
+        self.conn.damage_query_version()
+        target = self.conn.create_resource_object("window", window.id)
+        target.damage_create(damage.DamageReportRawRectangles)
+        self.code = self.conn.query_extension(damage.extname).first_event + damage.DamageNotifyCode
+        self.conn.sync()
+        self.stamps = []
+
+    def frames(self, apart=5):
+        """The server's times (ms) of the frames drawn so far, in their order."""
+        while self.conn.pending_events():
+            event = self.conn.next_event()
+            if event.type == self.code:
+                self.stamps.append(event.timestamp)
+        frames = []
+        for stamp in self.stamps:
+            if not frames or stamp - frames[-1][-1] > apart:
+                frames.append([stamp])
+            else:
+                frames[-1].append(stamp)
+        return [frame[0] for frame in frames]
+
+    def close(self):
+        self.conn.close()
+
+
+def server_ms():
+    """Now on the X server's clock, in its milliseconds (modulo 2^32, as its timestamps are)."""
+    return int(time.monotonic() * 1000) & 0xFFFFFFFF
+
+
 class Program:
     """A program started here with no input and its output dropped, what it writes on stderr kept in a file
     until it is closed; ended by its own process id."""
@@ -392,6 +435,10 @@ class Program:
 
     def alive(self):
         return self.proc.poll() is None
+
+    def activity(self):
+        """What the program has done so far (harness.waits.process_activity): it changes whenever it runs."""
+        return waits.process_activity(self.proc.pid)
 
     def stderr_text(self):
         self.stderr.seek(0)
@@ -476,16 +523,11 @@ class App(Program):
         self.release(x, y, button)
 
     def wait_picture(self, matches, timeout=5.0, interval=0.05, size=(None, None)):
-        """Polls the client area (or its top-left part of `size`) until matches(picture) holds;
-        returns the last picture and whether it did."""
-        deadline = time.monotonic() + timeout
-        while True:
-            picture = self.screenshot(width=size[0], height=size[1])
-            if matches(picture):
-                return picture, True
-            if time.monotonic() > deadline:
-                return picture, False
-            time.sleep(interval)
+        """Takes pictures of the client area (or its top-left part of `size`) until matches(picture) holds;
+        returns the last picture and whether it did. Past `timeout` seconds it gives up once the game is plainly
+        idle on a picture that does not (harness.waits)."""
+        return waits.until(lambda: self.screenshot(width=size[0], height=size[1]), matches, self.activity,
+                           least=timeout, interval=interval)
 
     def cpu_seconds(self):
         """User and system CPU time the program has used so far."""

@@ -14,14 +14,12 @@ s times its position.
 """
 
 import os
-import sys
 from dataclasses import dataclass, field
 
 import numpy as np
 from PIL import Image
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness.oracle import BANK_PIECES, LAYOUT  # noqa: E402
+from .oracle import BANK_PIECES, LAYOUT
 
 CLIENT_W, CLIENT_H = LAYOUT["client"]["width"], LAYOUT["client"]["height"]
 CANVAS_W, CANVAS_H = LAYOUT["canvas"]["width"], LAYOUT["canvas"]["height"]

@@ -1,0 +1,96 @@
+"""The game under Wine on one running game, traced for its frames as it paints them: its window, an idle game,
+the crossing's timings, and then the whole game played as on X11; a second launch."""
+
+import os
+
+import checks
+import playing
+import timing
+from game import START, Game
+
+
+class TestGame(checks.OneGame):
+    """One traced game, played through in the order of the tests."""
+
+    @classmethod
+    def setUpClass(cls):
+        s = checks.session
+        cls.game = Game(s.server, s.wine, s.probe, s.exe, cls.Checks(), env=s.wine.trace())
+        print(f"info: zarno.exe is {os.path.getsize(s.exe)} bytes; "
+              f"under Wine its window was mapped {cls.game.start_seconds:.2f} s after the launch")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.game.stop()
+
+    class Checks:
+        """What the game's own checks are made with: the test being run."""
+
+        current = None
+
+        def check(self, *args):
+            return self.current.check(*args)
+
+        def save(self, *args):
+            return self.current.save(*args)
+
+    def setUp(self):
+        super().setUp()
+        self.Checks.current = self
+
+    def test_01_first_picture(self):
+        self.game.expect("the first picture", START, timeout=5)
+
+    def test_02_window(self):
+        playing.check_window(self.game, self)
+
+    def test_03_idle(self):
+        playing.check_idle(self.game, self)
+
+    def test_04_crossing_frames(self):
+        timing.check_crossing_frames(self.game, self)
+
+    def test_05_system_loops(self):
+        timing.check_system_loops(self.game, self)
+
+    def test_06_winning_game(self):
+        playing.play_winning_game(self.game)
+
+    def test_07_success_message(self):
+        playing.check_success_message(self.game, self)
+
+    def test_08_eating(self):
+        playing.check_eating(self.game)
+
+    def test_09_click_rules(self):
+        playing.check_click_rules(self.game)
+
+    def test_10_keys(self):
+        playing.play_with_keys(self.game)
+
+    def test_11_moves_taken_back(self):
+        playing.play_undo_with_keys(self.game)
+
+    def test_12_hints(self):
+        playing.play_hints(self.game)
+
+    def test_13_help_box(self):
+        playing.check_help(self.game, self)
+
+    def test_14_pointer(self):
+        playing.check_pointer(self.game, self)
+
+    def test_15_close(self):
+        code = self.game.close()
+        self.check("closing the window ends the program with status 0", code == 0, f"status {code}")
+
+
+class TestSecondLaunch(checks.WineTest):
+    def test_first_picture_again(self):
+        s = checks.session
+        again = Game(s.server, s.wine, s.probe, s.exe, self)
+        print(f"info: a second launch mapped its window after {again.start_seconds:.2f} s")
+        try:
+            again.expect("a new run starts with the first picture again", START, timeout=5)
+        finally:
+            again.close()
