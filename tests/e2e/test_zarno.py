@@ -30,7 +30,7 @@ from harness.xdriver import App, Damage, XServer, server_ms, wakeups
 from harness.games import (HELP, eating, hint_game_by_keys, undo_game_by_keys, winning_game_by_clicks,
                    winning_game_by_keys)
 from harness.zones import Zones
-from standins import Listener, SessionBus, SilentRegistry, StatusService
+from harness.standins import Listener, SessionBus, SilentRegistry, StatusService
 from harness import cli, waits
 from harness.looks import Looks, PictureCase
 

@@ -18,7 +18,7 @@ import tempfile
 import threading
 import time
 
-from standins import SessionBus
+from harness.standins import SessionBus
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
