@@ -31,6 +31,8 @@ using TClientsAreListening = BOOL(WINAPI*)();
 // The strings UI Automation takes, from oleaut32.dll, which uiautomationcore.dll loads itself.
 using TSysAllocStringLen = BSTR(WINAPI*)(const OLECHAR* text, UINT length);
 using TSysFreeString = void(WINAPI*)(BSTR text);
+// The multithreaded apartment kept for the program's life, from ole32.dll (Windows 8 and later).
+using TIncrementMtaUsage = HRESULT(WINAPI*)(CO_MTA_USAGE_COOKIE* cookie);
 
 // The notifications of moves share one activity: a new one replaces the one not yet spoken.
 constexpr wchar_t kActivity[] = L"Zarno.Move";
@@ -85,6 +87,20 @@ const TUia& Uia()
         const HMODULE strings = SystemLibrary(L"oleaut32.dll");
         found.SysAllocStringLen = Call<TSysAllocStringLen>(strings, "SysAllocStringLen");
         found.SysFreeString = Call<TSysFreeString>(strings, "SysFreeString");
+        // UI Automation serves the provider to other processes from the
+        // multithreaded apartment, on threads of its own. Wine's uiautomationcore
+        // runs it on one thread that leaves the apartment when the last client
+        // lets go, and that client's release, still running on an RPC thread,
+        // then ends the apartment from inside the call: its teardown waits for
+        // that very call to finish, holding COM's lock of registered interfaces,
+        // and the next WM_GETOBJECT waits on that lock for good, the window
+        // with it. Held here, the apartment never ends while the program runs
+        // (where nothing of the kind happens it costs one apartment that is
+        // there already whenever a client reads the window).
+        if (const auto increment = Call<TIncrementMtaUsage>(SystemLibrary(L"ole32.dll"), "CoIncrementMTAUsage")) {
+            CO_MTA_USAGE_COOKIE cookie = nullptr;
+            increment(&cookie); // never given back: the apartment goes with the process
+        }
         return found;
     }();
     return uia;

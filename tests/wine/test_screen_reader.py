@@ -2,6 +2,8 @@
 with the tests' stand-in uiautomationcore.dll every word said and the state described after each step of a short
 game."""
 
+import subprocess
+
 import checks
 from game import START, Game, press_key
 from harness.looks import Looks
@@ -10,6 +12,8 @@ from prefix import CAPTION, StandIn
 
 # The game whose words a screen reader is told, with the state described after each step.
 ALOUD = "a short game aloud"
+# How many times over the screen reader's check reads the window through Wine's UI Automation.
+REREADS = 10
 
 
 class TestScreenReader(checks.WineTest):
@@ -39,6 +43,22 @@ def check_screen_reader(server, wine, probe, exe, dll, test):
         got = [{k: facts.get(k) for k in ("name", "help_text")} for facts in seen]
         test.check("screen reader, Wine's UI Automation: a client reads the window's name and its help text, "
                       "the state", got == want, f"read {seen}")
+        # A screen reader comes back to the window again and again, each time letting go of the element it read:
+        # every read answers as the first, and the window still plays after them. (A read that hangs is one
+        # whose release left the game's COM apartment waiting on itself, the window with it.)
+        reread = []
+        for _ in range(REREADS):
+            try:
+                facts = probe.ask("uia", CAPTION)
+            except subprocess.TimeoutExpired:
+                facts = {"hung": "1"}
+            reread.append({k: facts.get(k) for k in ("name", "help_text", "hung") if k in facts})
+            if reread[-1] != want[1]:
+                break
+        test.check(f"screen reader, Wine's UI Automation: {REREADS} reads more, one after another, each "
+                   "the same", reread == [want[1]] * REREADS, f"read {reread}")
+        press_key(game, steps[1].key)
+        game.expect("screen reader, Wine's UI Automation: after them, " + steps[1].what, steps[1].state, timeout=5)
         code = game.close()
         test.check("screen reader, Wine's UI Automation: the program ends with status 0", code == 0,
                       f"status {code}")
