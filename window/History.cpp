@@ -147,8 +147,11 @@ bool RestoreMoves(std::string_view record)
     const auto [end, error] = std::from_chars(words[2].data(), words[2].data() + words[2].size(), done);
     if (error != std::errc() || end != words[2].data() + words[2].size())
         return false;
+    // Where the moves start is a position the game's own moves can reach
+    // from a new game, the game still on there (a record edited by hand may
+    // name any other); an end is kept only as the moves that made it.
     std::optional<TGamePosition> position = ReadPosition(words[1]);
-    if (!position || words[1].find('-') != std::string_view::npos)
+    if (!position || !Reachable(*position))
         return false;
     const TGamePosition start = *position;
     // Each move is made by the rules from where the one before it left the

@@ -33,6 +33,8 @@ AXE = None                 # axe-core's script, read once
 PAGE_BACKGROUND = (0xF0, 0xF0, 0xF0)   # the page around the picture
 RING = (0x1A, 0x5F, 0xB4)              # the ring of the keys' focus
 # The page's button for the rules, found as a player finds it: by its name.
+# A game won by the shortest way, as the game keeps it.
+WON_RECORD = "zarno-game/1 PPPP 12 goat cross cross wolf cross goat cross cabbage cross cross goat cross"
 HELP_BUTTON = "[...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'Pravidlá')"
 
 
@@ -354,11 +356,26 @@ class KeptInEveryBrowser:
         self.expect(START, "a second tab: a new game", timeout=1.0)
         self.assertIsNone(self.kept(), "a new game keeps nothing")
         self.page = first
-        for record in ("zarno-game/1 PPPP 7 goat cross", "zarno-game/0 PPPP 0", "\u017earno", "{}"):
+        # Records the game's own moves cannot write: positions no move reaches (the goat and the cabbage
+        # alone, nothing eaten), an end played on, moves past the end.
+        for record in ("zarno-game/1 PPPP 7 goat cross", "zarno-game/0 PPPP 0", "\u017earno", "{}",
+                       "zarno-game/1 PLLP 0", "zarno-game/1 LLLL 0", "zarno-game/1 LLLP 0",
+                       WON_RECORD + " cross"):
             self.page.evaluate(f"sessionStorage.setItem('zarno-game', {record!r})")
             self.load_again()
             self.expect(START, f"a new game after the record {record!r}", timeout=1.0)
             self.assertIsNone(self.kept(), "the record that did not read is dropped")
+        # Records the game writes of each kind: a position its moves reach, and an end, shown as the end.
+        won = winning_game_by_keys(START)[14][2]
+        for record, state, hint in (("zarno-game/1 PLPL 0", START.copy(right={"vlk", "kapusta"}, left={"koza"},
+                                                                         boat="left"), True),
+                                    (WON_RECORD, won, False)):
+            self.page.evaluate(f"sessionStorage.setItem('zarno-game', {record!r})")
+            self.load_again()
+            self.expect(state, f"the game of the record {record!r}", timeout=1.0)
+            self.assertEqual(self.kept(), record, "the record kept again as it was")
+            self.assertEqual(self.page.evaluate("!document.querySelector('[data-command=hint]').disabled"), hint,
+                             f"Rada after the record {record!r}")
         self.assertEqual(self.page_errors(), [])
 
     def rada(self):

@@ -382,6 +382,12 @@ TEST_F(KeptGame, ARecordThatDoesNotReadStartsANewGameWithoutAWord)
         "zarno-game/1 PPPP 1 unload",
         "zarno-game/1 PPPP 3 wolf cross cross",
         "zarno-game/1 PPPP 1 goat\x01",
+        // Positions no move of the game reaches, and ends played on.
+        "zarno-game/1 PLLP 0",
+        "zarno-game/1 LLLL 0",
+        "zarno-game/1 LLLP 0",
+        "zarno-game/1 LLLL 1 cross",
+        "zarno-game/1 PPPP 13 goat cross cross wolf cross goat cross cabbage cross cross goat cross cross",
     };
     for (const std::string& record : records) {
         StartAgain(record);
