@@ -86,6 +86,11 @@
 //   web       a modal dialog of the page
 //   headless  recorded, answered at once; or held up while the test acts behind it, as a window
 //             system's own loop lets it
+// A player of touch alone (TouchOnly)
+//   sdl       no: a desktop has a mouse and keys
+//   win32     no: likewise
+//   web       where the device has no pointer but a finger and nothing that hovers
+//   headless  what the test sets
 // The density at the start (Density)
 //   sdl       X11's Xft.dpi with its fraction, the display's usable area and, once the window is open,
 //             the frame the window manager will draw (the factor it lowers applied with Rescale before
@@ -350,6 +355,10 @@ public:
     virtual void SetPointerShape(TPointerShape shape) = 0;
     // A modal message box with the kind's icon and an OK button. Texts in UTF-8.
     virtual void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) = 0;
+    // Whether the player has a finger alone, no mouse and no keys (a phone's
+    // screen): the help then speaks of taps and of the commands the host
+    // offers outside the window.
+    virtual bool TouchOnly() = 0;
 
     // What not every window system has: each backend says in its body what
     // it does with these, and the table at the top of this header says it for all.

@@ -98,7 +98,7 @@ void GiveHintedCommand()
 
 void ShowHelp()
 {
-    Application->ShowMessageBox(TMessageKind::Information, HelpText());
+    Application->ShowMessageBox(TMessageKind::Information, HelpText(Application->TouchOnly()));
 }
 
 constexpr TAction kNewGame{Always, Always, NewGame};

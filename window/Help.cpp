@@ -1,16 +1,20 @@
-// The help F1 shows: the rules and the mouse, then the keys each command of the table names.
+// The help F1 shows: the rules and the mouse, then the keys each command of the table names; or for a
+// player of touch alone, the rules, the taps and the buttons under the picture.
 #include "window/Help.h"
 
 #include "window/Commands.h"
 
 namespace {
 
+constexpr const char* kRules =
+    "Prevez vlka, kozu a kapustu z prav\xE9ho brehu na \xBE" "av\xFD. Lo\xEFka odvezie naraz len jeden n\xE1klad. "
+    "Ak zostane koza s kapustou na brehu bez prevozn\xEDka, koza zo\x9E" "erie kapustu; ak zostane vlk s kozou, "
+    "vlk zo\x9E" "erie kozu.";
+
 std::string Compose()
 {
-    std::string text =
-        "Prevez vlka, kozu a kapustu z prav\xE9ho brehu na \xBE" "av\xFD. Lo\xEFka odvezie naraz len jeden n\xE1klad. "
-        "Ak zostane koza s kapustou na brehu bez prevozn\xEDka, koza zo\x9E" "erie kapustu; ak zostane vlk s kozou, "
-        "vlk zo\x9E" "erie kozu.\n"
+    std::string text = std::string(kRules) +
+        "\n"
         "\n"
         "My\x9A: klikni na n\xE1klad na brehu, kde stoj\xED lo\xEFka, a nalo\x9E\xED sa; klikni na miesto v lo\xEFke a "
         "vylo\x9E\xED sa; klikni na prevozn\xEDka a lo\xEFka sa preplav\xED. Znovu za\xE8ne nov\xFA hru.\n"
@@ -29,10 +33,25 @@ std::string Compose()
     return text + ".";
 }
 
+// The taps are the mouse's clicks; the moves taken back, made again and
+// hinted are the buttons under the picture, by their names there.
+std::string ComposeTouch()
+{
+    return std::string(kRules) +
+           "\n"
+           "\n"
+           "Dotyk: \x9Dukni na n\xE1klad na brehu, kde stoj\xED lo\xEFka, a nalo\x9E\xED sa; \x9Dukni na miesto v lo\xEFke a "
+           "vylo\x9E\xED sa; \x9Dukni na prevozn\xEDka a lo\xEFka sa preplav\xED. Znovu za\xE8ne nov\xFA hru.\n"
+           "\n"
+           "Tla\xE8idl\xE1 pod obr\xE1zkom: Sp\xE4\x9D vr\xE1ti posledn\xFD \x9D" "ah, Opakova\x9D ho zopakuje, Rada urob\xED "
+           "za teba \xEF" "al\x9A\xED \x9D" "ah najkrat\x9A" "ej cesty, Pravidl\xE1 uk\xE1\x9Eu t\xFAto pomoc.";
+}
+
 } // namespace
 
-const std::string& HelpText()
+const std::string& HelpText(bool touchOnly)
 {
     static const std::string text = Compose();
-    return text;
+    static const std::string touch = ComposeTouch();
+    return touchOnly ? touch : text;
 }

@@ -105,6 +105,11 @@ void TApplication::KeepRecord(std::string_view record)
         backend_->KeepRecord(record);
 }
 
+bool TApplication::TouchOnly() const
+{
+    return backend_ && backend_->TouchOnly();
+}
+
 std::string TApplication::KeptRecord()
 {
     return backend_ ? backend_->KeptRecord() : std::string();

@@ -69,6 +69,8 @@ public:
     // once before the first frame (see IBackend::KeepRecord).
     void KeepRecord(std::string_view record);
     std::string KeptRecord();
+    // Whether the player has a finger alone (see IBackend::TouchOnly).
+    bool TouchOnly() const;
     // True while a message box is up (a window system's box runs its own loop,
     // which may still deliver timers and input to the game behind it).
     bool ShowingMessageBox() const { return messageBoxes_ > 0; }

@@ -42,6 +42,8 @@ public:
         ++shapeChanges_;
     }
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
+    bool TouchOnly() override { return touchOnly_; }
+    void SetTouchOnly(bool on) { touchOnly_ = on; }
     void CommandsLive(const std::vector<TCommandLive>& commands) override { commandsLive_ = commands; }
     void KeepRecord(std::string_view record) override { kept_ = record; }
     std::string KeptRecord() override { return startKept_; }
@@ -138,6 +140,7 @@ private:
     std::vector<TCommandLive> commandsLive_;
     std::string kept_;
     std::string startKept_;
+    bool touchOnly_ = false;
     std::vector<TShownPicture> keptPicture_;
     std::function<void()> whileBoxUp_;
     std::string rescaleFault_;

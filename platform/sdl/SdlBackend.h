@@ -54,6 +54,7 @@ public:
     void SetPointerTracking(bool on) override;
     void SetPointerShape(TPointerShape shape) override;
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
+    bool TouchOnly() override { return false; }
     void DisposeWindow() override;
 
 private:

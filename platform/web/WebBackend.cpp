@@ -126,6 +126,9 @@ EM_JS(void, ZarnoPageKeptCopy, (char* out, int length), {
     for (let i = 0; i < length; ++i)
         HEAPU8[out + i] = record.charCodeAt(i);
 });
+EM_JS(int, ZarnoPageTouchOnly, (), {
+    return Module.zarnoPage.touchOnly() ? 1 : 0;
+});
 EM_JS(void, ZarnoPageClose, (), {
     Module.zarnoPage.close();
 });
@@ -388,6 +391,11 @@ void TWebBackend::ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, 
     // goes on at once, and the dialog keeps input away from it until OK.
     ZarnoPageMessage(kind == TMessageKind::Information ? 1 : 0, std::string(titleUtf8).c_str(),
                      std::string(textUtf8).c_str());
+}
+
+bool TWebBackend::TouchOnly()
+{
+    return ZarnoPageTouchOnly() != 0;
 }
 
 void TWebBackend::DisposeWindow()

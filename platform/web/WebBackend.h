@@ -36,6 +36,7 @@ public:
     void SetPointerTracking(bool on) override;
     void SetPointerShape(TPointerShape shape) override;
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
+    bool TouchOnly() override;
     void DisposeWindow() override;
 
     // The page's callbacks: an input event, and the timeout at the deadline.

@@ -468,6 +468,8 @@ Module.zarnoPage = (function () {
         dialog.className = information ? "information" : "error";
         dialogTitle.textContent = title;
         dialogText.textContent = text;
+        // The bar behind the dialog does nothing until it closes (the modal dialog makes it inert), and looks so.
+        bar.classList.add("behind");
         dialog.showModal();
         dialogOk.focus();
     }
@@ -477,6 +479,7 @@ Module.zarnoPage = (function () {
             showMessage();
             return;
         }
+        bar.classList.remove("behind");
         // Back where the dialog was opened from: the bar's button, or the game.
         (returnTo || canvas).focus({ preventScroll: true });
         returnTo = null;
@@ -674,6 +677,10 @@ Module.zarnoPage = (function () {
         message(information, title, text) {
             messages.push([information, title, text]);
             showMessage();
+        },
+        touchOnly() {
+            // No pointer that hovers or points finely: a finger alone.
+            return window.matchMedia("(any-hover: none) and (any-pointer: coarse)").matches;
         },
         close() {
             if (timer !== null)
