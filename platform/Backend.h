@@ -252,6 +252,19 @@ struct TShownPicture {
     bool operator==(const TShownPicture&) const = default;
 };
 
+// A change to the record a host keeps (IBackend::KeepRecord): the record is
+// its head (its first words), then its moves, a word each, all separated by
+// single spaces; after the change the moves are the first `Kept` of those
+// handed over before and then the words of `Added` (maybe none). An empty
+// head: nothing to keep. A command changes a few words at the end, which the
+// host keeps at a cost that does not grow with the record.
+struct TRecordChange {
+    std::string Head;
+    std::size_t Kept = 0;
+    std::string Added;
+    bool operator==(const TRecordChange&) const = default;
+};
+
 // The pointer's shape over the client area.
 enum class TPointerShape { Arrow, Hand };
 
@@ -378,12 +391,12 @@ public:
     // backend whose host offers none drops them.
     virtual void CommandsLive(const std::vector<TCommandLive>& commands) = 0;
     // A record the host keeps for the window's place (the page's tab, across
-    // its reloads): `record` is the game as the platform hands it over after
-    // each change, to keep in place of the one before (empty: nothing to
-    // keep); KeptRecord is what was kept there, asked once, before the first
-    // frame (empty when nothing was). A backend whose host keeps nothing
-    // drops the record and answers empty.
-    virtual void KeepRecord(std::string_view record) = 0;
+    // its reloads): `change` is what changed in the game's record after each
+    // command, applied to the one kept before (the one KeptRecord answered,
+    // at first); KeptRecord is the whole record kept there, asked once,
+    // before the first frame (empty when nothing was). A backend whose host
+    // keeps nothing drops the changes and answers empty.
+    virtual void KeepRecord(const TRecordChange& change) = 0;
     virtual std::string KeptRecord() = 0;
     // The picture of each frame just presented at rest (no timer running) as
     // the named pictures it is made of, bottom first (empty where it shows

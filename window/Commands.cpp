@@ -225,7 +225,7 @@ void Run(const TCommand& command)
     }
     TellCommandsLive();
     // The host keeps the game as it stands after every command.
-    Application->KeepRecord(MovesRecord());
+    Application->KeepRecord(MovesRecordChange());
 }
 
 void TellCommandsLive()

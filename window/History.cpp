@@ -3,6 +3,7 @@
 
 #include "scene/Casovac.h"
 #include "scene/Zarno.h"
+#include "platform/Backend.h"
 #include "window/Commands.h"
 #include "window/Game.h"
 #include "window/Unit1.h"
@@ -28,6 +29,8 @@ struct TMove {
 };
 std::vector<TMove> Moves;
 std::size_t Done = 0;
+// How many of the first moves the host has in the record it keeps, as they are here.
+std::size_t HostHas = 0;
 
 } // namespace
 
@@ -35,12 +38,14 @@ void ForgetMoves()
 {
     Moves.clear();
     Done = 0;
+    HostHas = 0;
 }
 
 void RecordMove(const TCommand& command)
 {
     const std::optional<TGamePosition> before = CurrentPosition();
     Moves.resize(Done);
+    HostHas = std::min(HostHas, Done);
     if (before) {
         Moves.push_back({*before, &command});
         ++Done;
@@ -116,17 +121,42 @@ std::optional<TGamePosition> ReadPosition(std::string_view word)
 
 } // namespace
 
-std::string MovesRecord()
+namespace {
+
+// The record's first words: its tag, where its moves start and how many lead
+// to the picture; empty for a new game with no move made, which is kept as
+// nothing: it is what a start without a record shows.
+std::string RecordHead()
 {
-    // A new game with no move made is kept as nothing: it is what a start without a record shows.
     const std::optional<TGamePosition> now = Moves.empty() ? CurrentPosition() : std::nullopt;
     if (Moves.empty() && (!now || *now == TGamePosition{}))
         return {};
     const TGamePosition start = Moves.empty() ? CurrentPosition().value_or(TGamePosition{}) : Moves.front().Before;
-    std::string record = std::string(kRecordTag) + ' ' + PositionWord(start) + ' ' + std::to_string(Done);
-    for (const TMove& move : Moves)
-        record += std::string(" ") + move.Command->Name;
-    return record;
+    return std::string(kRecordTag) + ' ' + PositionWord(start) + ' ' + std::to_string(Done);
+}
+
+std::string MoveWords(std::size_t from)
+{
+    std::string words;
+    for (std::size_t i = from; i < Moves.size(); ++i) {
+        if (i > from)
+            words += ' ';
+        words += Moves[i].Command->Name;
+    }
+    return words;
+}
+
+} // namespace
+
+TRecordChange MovesRecordChange()
+{
+    TRecordChange change{RecordHead(), std::min(HostHas, Moves.size()), {}};
+    if (change.Head.empty())
+        change.Kept = 0;
+    else
+        change.Added = MoveWords(change.Kept);
+    HostHas = change.Head.empty() ? 0 : Moves.size();
+    return change;
 }
 
 bool RestoreMoves(std::string_view record)
@@ -173,6 +203,8 @@ bool RestoreMoves(std::string_view record)
 
     Moves = std::move(moves);
     Done = done;
+    // The host has the record it handed over.
+    HostHas = Moves.size();
     if (Done == 0) {
         StartGame(start);
         return true;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 struct TCommand;
+struct TRecordChange;
 
 // Forgets every move: a new game has none.
 void ForgetMoves();
@@ -22,9 +23,12 @@ void Redo();
 
 // The game as a record for its host to keep: where its moves started, how many
 // of them lead to the picture shown, and every move by its command's name;
-// empty for a new game with no move made, which is nothing to keep.
-std::string MovesRecord();
-// Sets up the game of a record MovesRecord made, its moves to take back and
+// empty for a new game with no move made, which is nothing to keep. Handed
+// over as what changed in it since it was last handed to the host (or since
+// the host handed it over, for a record restored): the words of the moves
+// that are new after those the host has; the host then has them all.
+TRecordChange MovesRecordChange();
+// Sets up the game of a record the host kept of those changes, its moves to take back and
 // make again as they were, and its picture as the same moves made it (the
 // last move made once more from where it was made, a crossing run to its end
 // at once, with its eating). False, with nothing changed, for a record that

@@ -99,10 +99,10 @@ void TApplication::SetCommandsLive(std::vector<TCommandLive> commands)
     backend_->CommandsLive(commandsLive_);
 }
 
-void TApplication::KeepRecord(std::string_view record)
+void TApplication::KeepRecord(const TRecordChange& change)
 {
     if (backend_)
-        backend_->KeepRecord(record);
+        backend_->KeepRecord(change);
 }
 
 bool TApplication::TouchOnly() const

@@ -67,7 +67,7 @@ public:
     void SetCommandsLive(std::vector<TCommandLive> commands);
     // Hands the host the game's record to keep, and the one it kept, asked
     // once before the first frame (see IBackend::KeepRecord).
-    void KeepRecord(std::string_view record);
+    void KeepRecord(const TRecordChange& change);
     std::string KeptRecord();
     // Whether the player has a finger alone (see IBackend::TouchOnly).
     bool TouchOnly() const;

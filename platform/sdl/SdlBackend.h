@@ -48,7 +48,7 @@ public:
     // place to stand here.
     void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override;
     void CommandsLive(const std::vector<TCommandLive>&) override {}
-    void KeepRecord(std::string_view) override {}
+    void KeepRecord(const TRecordChange&) override {}
     std::string KeptRecord() override { return {}; }
     void KeepPicture(const std::vector<TShownPicture>&) override {}
     void SetPointerTracking(bool on) override;

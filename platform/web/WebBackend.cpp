@@ -105,10 +105,11 @@ EM_JS(void, ZarnoPageShape, (int hand), {
 EM_JS(void, ZarnoPageMessage, (int information, const char* title, const char* text), {
     Module.zarnoPage.message(information !== 0, UTF8ToString(title), UTF8ToString(text));
 });
-// The game's record in the tab's keeping, and its length then its bytes back
-// (the record is ASCII: anything else is not one, and reads as none).
-EM_JS(void, ZarnoPageKeep, (const char* record), {
-    Module.zarnoPage.keep(UTF8ToString(record));
+// A change to the game's record in the tab's keeping (TRecordChange), and
+// the record's length then its bytes back (the record is ASCII: anything
+// else is not one, and reads as none).
+EM_JS(void, ZarnoPageKeep, (const char* head, double kept, const char* added), {
+    Module.zarnoPage.keep(UTF8ToString(head), kept, UTF8ToString(added));
 });
 // The pictures of the frame just presented at rest, "NAME X Y T;..." (T: 1 keyed), empty for none.
 EM_JS(void, ZarnoPagePicture, (const char* pictures), {
@@ -354,9 +355,9 @@ void TWebBackend::Announce(std::string_view saidUtf8, std::string_view stateUtf8
     ZarnoPageAnnounce(std::string(saidUtf8).c_str(), std::string(stateUtf8).c_str());
 }
 
-void TWebBackend::KeepRecord(std::string_view record)
+void TWebBackend::KeepRecord(const TRecordChange& change)
 {
-    ZarnoPageKeep(std::string(record).c_str());
+    ZarnoPageKeep(change.Head.c_str(), double(change.Kept), change.Added.c_str());
 }
 
 void TWebBackend::KeepPicture(const std::vector<TShownPicture>& pictures)

@@ -30,7 +30,7 @@ public:
     void RunLoop() override;
     void CommandsLive(const std::vector<TCommandLive>& commands) override;
     void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override;
-    void KeepRecord(std::string_view record) override;
+    void KeepRecord(const TRecordChange& change) override;
     std::string KeptRecord() override;
     void KeepPicture(const std::vector<TShownPicture>& pictures) override;
     void SetPointerTracking(bool on) override;

@@ -78,7 +78,7 @@ public:
         automation_.Announce(Widen(saidUtf8), Widen(stateUtf8));
     }
     void CommandsLive(const std::vector<TCommandLive>&) override {}
-    void KeepRecord(std::string_view) override {}
+    void KeepRecord(const TRecordChange&) override {}
     std::string KeptRecord() override { return {}; }
     void KeepPicture(const std::vector<TShownPicture>&) override {}
     void SetPointerTracking(bool on) override { tracking_ = on; }

@@ -378,6 +378,64 @@ class KeptInEveryBrowser:
                              f"Rada after the record {record!r}")
         self.assertEqual(self.page_errors(), [])
 
+    def test_a_long_record_costs_a_key_a_few_words_and_a_full_storage_keeps_a_game_that_stood(self):
+        # 20,479 moves kept (the goat loaded and unloaded, then loaded): a key
+        # writes a few kilobytes of the storage, not the whole record, as a
+        # short game's key does, and the game comes back after a reload.
+        def reload():
+            self.page.navigate(self.server.url(SUBPATH))
+            self.assertTrue(self.page.wait_for(self.SHOWN), f"the picture never showed: {self.page.console_errors}")
+
+        goat = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        record = "zarno-game/1 PPPP 20479 " + "goat unload " * 10239 + "goat"
+        self.open()
+        self.expect(START, "first picture")
+        self.page.evaluate(f"sessionStorage.setItem('zarno-game', {record!r})")
+        self.load_again()
+        self.expect(goat, "the long game", timeout=1.0)
+        self.page.evaluate("""(() => {
+            window.__zarnoWritten = 0;
+            const set = Storage.prototype.setItem;
+            Storage.prototype.setItem = function (key, value) {
+                window.__zarnoWritten += String(key).length + String(value).length;
+                return set.call(this, key, value);
+            };
+        })()""")
+        for key, state in (("0", START), ("2", goat)):
+            self.page.evaluate("window.__zarnoWritten = 0")
+            self.press_key(key)
+            self.expect(state, f"{key} on the long game")
+            time.sleep(0.2)
+            written = self.page.evaluate("window.__zarnoWritten")
+            self.assertLess(written, 16384, f"{key}: {written} characters written for a record of {len(record)}")
+        reload()
+        self.expect(goat, "the long game after a reload", timeout=1.0)
+        self.press_key("u")
+        self.expect(START, "a move of it taken back")
+        # The storage full to its last bytes: whatever write is refused, a reload shows a game as it stood
+        # after some command, with its moves to take back.
+        self.page.evaluate("""(() => {
+            let i = 0;
+            for (const size of [65536, 4096, 256, 16, 1]) {
+                const filler = "x".repeat(size);
+                try { for (;;) sessionStorage.setItem("filler" + i++, filler); } catch (e) { }
+            }
+        })()""")
+        for key in ("2", "0", "2"):
+            self.press_key(key)
+            self.expect(goat if key == "2" else START, f"{key} with the storage full")
+        time.sleep(0.2)
+        reload()
+        time.sleep(0.3)
+        loaded = np.array_equal(self.page.canvas_pixels(), self.composer.client(goat))
+        now, other = (goat, START) if loaded else (START, goat)
+        self.expect(now, "a game that stood, after the reload", timeout=1.0)
+        self.press_key("u")
+        self.expect(other, "its last move taken back")
+        self.page.evaluate("for (const k of Object.keys(sessionStorage)) if (k.startsWith('filler')) "
+                           "sessionStorage.removeItem(k)")
+        self.assertEqual(self.page_errors(), [])
+
     def rada(self):
         return self.element_centre("document.querySelector('#zarno-bar [data-command=hint]')")
 
