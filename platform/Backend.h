@@ -243,12 +243,17 @@ struct TCommandLive {
 
 // A named picture the window shows, as a host can lay it out again itself:
 // its resource's name, its top-left corner in client pixels at a factor of
-// 1, and whether it is drawn keyed (without its transparent colour).
+// 1, and whether it is drawn keyed (without its transparent colour). Or,
+// with no name, a line of text over the pictures, which a host cannot lay
+// out itself: the client pixels it may change, Width x Height from (X, Y),
+// which the host keeps as the window showed them.
 struct TShownPicture {
     std::string Name;
     int X = 0;
     int Y = 0;
     bool Transparent = false;
+    int Width = 0;
+    int Height = 0;
     bool operator==(const TShownPicture&) const = default;
 };
 
@@ -399,8 +404,8 @@ public:
     virtual void KeepRecord(const TRecordChange& change) = 0;
     virtual std::string KeptRecord() = 0;
     // The picture of each frame just presented at rest (no timer running) as
-    // the named pictures it is made of, bottom first (empty where it shows
-    // anything else, a line of text among them): a host that keeps the
+    // the named pictures it is made of and the lines of text over them,
+    // bottom first (empty where it shows anything else): a host that keeps the
     // record may keep it with the record kept last, to show before the
     // window runs again. A backend whose host keeps nothing drops it.
     virtual void KeepPicture(const std::vector<TShownPicture>& pictures) = 0;

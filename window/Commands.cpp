@@ -65,8 +65,9 @@ constexpr TAction CrossAction()
 // reads (a page reloaded in its tab); every other game is a new one.
 void NewGame()
 {
-    if (!CurrentScene && RestoreMoves(Application->KeptRecord())) {
-        Words::GameResumed();
+    const char* end = nullptr;
+    if (!CurrentScene && RestoreMoves(Application->KeptRecord(), end)) {
+        Words::GameResumed(end);
         return;
     }
     ForgetMoves();

@@ -159,8 +159,9 @@ TRecordChange MovesRecordChange()
     return change;
 }
 
-bool RestoreMoves(std::string_view record)
+bool RestoreMoves(std::string_view record, const char*& endCp1250)
 {
+    endCp1250 = nullptr;
     // The record's words, split by hand: a string stream would bring the
     // whole of the library's locales into the page's module for this alone.
     std::vector<std::string_view> words;
@@ -212,11 +213,11 @@ bool RestoreMoves(std::string_view record)
     const TMove& last = Moves[Done - 1];
     StartGame(last.Before);
     last.Command->Action.Act();
-    // A crossing runs its thirty ticks at once, its arrival told to no one:
-    // what the game then says is that it goes on.
+    // A crossing runs its thirty ticks at once, its arrival told to no one
+    // but to the caller, who says that the game goes on, or how it ended.
     if (CurrentScene->IsCrossing()) {
         auto arrival = std::move(CurrentScene->OnArrival);
-        CurrentScene->OnArrival = nullptr;
+        CurrentScene->OnArrival = [&endCp1250](const char* message) { endCp1250 = message; };
         while (CurrentScene->IsCrossing())
             CurrentScene->GetCasovac()->TimerTick(nullptr);
         CurrentScene->OnArrival = std::move(arrival);

@@ -33,4 +33,6 @@ TRecordChange MovesRecordChange();
 // last move made once more from where it was made, a crossing run to its end
 // at once, with its eating). False, with nothing changed, for a record that
 // does not read (empty, of another format, or not a game the rules allow).
-bool RestoreMoves(std::string_view record);
+// `endCp1250` is the message the picture shows where the game has ended,
+// else null.
+bool RestoreMoves(std::string_view record, const char*& endCp1250);

@@ -18,8 +18,9 @@ namespace {
 
 // The games started so far: a new game is told from the old one by this, not by where its scene lives.
 int games = 0;
-// The game shown was the one the host kept, not a new one.
+// The game shown was the one the host kept, not a new one; and its end's message, where it had ended.
 bool resumed = false;
+const char* resumedEnd = nullptr;
 
 const char* Piece(const TNaklad* piece, bool capital)
 {
@@ -73,12 +74,14 @@ void NewGameStarted()
 {
     ++games;
     resumed = false;
+    resumedEnd = nullptr;
 }
 
-void GameResumed()
+void GameResumed(const char* endCp1250)
 {
     ++games;
     resumed = true;
+    resumedEnd = endCp1250;
 }
 
 // "Lo\xEFka je pri \xBEavom brehu. Na \xBEavom brehu: koza. Na pravom brehu: vlk, kapusta."
@@ -107,8 +110,11 @@ std::string Done(const TBefore& before)
 {
     if (!CurrentScene)
         return {};
-    if (games != before.Game)
+    if (games != before.Game) {
+        if (resumed && resumedEnd)
+            return SaidEnd(resumedEnd);
         return (resumed ? "Hra pokra\xE8uje. " : "Nov\xE1 hra. ") + State();
+    }
     if (!before.Crossing && CurrentScene->IsCrossing())
         return CurrentScene->GetLodka()->GetToBreh() == Lavy() ? "Lo\xEFka sa plav\xED na \xBE" "av\xFD breh."
                                                                 : "Lo\xEFka sa plav\xED na prav\xFD breh.";

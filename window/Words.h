@@ -10,8 +10,10 @@ namespace Words {
 // The games started so far; a new game counts itself with NewGameStarted.
 int Games();
 void NewGameStarted();
-// A game its host kept goes on: it counts as the window's first game, said as going on.
-void GameResumed();
+// A game its host kept goes on: it counts as the window's first game, said as
+// going on; one that had ended (`endCp1250`, the message its picture shows)
+// is said as its end was said when it came.
+void GameResumed(const char* endCp1250);
 
 // Where the boat is, what it carries, who stands on each bank, and whether the game is over.
 std::string State();

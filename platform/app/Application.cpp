@@ -80,7 +80,7 @@ void TApplication::PresentFrame(void (IBackend::*present)(const IClientFrame&))
     if (NextDeadlineUs())
         return;
     std::vector<TShownPicture> pictures;
-    for (const auto& drawing : mainForm_->ShownDrawings())
+    for (const auto& drawing : mainForm_->ShownDrawings(true))
         pictures.push_back(drawing.Shown);
     backend_->KeepPicture(pictures);
 }

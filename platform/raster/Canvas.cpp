@@ -469,7 +469,7 @@ std::vector<TCanvas::TLoggedDrawing> TCanvas::Drawings() const
 {
     std::vector<TLoggedDrawing> log;
     for (const TDrawing& d : kept_)
-        log.push_back({d.Picture, d.Transparent, d.X, d.Y});
+        log.push_back({d.Picture, d.Transparent, d.X, d.Y, d.Extent});
     return log;
 }
 

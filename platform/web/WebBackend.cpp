@@ -111,7 +111,8 @@ EM_JS(void, ZarnoPageMessage, (int information, const char* title, const char* t
 EM_JS(void, ZarnoPageKeep, (const char* head, double kept, const char* added), {
     Module.zarnoPage.keep(UTF8ToString(head), kept, UTF8ToString(added));
 });
-// The pictures of the frame just presented at rest, "NAME X Y T;..." (T: 1 keyed), empty for none.
+// The pictures of the frame just presented at rest, "NAME X Y T;..." (T: 1 keyed), a line of text over them
+// "* X Y W H;" (the client pixels it may change), empty for none.
 EM_JS(void, ZarnoPagePicture, (const char* pictures), {
     Module.zarnoPage.picture(UTF8ToString(pictures));
 });
@@ -363,8 +364,13 @@ void TWebBackend::KeepRecord(const TRecordChange& change)
 void TWebBackend::KeepPicture(const std::vector<TShownPicture>& pictures)
 {
     std::string text;
-    for (const TShownPicture& p : pictures)
-        text += p.Name + ' ' + std::to_string(p.X) + ' ' + std::to_string(p.Y) + (p.Transparent ? " 1;" : " 0;");
+    for (const TShownPicture& p : pictures) {
+        if (p.Name.empty())
+            text += "* " + std::to_string(p.X) + ' ' + std::to_string(p.Y) + ' ' + std::to_string(p.Width) + ' ' +
+                    std::to_string(p.Height) + ';';
+        else
+            text += p.Name + ' ' + std::to_string(p.X) + ' ' + std::to_string(p.Y) + (p.Transparent ? " 1;" : " 0;");
+    }
     ZarnoPagePicture(text.c_str());
 }
 

@@ -627,11 +627,18 @@ Module.zarnoPage = (function () {
         return [keeping.head, ...moves].join(" ");
     }
     // The pictures as the game hands them: "NAME X Y T;..." (T: 1 keyed), each [NAME, x, y, keyed] here;
-    // kept with the head kept now, where that is the game's.
+    // a line of text over them, "* X Y W H;", as the canvas shows those client pixels now: ["", x, y, w, h,
+    // the factor, the pixels as a PNG file's data URL]. Kept with the head kept now, where that is the game's.
     function keepPicture(text) {
         const drawings = text.split(";").filter((p) => p !== "").map((p) => {
-            const [name, x, y, keyed] = p.split(" ");
-            return [name, Number(x), Number(y), keyed === "1"];
+            const [name, x, y, keyed, h] = p.split(" ");
+            if (name !== "*")
+                return [name, Number(x), Number(y), keyed === "1"];
+            const w = Number(keyed);
+            const line = Object.assign(document.createElement("canvas"), { width: w * scale, height: Number(h) * scale });
+            line.getContext("2d").drawImage(canvas, Number(x) * scale, Number(y) * scale, w * scale, Number(h) * scale,
+                                            0, 0, w * scale, Number(h) * scale);
+            return ["", Number(x), Number(y), w, Number(h), scale, line.toDataURL("image/png")];
         });
         if (keeping.stored === null || drawings.length === 0)
             unstore(KEPT_PICTURE);

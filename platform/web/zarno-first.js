@@ -8,7 +8,7 @@
 // as the game's drawing leaves them, and those of a picture drawn whole in
 // their colour. All at once when all have come; the canvas then covers it
 // with the same picture. A tab that keeps a game shows its picture kept with
-// it, or nothing of a new one.
+// it (an end's message too), or nothing of a new one.
 Module.zarnoFirst = (function () {
     "use strict";
     const canvas = document.getElementById("zarno");
@@ -87,6 +87,7 @@ Module.zarnoFirst = (function () {
     // else nothing of a new game.
     let resuming = false;
     let keptPicture = null;
+    let lines = [];
     try {
         const record = sessionStorage.getItem("zarno-game");
         if (record !== null) {
@@ -99,10 +100,16 @@ Module.zarnoFirst = (function () {
         // Storage the browser refuses keeps nothing: a new game, as on a first visit; a kept
         // picture that does not read is none.
     }
+    // A kept line of text (an end's message) is the pixels the canvas showed there, at the factor it
+    // drew at: shown where the page draws at that factor now.
+    const isLine = (d) => Array.isArray(d) && d.length === 7 && d[0] === "" && d.slice(1, 6).every(Number.isInteger) &&
+        d[3] > 0 && d[4] > 0 && d[5] === factor && typeof d[6] === "string" && d[6].startsWith("data:image/png;base64,");
     if (Array.isArray(keptPicture) && keptPicture.length > 0 &&
-        keptPicture.every((d) => Array.isArray(d) && d.length === 4 && typeof d[0] === "string" &&
-                                 Number.isInteger(d[1]) && Number.isInteger(d[2]) && typeof d[3] === "boolean")) {
-        drawings = keptPicture;
+        keptPicture.every((d, i) => (i > 0 && isLine(d)) ||
+                                    (Array.isArray(d) && d.length === 4 && typeof d[0] === "string" && d[0] !== "" &&
+                                     Number.isInteger(d[1]) && Number.isInteger(d[2]) && typeof d[3] === "boolean"))) {
+        drawings = keptPicture.filter((d) => d[0] !== "");
+        lines = keptPicture.filter((d) => d[0] === "");
         resuming = false;
     }
     // The first picture's files, by the name the game knows them by: each
@@ -134,6 +141,22 @@ Module.zarnoFirst = (function () {
                 }));
             placed.push({ image: image, x: x, y: y, width: sizes[name][0], height: sizes[name][1] });
         }
+        // Each line of text over them, drawn from its pixels (a canvas: the
+        // page's policy lets no image come from its data).
+        for (const [, x, y, width, height, , data] of lines) {
+            const line = document.createElement("canvas");
+            line.width = width * factor;
+            line.height = height * factor;
+            first.append(line);
+            const bytes = Uint8Array.from(atob(data.slice(data.indexOf(",") + 1)), (c) => c.charCodeAt(0));
+            const drawn = createImageBitmap(new Blob([bytes], { type: "image/png" }),
+                                            { colorSpaceConversion: "none", premultiplyAlpha: "none" })
+                .then((bitmap) => {
+                    line.getContext("2d").drawImage(bitmap, 0, 0);
+                    bitmap.close();
+                });
+            placed.push({ image: line, x: x, y: y, width: width, height: height, drawn: drawn });
+        }
         fit();
     }
     // Every file has come or failed, and the picture has been shown where it
@@ -143,7 +166,7 @@ Module.zarnoFirst = (function () {
     const came = Promise.all(images.values());
     let ready = came;
     if (complete && !resuming) {
-        const painted = Promise.all(placed.map(({ image }) => image.decode())).then(() => {
+        const painted = Promise.all(placed.map(({ image, drawn }) => drawn || image.decode())).then(() => {
             first.classList.add("shown");
             // Once the browser has painted it: its largest paint, where the
             // browser tells those; else two frames on.

@@ -26,7 +26,7 @@ sys.path.insert(0, HERE)
 import chromium  # noqa: E402
 import firefox  # noqa: E402
 import test_web  # noqa: E402
-from test_web import CLICK_GAP, HELP, START, SUBPATH, WON_SAID, PageCase, eating, winning_game_by_keys  # noqa: E402
+from test_web import CABBAGE_EATEN, CLICK_GAP, HELP, START, SUBPATH, WON_SAID, PageCase, eating, said, winning_game_by_keys  # noqa: E402
 from harness.looks import keep_shot  # noqa: E402
 
 AXE = None                 # axe-core's script, read once
@@ -345,6 +345,43 @@ class KeptInEveryBrowser:
         self.press_key("u")
         self.expect(loaded, "the crossing taken back")
         self.assertEqual(self.page_errors(), [])
+
+    def test_a_reload_after_an_end_shows_the_end_and_says_it_as_it_was_said(self):
+        # The end's picture, its message too, laid out before the module runs (the canvas lifted off it)
+        # exactly as the game drew it; then the game's, and the end in the words said when it came.
+        ends = (("an eating", eating(CABBAGE_EATEN, START, "key"), said(CABBAGE_EATEN)),
+                ("a success", winning_game_by_keys(START)[:15], WON_SAID))
+        first = "document.getElementById('zarno-first')"
+        for name, steps, words in ends:
+            with self.subTest(name):
+                self.open()
+                self.expect(START, "first picture")
+                self.keys(steps)
+                self.expect_said(words)
+                time.sleep(0.3)     # the frame at rest, kept with the record
+                end = self.page.canvas_pixels()
+                self.page.navigate(self.server.url(SUBPATH))
+                self.assertTrue(self.page.wait_for(f"{first}.classList.contains('shown')"), f"{name}: no kept picture")
+                deadline = time.monotonic() + 5
+                while True:
+                    self.page.evaluate("document.getElementById('zarno').style.visibility = 'hidden'")
+                    screen = self.page.screenshot()
+                    self.page.evaluate("document.getElementById('zarno').style.visibility = ''")
+                    box = self.page.evaluate(f"(() => {{ const r = {first}.getBoundingClientRect(); "
+                                             "return [r.left, r.top]; })()")
+                    x, y = (round(v) for v in box)
+                    same = any(np.array_equal(screen[y + dy:y + dy + 478, x + dx:x + dx + 633], end)
+                               for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+                    if same or time.monotonic() > deadline:
+                        break
+                    time.sleep(0.1)
+                self.assertTrue(same, f"{name}: the kept picture is not the end's "
+                                      f"(screenshot {self.keep(screen, name + ' kept')})")
+                self.assertTrue(self.page.wait_for(self.SHOWN), f"the picture never showed: {self.page.console_errors}")
+                self.expect_said(words)
+                self.assertTrue(np.array_equal(self.page.canvas_pixels(), end), f"{name}: the game's picture")
+                self.assertEqual(self.page_errors(), [])
+                self.page.evaluate("sessionStorage.clear()")
 
     def test_a_second_tab_and_a_corrupt_record_start_a_new_game(self):
         self.open()
