@@ -723,9 +723,12 @@ Module.zarnoPage = (function () {
             context.putImageData(new ImageData(pixels, rectWidth, rectHeight), left, top);
         },
         reveal() {
-            // The first picture stays under the canvas, which covers it
-            // whole: the picture remains the page's largest paint.
+            // The canvas takes the first picture's place, which it shows
+            // alike, in the same frame: left under it, the first picture
+            // would show through where the browser blends the canvas's edges
+            // with what is under them (a ratio between the factors).
             canvas.classList.remove("waiting");
+            document.getElementById("zarno-first").classList.add("covered");
             if (!started) {
                 started = true;
                 keepForOffline();

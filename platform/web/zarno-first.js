@@ -3,10 +3,10 @@
 // first picture before it). It places the picture on the page (fit), chooses
 // the factor the picture is drawn at (the screen's), and shows the game's
 // first picture made of the very picture files of that factor that the game
-// then draws from, each laid out where the game draws it, on whole device
-// pixels: the browser shows a picture's transparent pixels (its keyed colour)
-// as the game's drawing leaves them, and those of a picture drawn whole in
-// their colour. All at once when all have come; the canvas then covers it
+// then draws from, each composed where the game draws it on a canvas like
+// the game's: a picture's transparent pixels (its keyed colour) as the
+// game's drawing leaves them, and those of a picture drawn whole in their
+// colour. All at once when all have come; the game's canvas then covers it
 // with the same picture. A tab that keeps a game shows its picture kept with
 // it (an end's message too), or nothing of a new one.
 Module.zarnoFirst = (function () {
@@ -22,9 +22,6 @@ Module.zarnoFirst = (function () {
     // The client area at a factor of 1, as the page is written for it.
     const CLIENT_WIDTH = canvas.width;
     const CLIENT_HEIGHT = canvas.height;
-
-    // The drawings' pictures as <img>s, and where each goes, in client pixels at 1.
-    const placed = [];
 
     // The picture as large as the viewport allows (at most 633 x 478 CSS
     // pixels, the bar under it), its corners on whole device pixels, so that
@@ -50,14 +47,6 @@ Module.zarnoFirst = (function () {
         const crisp = (scale) => scale >= 1 && Math.abs(scale - Math.round(scale)) < 0.001;
         canvas.classList.toggle("crisp", crisp(w / canvas.width));
         first.classList.toggle("crisp", crisp(w / (CLIENT_WIDTH * factor)));
-        // Each picture at its place times the device pixels a client pixel is shown at.
-        const pixel = w / CLIENT_WIDTH / ratio;
-        for (const { image, x, y, width, height } of placed) {
-            image.style.left = x * pixel + "px";
-            image.style.top = y * pixel + "px";
-            image.style.width = width * pixel + "px";
-            image.style.height = height * pixel + "px";
-        }
         bar.style.top = (top + h) / ratio + "px";
         // The focus ring (2 CSS pixels) goes outside the picture where there is room for it.
         canvas.classList.toggle("edge", left / ratio < 2 || top / ratio < 2 ||
@@ -121,43 +110,46 @@ Module.zarnoFirst = (function () {
     // offline play) and the game draws the first picture itself.
     const complete = drawings.length > 0 && navigator.onLine !== false &&
         drawings.every(([name]) => pictures[factor] && pictures[factor][at(name)] && sizes[name]);
+    // The picture is composed, as the game composes it, on a canvas of the
+    // game's canvas's size at the factor, placed and scaled as the game's
+    // canvas is: where the browser scales the picture (a ratio between the
+    // factors, a small screen), it scales both alike, and no pixel changes
+    // when the game's canvas covers it.
+    const compose = [];   // each drawing's step onto the canvas, bottom first, once its file has come
     if (complete) {
         for (const [name, x, y, transparent] of drawings) {
-            const image = new Image();
-            image.alt = "";
-            image.decoding = "async";
-            if (name === drawings[0][0])
-                image.fetchPriority = "high";
-            // A picture drawn whole shows its keyed pixels in their colour.
-            if (!transparent)
-                image.style.backgroundColor = "#" + (keys[at(name)] || 0).toString(16).padStart(6, "0");
-            image.src = new URL(pictures[factor][at(name)], document.baseURI).href;
-            first.append(image);
             // A picture drawn twice is one file, asked for once.
-            if (!images.has(at(name)))
+            if (!images.has(at(name))) {
+                const image = new Image();
+                image.decoding = "async";
+                if (compose.length === 0)
+                    image.fetchPriority = "high";
+                image.src = new URL(pictures[factor][at(name)], document.baseURI).href;
                 images.set(at(name), new Promise((resolve) => {
                     image.addEventListener("load", () => resolve(image), { once: true });
                     image.addEventListener("error", () => resolve(null), { once: true });
                 }));
-            placed.push({ image: image, x: x, y: y, width: sizes[name][0], height: sizes[name][1] });
+            }
+            const file = images.get(at(name));
+            compose.push(file.then((image) => image && image.decode().then(() => (drawing) => {
+                // A picture drawn whole shows its keyed pixels in their colour.
+                if (!transparent) {
+                    drawing.fillStyle = "#" + (keys[at(name)] || 0).toString(16).padStart(6, "0");
+                    drawing.fillRect(x * factor, y * factor, sizes[name][0] * factor, sizes[name][1] * factor);
+                }
+                drawing.drawImage(image, x * factor, y * factor);
+            })));
         }
-        // Each line of text over them, drawn from its pixels (a canvas: the
-        // page's policy lets no image come from its data).
-        for (const [, x, y, width, height, , data] of lines) {
-            const line = document.createElement("canvas");
-            line.width = width * factor;
-            line.height = height * factor;
-            first.append(line);
+        // Each line of text over them, from the pixels the game's canvas showed there.
+        for (const [, x, y, , , , data] of lines) {
             const bytes = Uint8Array.from(atob(data.slice(data.indexOf(",") + 1)), (c) => c.charCodeAt(0));
-            const drawn = createImageBitmap(new Blob([bytes], { type: "image/png" }),
-                                            { colorSpaceConversion: "none", premultiplyAlpha: "none" })
-                .then((bitmap) => {
-                    line.getContext("2d").drawImage(bitmap, 0, 0);
+            compose.push(createImageBitmap(new Blob([bytes], { type: "image/png" }),
+                                           { colorSpaceConversion: "none", premultiplyAlpha: "none" })
+                .then((bitmap) => (drawing) => {
+                    drawing.drawImage(bitmap, x * factor, y * factor);
                     bitmap.close();
-                });
-            placed.push({ image: line, x: x, y: y, width: width, height: height, drawn: drawn });
+                }));
         }
-        fit();
     }
     // Every file has come or failed, and the picture has been shown where it
     // shows: the module is asked for then, its bytes after the picture's. (A
@@ -166,24 +158,19 @@ Module.zarnoFirst = (function () {
     const came = Promise.all(images.values());
     let ready = came;
     if (complete && !resuming) {
-        const painted = Promise.all(placed.map(({ image, drawn }) => drawn || image.decode())).then(() => {
+        const painted = Promise.all(compose).then((steps) => {
+            if (steps.some((step) => !step))
+                throw new Error("a picture did not come");
+            first.width = CLIENT_WIDTH * factor;
+            first.height = CLIENT_HEIGHT * factor;
+            const drawing = first.getContext("2d", { alpha: false });
+            drawing.imageSmoothingEnabled = false;
+            for (const step of steps)
+                step(drawing);
+            fit();
             first.classList.add("shown");
-            // Once the browser has painted it: its largest paint, where the
-            // browser tells those; else two frames on.
-            return new Promise((resolve) => {
-                if (typeof PerformanceObserver === "function" &&
-                    (PerformanceObserver.supportedEntryTypes || []).includes("largest-contentful-paint")) {
-                    const observer = new PerformanceObserver((list) => {
-                        if (list.getEntries().some((entry) => entry.element && first.contains(entry.element))) {
-                            observer.disconnect();
-                            resolve();
-                        }
-                    });
-                    observer.observe({ type: "largest-contentful-paint", buffered: true });
-                } else {
-                    requestAnimationFrame(() => requestAnimationFrame(resolve));
-                }
-            });
+            // Once the browser has painted it: two frames on.
+            return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
         });
         ready = came.then(() => document.visibilityState === "hidden" ? null : new Promise((resolve) => {
             // A moment at most after the files came.

@@ -35,6 +35,11 @@ RING = (0x1A, 0x5F, 0xB4)              # the ring of the keys' focus
 # The page's button for the rules, found as a player finds it: by its name.
 # A game won by the shortest way, as the game keeps it.
 WON_RECORD = "zarno-game/1 PPPP 12 goat cross cross wolf cross goat cross cabbage cross cross goat cross"
+# The game's canvas lifted off the first picture under it, for a screenshot of that picture, and put back.
+LIFT_CANVAS = ("document.getElementById('zarno').style.visibility = 'hidden'; "
+               "document.getElementById('zarno-first').style.visibility = 'visible'")
+PUT_BACK_CANVAS = ("document.getElementById('zarno').style.visibility = ''; "
+                   "document.getElementById('zarno-first').style.visibility = ''")
 HELP_BUTTON = "[...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'Pravidlá')"
 
 
@@ -100,12 +105,14 @@ class InEveryBrowser:
         # picture made of the very picture files of its factor, which the game
         # then draws from (each asked for once), every pixel, where the canvas
         # comes; then the canvas, with no pixel of the picture changed.
+        # At the ratios between, the picture is drawn at the next factor and scaled down by the browser,
+        # the same before the game runs and after: no pixel changes when the game takes over.
         first = "document.getElementById('zarno-first')"
         self.viewport = (1400, 1100)
-        for ratio in (1, 2, 3):
+        for ratio, factor in ((1, 1), (1.25, 2), (1.5, 2), (1.75, 2), (2, 2), (2.5, 3), (3, 3)):
             with self.subTest(ratio=ratio):
                 self.scale = ratio
-                self.compose_at(ratio)
+                self.compose_at(factor)
                 if ratio > 1:
                     # A fresh browser, with nothing kept of the last visit.
                     self.browser.close()
@@ -115,9 +122,8 @@ class InEveryBrowser:
                 self.server.hold("zarno.wasm")
                 page = self.open(shown=False)
                 self.assertTrue(page.wait_for(f"{first}.classList.contains('shown')"), "no first picture")
-                files = page.evaluate(f"[...{first}.querySelectorAll('img')].map(i => new URL(i.src).pathname)")
-                files = sorted(set(f.rsplit("/", 1)[1] for f in files))
-                suffix = "" if ratio == 1 else f"@{ratio}x"
+                files = sorted(set(r.split("?")[0].rsplit("/", 1)[1] for r in self.server.requests if ".webp" in r))
+                suffix = "" if factor == 1 else f"@{factor}x"
                 self.assertEqual(files, sorted(f"{p}{suffix}.webp" for p in test_web.DenseScreenTest.PICTURES))
                 self.assertEqual(page.evaluate("[document.getElementById('zarno').classList.contains('waiting'), "
                                                f"getComputedStyle({first}).cursor]"), [True, "progress"])
@@ -126,10 +132,13 @@ class InEveryBrowser:
                 x, y = (round(v * ratio) for v in box)
                 expected = self.composer.client(START)
                 h, w = expected.shape[:2]
-                # (The box in CSS pixels, rounded, may be a device pixel off the picture's corner.)
-                self.assertTrue(any(np.array_equal(before[y + dy:y + dy + h, x + dx:x + dx + w], expected)
-                                    for dx in (-1, 0, 1) for dy in (-1, 0, 1)),
-                                f"the page's first picture is not the game's (screenshot {self.keep(before, 'first')})")
+                if ratio != factor:
+                    h, w = (round(v * ratio / factor) for v in (h, w))
+                else:
+                    # (The box in CSS pixels, rounded, may be a device pixel off the picture's corner.)
+                    self.assertTrue(any(np.array_equal(before[y + dy:y + dy + h, x + dx:x + dx + w], expected)
+                                        for dx in (-1, 0, 1) for dy in (-1, 0, 1)),
+                                    f"the page's first picture is not the game's (screenshot {self.keep(before, 'first')})")
                 # A press or a key before the game runs does nothing, and nothing complains.
                 self.click("PravyKozaImg")
                 for key in ("1", "2", "3", "0", "space", "u", "F1", "Return"):
@@ -139,8 +148,9 @@ class InEveryBrowser:
                 self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
                 time.sleep(0.3)
                 after = page.screenshot()
-                self.assertTrue(np.array_equal(after[:y + h + 1], before[:y + h + 1]),
-                                f"the picture changed when the game took over (screenshot {self.keep(after, 'live')})")
+                changed = np.any(after[:y + h + 1] != before[:y + h + 1], axis=2)
+                self.assertFalse(changed.any(), f"{changed.sum()} pixels changed when the game took over (screenshots "
+                                                f"{self.keep(before, f'first at {ratio}')}, {self.keep(after, f'live at {ratio}')})")
                 asked = [r.split("?")[0].rsplit("/", 1)[1] for r in self.server.requests if ".webp" in r]
                 self.assertEqual(sorted(asked), files, "each picture file once, by the first picture alone")
                 self.expect_still(START, "the press before the start did nothing")
@@ -297,9 +307,9 @@ class KeptInEveryBrowser:
             self.assertTrue(self.page.wait_for(f"{first}.classList.contains('shown')"), "no kept picture")
             # The module's files come from the browser's cache now: the canvas, should it be up already, is
             # lifted off the first picture under it for the screenshot.
-            self.page.evaluate("document.getElementById('zarno').style.visibility = 'hidden'")
+            self.page.evaluate(LIFT_CANVAS)
             screen = self.page.screenshot()
-            self.page.evaluate("document.getElementById('zarno').style.visibility = ''")
+            self.page.evaluate(PUT_BACK_CANVAS)
             box = self.page.evaluate(f"(() => {{ const r = {first}.getBoundingClientRect(); return [r.left, r.top]; }})()")
             x, y = (round(v) for v in box)
             expected = self.composer.client(shows)
@@ -364,9 +374,9 @@ class KeptInEveryBrowser:
                 self.assertTrue(self.page.wait_for(f"{first}.classList.contains('shown')"), f"{name}: no kept picture")
                 deadline = time.monotonic() + 5
                 while True:
-                    self.page.evaluate("document.getElementById('zarno').style.visibility = 'hidden'")
+                    self.page.evaluate(LIFT_CANVAS)
                     screen = self.page.screenshot()
-                    self.page.evaluate("document.getElementById('zarno').style.visibility = ''")
+                    self.page.evaluate(PUT_BACK_CANVAS)
                     box = self.page.evaluate(f"(() => {{ const r = {first}.getBoundingClientRect(); "
                                              "return [r.left, r.top]; })()")
                     x, y = (round(v) for v in box)
