@@ -182,5 +182,16 @@ Module.zarnoFirst = (function () {
         }));
     }
 
+    // A press, a tap or a key given to the first picture before the game
+    // runs is not played: the page says plainly that the game is not yet
+    // live, until it is (the stylesheet hides the words then).
+    const wait = document.getElementById("zarno-wait");
+    const notYet = (event) => {
+        if (document.body.classList.contains("starting") && !(event.key === "Tab" || event.altKey || event.metaKey))
+            wait.hidden = false;
+    };
+    first.addEventListener("pointerdown", notYet);
+    window.addEventListener("keydown", notYet);
+
     return { fit: fit, screenFactor: screenFactor, factor: factor, images: images, ready: ready };
 })();

@@ -7,6 +7,7 @@ compressed and versioned site, and playing offline.
 Usage: test_app.py --site DIR --site-novlk DIR --resources DIR [unittest names...]
 """
 
+import base64
 import gzip
 import hashlib
 import os
@@ -516,6 +517,10 @@ class SiteTest(unittest.TestCase):
                 self.assertEqual((body[:4], body[8:16]), (b"RIFF", b"WEBPVP8L"))
 
 
+# The small site's page, with a security policy of its own.
+PAGE = b'<meta http-equiv="Content-Security-Policy" content="default-src &#39;none&#39;; img-src &#39;self&#39;"><p>page</p>'
+
+
 class ServerTest(unittest.TestCase):
     """platform/web/serve.py's answers to a table of requests, on a small folder of its own."""
 
@@ -526,7 +531,7 @@ class ServerTest(unittest.TestCase):
         os.makedirs(os.path.join(site, "empty"))
         outside = os.path.join(cls.folder, "outside")
         os.makedirs(outside)
-        files = {"index.html": b"<p>page</p>", "a.js": b"plain", "a.js.br": b"brotli", "a.js.gz": b"gzip",
+        files = {"index.html": PAGE, "a.js": b"plain", "a.js.br": b"brotli", "a.js.gz": b"gzip",
                  "../outside/secret.txt": b"secret"}
         for name, data in files.items():
             with open(os.path.join(site, name), "wb") as f:
@@ -551,6 +556,21 @@ class ServerTest(unittest.TestCase):
         finally:
             connection.close()
 
+    def test_every_answer_carries_the_security_headers(self):
+        # The page's own policy as a header, with the framing rule its meta cannot carry, on every answer.
+        for path in ("/", "/a.js", "/secret.txt", "/a%00.js"):
+            with self.subTest(path=path):
+                connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=20)
+                try:
+                    connection.request("GET", path)
+                    response = connection.getresponse()
+                    response.read()
+                    self.assertEqual([response.getheader(h) for h in ("Content-Security-Policy", "X-Content-Type-Options",
+                                                                      "Referrer-Policy")],
+                                     ["default-src 'none'; img-src 'self'; frame-ancestors 'self'", "nosniff", "no-referrer"])
+                finally:
+                    connection.close()
+
     def test_the_table_of_requests(self):
         etag = http.client.HTTPConnection("127.0.0.1", self.port)
         etag.request("GET", "/a.js", headers={"Accept-Encoding": "br"})
@@ -565,7 +585,7 @@ class ServerTest(unittest.TestCase):
             ("/out/secret.txt", {}, (404, None, None)),        # through a link to a folder out of it
             ("/../outside/secret.txt", {}, (404, None, None)),
             ("/empty/", {}, (404, None, None)),                # no listing of a folder
-            ("/", {}, (200, None, b"<p>page</p>")),
+            ("/", {}, (200, None, PAGE)),
             ("/a.js", {"Accept-Encoding": "br;q=0, gzip;q=0"}, (200, None, b"plain")),
             ("/a.js", {"Accept-Encoding": "br;q=0, gzip"}, (200, "gzip", b"gzip")),
             ("/a.js", {"Accept-Encoding": "BR"}, (200, "br", b"brotli")),
@@ -619,6 +639,25 @@ class InstallTest(PageCase):
         self.assertEqual(page.evaluate("document.querySelector('meta[name=theme-color]').content"),
                          manifest["theme_color"])
         self.assertTrue(page.evaluate("document.querySelector('meta[name=description]').content"))
+        # The richer install prompt's fields: an id, categories, and a wide and a narrow screenshot, each of
+        # its declared size and made of the game's first picture (the wide one that picture at 2, exactly).
+        self.assertEqual((manifest["id"], "games" in manifest["categories"]), ("./", True))
+        self.assertEqual(sorted(s["form_factor"] for s in manifest["screenshots"]), ["narrow", "wide"])
+        for shot in manifest["screenshots"]:
+            pixels = page.evaluate(f"""new Promise(done => {{ const i = new Image(); i.onload = () => {{
+                const c = document.createElement('canvas'); c.width = i.naturalWidth; c.height = i.naturalHeight;
+                const x = c.getContext('2d'); x.drawImage(i, 0, 0);
+                const d = x.getImageData(0, 0, c.width, c.height).data; let s = '';
+                for (let k = 0; k < d.length; k += 0x8000) s += String.fromCharCode.apply(null, d.subarray(k, k + 0x8000));
+                done([c.width, c.height, btoa(s)]); }}; i.src = {shot['src']!r}; }})""", await_promise=True, timeout=30)
+            w, h, data = pixels
+            self.assertEqual(f"{w}x{h}", shot["sizes"], shot["src"])
+            self.assertEqual(w > h, shot["form_factor"] == "wide", shot["src"])
+            self.assertTrue(shot["label"], shot["src"])
+            if shot["form_factor"] == "wide":
+                rgb = np.frombuffer(base64.b64decode(data), dtype=np.uint8).reshape(h, w, 4)[:, :, :3]
+                self.assertTrue(np.array_equal(rgb, Composer(ARGS.resources, 2).client(START)),
+                                "the wide screenshot is not the game's first picture at 2")
 
 
 class OfflineTest(PageCase):

@@ -139,14 +139,20 @@ class InEveryBrowser:
                     self.assertTrue(any(np.array_equal(before[y + dy:y + dy + h, x + dx:x + dx + w], expected)
                                         for dx in (-1, 0, 1) for dy in (-1, 0, 1)),
                                     f"the page's first picture is not the game's (screenshot {self.keep(before, 'first')})")
-                # A press or a key before the game runs does nothing, and nothing complains.
+                # A press or a key before the game runs does nothing, and nothing complains; the page
+                # says plainly, over the picture, that the game is not yet live, until it is.
+                wait = "(() => { const w = document.getElementById('zarno-wait'); " \
+                       "return getComputedStyle(w).display !== 'none' && !w.hidden ? w.textContent : null; })()"
+                self.assertIsNone(page.evaluate(wait), "a sign before any press")
                 self.click("PravyKozaImg")
+                self.assertEqual(page.evaluate(wait), "Hra sa e\u0161te na\u010d\u00edtava\u2026", "no sign of a press")
                 for key in ("1", "2", "3", "0", "space", "u", "F1", "Return"):
                     self.press_key(key)
                 self.assertEqual(page.console_errors, [], "keys before the game runs")
                 self.server.let_go("zarno.wasm")
                 self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
                 time.sleep(0.3)
+                self.assertIsNone(page.evaluate(wait), "the sign once the game runs")
                 after = page.screenshot()
                 changed = np.any(after[:y + h + 1] != before[:y + h + 1], axis=2)
                 self.assertFalse(changed.any(), f"{changed.sum()} pixels changed when the game took over (screenshots "
