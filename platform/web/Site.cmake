@@ -30,8 +30,13 @@ file(MD5 ${SITE}/zarno.webmanifest md5)
 string(SUBSTRING ${md5} 0 12 version_zarno.webmanifest)
 string(REGEX REPLACE "zarno\\.webmanifest [0-9a-f]+" "zarno.webmanifest ${version_zarno.webmanifest}" versions "${versions}")
 
-# The page: every file of the site it names, with its version.
+# The site's version, of all the versions of its files.
+string(MD5 site_version "${versions}")
+string(SUBSTRING ${site_version} 0 12 site_version)
+
+# The page: every file of the site it names, with its version, and the site's version.
 file(READ ${SOURCE}/index.html page)
+string(REPLACE "@SITE_VERSION@" "${site_version}" page "${page}")
 foreach(name ${names})
     string(REPLACE "\"${name}\"" "\"${name}?v=${version_${name}}\"" page "${page}")
     # and in a srcset, where a width follows the name
@@ -43,8 +48,6 @@ file(WRITE ${SITE}/index.html "${page}")
 # first; the pictures (those drawn at 1 and those for dense screens) it
 # keeps as a visit uses them, and takes over from an older version's cache
 # where this version has them the same (the same version).
-string(MD5 site_version "${versions}")
-string(SUBSTRING ${site_version} 0 12 site_version)
 set(precache "    \"./\",\n")
 set(pictures "")
 foreach(name ${names})

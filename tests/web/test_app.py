@@ -705,6 +705,44 @@ class OfflineTest(PageCase):
         self.click("PravyKozaImg")
         self.expect(GOAT, "goat into the boat offline")
 
+    def test_a_new_version_deployed_under_an_open_tab_is_taken_at_the_next_new_game(self):
+        # Tab A plays on version 1; version 2 is deployed; A looks for it when shown again, says once in
+        # the bar that it comes with the next new game, loses no move, and takes it at N.
+        site = site_copy(self)
+        self.server.close()
+        self.server = StaticServer({SUBPATH: site})
+        page = self.open()
+        self.expect(START, "first picture")
+        self.assertTrue(page.wait_for("navigator.serviceWorker.controller !== null", 10), "no service worker")
+        self.click("PravyKozaImg")
+        self.expect(GOAT, "goat into the boat on version 1")
+        cache = self.caches()[0]
+        with open(os.path.join(site, "zarno-sw.js")) as f:
+            worker = f.read()
+        with open(os.path.join(site, "zarno-sw.js"), "w") as f:
+            f.write(worker.replace(cache, cache + "b"))
+        with open(os.path.join(site, "index.html")) as f:
+            html = f.read()
+        version = re.search(r'<meta name="zarno-version" content="([^"]*)">', html).group(1)
+        with open(os.path.join(site, "index.html"), "w") as f:
+            f.write(html.replace("<title>ZARNO</title>", "<title>ZARNO</title><meta name='zarno-next' content='1'>")
+                    .replace(version, version + "b"))
+        news = "(() => { const n = document.getElementById('zarno-news'); return n.hidden ? null : n.textContent; })()"
+        self.assertIsNone(page.evaluate(news))
+        page.evaluate("document.dispatchEvent(new Event('visibilitychange'))")
+        self.assertTrue(page.wait_for(f"{news} !== null", 15), "the tab never learnt of the new version")
+        self.assertEqual(page.evaluate(news), "Nová verzia hry sa načíta pri ďalšej novej hre.")
+        self.assertEqual(page.evaluate("document.querySelectorAll('#zarno-news').length"), 1)
+        self.assertFalse(page.evaluate("!!document.querySelector('meta[name=zarno-next]')"), "taken before asked")
+        self.expect_still(GOAT, "no move lost while the new version waits")
+        self.press_key("n")
+        self.assertTrue(page.wait_for("!!document.querySelector('meta[name=zarno-next]')", 15),
+                        "the new game did not take the new version")
+        self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
+        self.expect(START, "the new game on version 2")
+        self.assertIsNone(page.evaluate(news), "said once, on version 1 alone")
+        self.expect_still(START, "version 2 stays")
+
 
 def main():
     test_web.main()
