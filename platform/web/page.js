@@ -33,7 +33,8 @@ Module.zarnoPage = (function () {
             "S\u00fabory hry nepri\u0161li cel\u00e9 alebo s\u00fa po\u0161koden\u00e9.\n(zarno-first.js)";
         document.body.classList.remove("starting");
         dialog.showModal();
-        Module["preRun"] = [() => addRunDependency("zarno-first")];
+        // The module is never handed over: the game does not start.
+        Module["instantiateWasm"] = () => ({});
         return null;
     }
 
@@ -48,6 +49,7 @@ Module.zarnoPage = (function () {
     let lastPress = null;
     let tracking = false;   // the game follows the pointer's motion
     let returnTo = null;    // the bar's button whose press opened the dialog
+    let running = false;    // the game runs: it has opened its window
     const messages = [];
 
     function input(kind, x, y, button, doubleClick, reach) {
@@ -165,7 +167,7 @@ Module.zarnoPage = (function () {
     const SHIFT = 1, CTRL = 4; // the modifier flags the game takes
     window.addEventListener("keydown", (event) => {
         // Nothing happens before the game runs, as with the bar's buttons.
-        if (!Module["calledRun"] || dialog.open || event.altKey || event.metaKey)
+        if (!running || dialog.open || event.altKey || event.metaKey)
             return;
         const key = virtualKey(event);
         if (key === 0 || (event.ctrlKey && !CTRL_KEYS.has(key)))
@@ -305,7 +307,7 @@ Module.zarnoPage = (function () {
         }));
         // Those that came for the factor the game draws at are drawn from the next frame on.
         all.then(() => {
-            if (came && n === factor && Module["calledRun"])
+            if (came && n === factor && running)
                 input(DENSITY, 0, 0, 0, false);
         });
         const round = Promise.race([all, atMost(all)]).then(() => { waited = true; });
@@ -386,7 +388,8 @@ Module.zarnoPage = (function () {
                 // A host that does not name the type application/wasm: compiled from its bytes.
                 .catch(() => fetchModule().then((response) => response.arrayBuffer())
                     .then((bytes) => WebAssembly.instantiate(bytes, imports))))
-            .then((result) => receive(result.instance), (reason) => abort(String(reason)));
+            // Handed over once the pictures of the start are in too: the game then starts.
+            .then((result) => starting.then(() => receive(result.instance)), (reason) => cannotRun(String(reason)));
         return {};
     };
 
@@ -456,10 +459,6 @@ Module.zarnoPage = (function () {
     // drawn at 1 that the game draws; the game starts once they are in.
     factor = wanted = first.factor;
     const starting = fetchPictures(factor).then(() => fetchOriginals(originalsFor(factor)));
-    Module["preRun"] = [() => {
-        addRunDependency("zarno-pictures");
-        starting.then(() => removeRunDependency("zarno-pictures"));
-    }];
 
     // A change of the shown size or of the device pixel ratio (a zoom, a
     // rotation, the window on another screen), told by a resize or by the
@@ -492,7 +491,7 @@ Module.zarnoPage = (function () {
                 if (wanted !== next || next === factor)
                     return;
                 factor = next;
-                if (Module["calledRun"])
+                if (running)
                     input(DENSITY, 0, 0, 0, false);
             });
         });
@@ -535,7 +534,7 @@ Module.zarnoPage = (function () {
     // disabled while it cannot act. Nothing happens before the game runs.
     for (const button of bar.querySelectorAll("button[data-key]")) {
         button.addEventListener("click", () => {
-            if (!Module["calledRun"] || dialog.open)
+            if (!running || dialog.open)
                 return;
             returnTo = button;
             Module["_zarno_key"](Number(button.dataset.key), 0);
@@ -692,9 +691,9 @@ Module.zarnoPage = (function () {
 
     // A start that fails (the module did not come, or the browser cannot run
     // it) is told in the game's dialog, in the player's words, the browser's own after them.
-    Module["onAbort"] = (what) => {
+    function cannotRun(what) {
         let text;
-        if (Module["calledRun"]) {
+        if (running) {
             text = "Hra sa zastavila: " + what;
         } else {
             let reason;
@@ -709,10 +708,12 @@ Module.zarnoPage = (function () {
         }
         messages.push([false, "Zarno", text]);
         showMessage();
-    };
+    }
+    Module["onAbort"] = cannotRun;
 
     return {
         open(caption) {
+            running = true;
             document.title = caption;
         },
         size(backingWidth, backingHeight, factor) {
@@ -731,29 +732,28 @@ Module.zarnoPage = (function () {
         pending(name) {
             return coming.has(name) || late.has(name);
         },
-        fileTake(name, address) {
-            HEAPU8.set(files.get(name), address);
+        fileTake(name, to) {
+            to.set(files.get(name));
             files.delete(name);
         },
         pictureSize(name) {
             const picture = files.get(name);
             return picture instanceof ImageData ? [picture.width, picture.height] : null;
         },
-        pictureTake(name, address, stride) {
+        pictureTake(name, to, stride) {
             // The browser's R, G, B, A bytes to the game's pixels, 0x00RRGGBB
             // (bytes B, G, R, 0), straight into the game's raster, whose rows
             // are `stride` pixels apart; a transparent pixel of the file is
             // the colour it stands for (keys: the browser keeps none under it).
             const picture = files.get(name);
             files.delete(name);
-            if (!address)
+            if (!to)
                 return;
             const w = picture.width, h = picture.height;
             const from = new Uint32Array(picture.data.buffer, picture.data.byteOffset, w * h);
-            const to = new Uint32Array(HEAPU8.buffer);
             const key = keys[name] === undefined ? -1 : keys[name];
             for (let y = 0; y < h; ++y) {
-                const row = (address >> 2) + y * stride;
+                const row = y * stride;
                 for (let x = 0, i = y * w; x < w; ++x, ++i) {
                     const v = from[i];
                     to[row + x] = v >>> 24 === 0 && key >= 0 ? key
@@ -761,10 +761,15 @@ Module.zarnoPage = (function () {
                 }
             }
         },
-        put(buffer, address, left, top, rectWidth, rectHeight) {
+        put(pixels, left, top, rectWidth, rectHeight) {
             // A damaged rectangle (or a band of one), as the module composed it.
-            const pixels = new Uint8ClampedArray(buffer, address, rectWidth * rectHeight * 4);
             context.putImageData(new ImageData(pixels, rectWidth, rectHeight), left, top);
+        },
+        originalSize(name) {
+            return sizes[name] || null;
+        },
+        pictureNames(n) {
+            return Object.keys(pictures[n] || {});
         },
         reveal() {
             // The canvas takes the first picture's place, which it shows
