@@ -229,10 +229,29 @@ void Run(const TCommand& command)
     Application->KeepRecord(MovesRecordChange());
 }
 
+namespace {
+
+constexpr TOutsideCommand kOutside[] = {
+    {"help", "Pravidl\xE1", "uk\xE1\x9Eu t\xFAto pomoc", false},
+    {"undo", "Sp\xE4\x9D", "vr\xE1ti posledn\xFD \x9D" "ah", true},
+    {"redo", "Opakova\x9D", "ho zopakuje", true},
+    {"hint", "Rada", "urob\xED za teba \xEF" "al\x9A\xED \x9D" "ah najkrat\x9A" "ej cesty", true},
+};
+
+} // namespace
+
+std::span<const TOutsideCommand> OutsideCommands()
+{
+    return kOutside;
+}
+
 void TellCommandsLive()
 {
-    Application->SetCommandsLive(
-        {{"undo", CommandLive("undo")}, {"redo", CommandLive("redo")}, {"hint", CommandLive("hint")}});
+    std::vector<TCommandLive> live;
+    for (const TOutsideCommand& command : kOutside)
+        if (command.Told)
+            live.push_back({command.Name, CommandLive(command.Name)});
+    Application->SetCommandsLive(std::move(live));
 }
 
 void CrossingArrived(const char* messageCp1250)

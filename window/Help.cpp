@@ -34,17 +34,23 @@ std::string Compose()
 }
 
 // The taps are the mouse's clicks; the moves taken back, made again and
-// hinted are the buttons under the picture, by their names there.
+// hinted are the buttons under the picture, by their names there, the rules last.
 std::string ComposeTouch()
 {
-    return std::string(kRules) +
-           "\n"
-           "\n"
-           "Dotyk: \x9Dukni na n\xE1klad na brehu, kde stoj\xED lo\xEFka, a nalo\x9E\xED sa; \x9Dukni na miesto v lo\xEFke a "
-           "vylo\x9E\xED sa; \x9Dukni na prevozn\xEDka a lo\xEFka sa preplav\xED. Znovu za\xE8ne nov\xFA hru.\n"
-           "\n"
-           "Tla\xE8idl\xE1 pod obr\xE1zkom: Sp\xE4\x9D vr\xE1ti posledn\xFD \x9D" "ah, Opakova\x9D ho zopakuje, Rada urob\xED "
-           "za teba \xEF" "al\x9A\xED \x9D" "ah najkrat\x9A" "ej cesty, Pravidl\xE1 uk\xE1\x9Eu t\xFAto pomoc.";
+    std::string text = std::string(kRules) +
+                       "\n"
+                       "\n"
+                       "Dotyk: \x9Dukni na n\xE1klad na brehu, kde stoj\xED lo\xEFka, a nalo\x9E\xED sa; \x9Dukni na miesto v "
+                       "lo\xEFke a vylo\x9E\xED sa; \x9Dukni na prevozn\xEDka a lo\xEFka sa preplav\xED. Znovu za\xE8ne nov\xFA "
+                       "hru.\n"
+                       "\n"
+                       "Tla\xE8idl\xE1 pod obr\xE1zkom: ";
+    const auto buttons = OutsideCommands();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const TOutsideCommand& button = buttons[(i + 1) % buttons.size()];
+        text += std::string(i ? ", " : "") + button.LabelCp1250 + ' ' + button.DoesCp1250;
+    }
+    return text + ".";
 }
 
 } // namespace

@@ -8,6 +8,15 @@
 # carry no version and are never kept.
 cmake_minimum_required(VERSION 3.20)
 
+# What the page and the module agree on (tools/contract/Contract.cpp): the
+# client size, which the stylesheet and the page's canvases name, and the bar's
+# buttons, which the page lists.
+include(${CONTRACT})
+file(READ ${SITE}/zarno.css style)
+string(REPLACE "@CLIENT_WIDTH@" "${ZARNO_CLIENT_WIDTH}" style "${style}")
+string(REPLACE "@CLIENT_HEIGHT@" "${ZARNO_CLIENT_HEIGHT}" style "${style}")
+file(WRITE ${SITE}/zarno.css "${style}")
+
 file(GLOB names RELATIVE ${SITE} ${SITE}/*)
 list(FILTER names EXCLUDE REGEX "\\.(gz|br)$|^index\\.html$|^zarno-sw\\.js$")
 list(SORT names)
@@ -22,6 +31,12 @@ endforeach()
 
 # The manifest names its icons with their versions, and has its own version from that.
 file(READ ${SOURCE}/zarno.webmanifest manifest)
+# The screenshots (platform/web/screenshots.py): the picture at 2, and at 1 on a screen 16 by 9 upright.
+math(EXPR wide_width "${ZARNO_CLIENT_WIDTH} * 2")
+math(EXPR wide_height "${ZARNO_CLIENT_HEIGHT} * 2")
+math(EXPR narrow_height "${ZARNO_CLIENT_WIDTH} * 16 / 9")
+string(REPLACE "@WIDE@" "${wide_width}x${wide_height}" manifest "${manifest}")
+string(REPLACE "@NARROW@" "${ZARNO_CLIENT_WIDTH}x${narrow_height}" manifest "${manifest}")
 foreach(name ${names})
     string(REPLACE "\"${name}\"" "\"${name}?v=${version_${name}}\"" manifest "${manifest}")
 endforeach()
@@ -37,6 +52,9 @@ string(SUBSTRING ${site_version} 0 12 site_version)
 # The page: every file of the site it names, with its version, and the site's version.
 file(READ ${SOURCE}/index.html page)
 string(REPLACE "@SITE_VERSION@" "${site_version}" page "${page}")
+string(REPLACE "@CLIENT_WIDTH@" "${ZARNO_CLIENT_WIDTH}" page "${page}")
+string(REPLACE "@CLIENT_HEIGHT@" "${ZARNO_CLIENT_HEIGHT}" page "${page}")
+string(REPLACE "@BAR@\n" "${ZARNO_BAR}" page "${page}")
 foreach(name ${names})
     string(REPLACE "\"${name}\"" "\"${name}?v=${version_${name}}\"" page "${page}")
     # and in a srcset, where a width follows the name

@@ -1,6 +1,7 @@
 // The web backend's canvas, loop callbacks and error dialog, over the page's script (page.js).
 #include "platform/web/WebBackend.h"
 
+#include "platform/web/PageContract.h"
 #include "platform/web/WebResources.h"
 
 #include <emscripten.h>
@@ -112,13 +113,14 @@ EMSCRIPTEN_KEEPALIVE void zarno_input(int kind, int x, int y, int button, int do
     if (!gBackend)
         return;
     TEvent event;
-    switch (kind) {
-    case 1: event.Kind = TEventKind::MouseDown; break;
-    case 2: event.Kind = TEventKind::MouseUp; break;
-    case 3: event.Kind = TEventKind::Expose; break;
-    case 4: event.Kind = TEventKind::Close; break;
-    case 5: event.Kind = TEventKind::MouseMove; break;
-    case 6: event.Kind = TEventKind::DensityChanged; break;
+    using PageContract::TInput;
+    switch (TInput(kind)) {
+    case TInput::Press: event.Kind = TEventKind::MouseDown; break;
+    case TInput::Release: event.Kind = TEventKind::MouseUp; break;
+    case TInput::Expose: event.Kind = TEventKind::Expose; break;
+    case TInput::Close: event.Kind = TEventKind::Close; break;
+    case TInput::Move: event.Kind = TEventKind::MouseMove; break;
+    case TInput::Density: event.Kind = TEventKind::DensityChanged; break;
     default: return;
     }
     if (event.Kind == TEventKind::DensityChanged)

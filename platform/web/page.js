@@ -13,7 +13,8 @@ Module.zarnoPage = (function () {
     // pixels of the first, as on the desktops; the third press starts anew.
     const DOUBLE_CLICK_MS = 500;
     const DOUBLE_CLICK_SLOP = 2;
-    const PRESS = 1, RELEASE = 2, EXPOSE = 3, MOVE = 5, DENSITY = 6;
+    // The kinds of input the game takes (ZARNO, made by the build from the game's own constants).
+    const { press: PRESS, release: RELEASE, expose: EXPOSE, move: MOVE, density: DENSITY } = ZARNO.input;
     // Where a press that the browser took back is released: over no zone.
     const NOWHERE = -100000;
 
@@ -146,25 +147,26 @@ Module.zarnoPage = (function () {
     // Ctrl+Shift+Z (taking a move back and making it again).
     function virtualKey(event) {
         let m;
+        // A digit or a letter is its character's code.
         if ((m = /^Digit([0-9])$/.exec(event.code)))
-            return 0x30 + Number(m[1]);
+            return "0".charCodeAt(0) + Number(m[1]);
         if ((m = /^Numpad([0-9])$/.exec(event.code)))
-            return 0x60 + Number(m[1]);
+            return ZARNO.keys.numpad0 + Number(m[1]);
         if (/^[a-zA-Z]$/.test(event.key))
             return event.key.toUpperCase().charCodeAt(0);
         if ((m = /^F([0-9]{1,2})$/.exec(event.key)) && Number(m[1]) >= 1 && Number(m[1]) <= 24)
-            return 0x70 + Number(m[1]) - 1;
+            return ZARNO.keys.f1 + Number(m[1]) - 1;
         switch (event.key) {
-        case "Backspace": return 0x08;
-        case "Enter": return 0x0D;
-        case " ": return 0x20;
+        case "Backspace": return ZARNO.keys.back;
+        case "Enter": return ZARNO.keys.enter;
+        case " ": return ZARNO.keys.space;
         }
         return 0;
     }
     // What the browser would do itself with these keys (help, scrolling, going back) gives way to the game.
-    const OWN_KEYS = new Set([0x08, 0x0D, 0x20, 0x70]);
-    const CTRL_KEYS = new Set([0x5A, 0x59]); // Z and Y, the game's with Ctrl
-    const SHIFT = 1, CTRL = 4; // the modifier flags the game takes
+    const OWN_KEYS = new Set([ZARNO.keys.back, ZARNO.keys.enter, ZARNO.keys.space, ZARNO.keys.f1]);
+    const CTRL_KEYS = new Set(ZARNO.ctrlKeys); // the game's with Ctrl
+    const { shift: SHIFT, ctrl: CTRL } = ZARNO.modifiers; // the modifier flags the game takes
     window.addEventListener("keydown", (event) => {
         // Nothing happens before the game runs, as with the bar's buttons.
         if (!running || dialog.open || event.altKey || event.metaKey)
@@ -528,10 +530,10 @@ Module.zarnoPage = (function () {
         }
     });
 
-    // The bar's buttons are the game's keys (data-key, as Windows codes them):
-    // "Pravidlá" is F1, the help; "Späť" U and "Opakovať" R, a move taken back
-    // and made again, disabled while there is none; "Rada" H, the hint,
-    // disabled while it cannot act. Nothing happens before the game runs.
+    // The bar's buttons are the game's keys (data-key, as Windows codes them;
+    // written by the build from the game's commands offered outside the
+    // picture): the help, and the moves taken back and made again and the
+    // hint, disabled while they cannot act. Nothing happens before the game runs.
     for (const button of bar.querySelectorAll("button[data-key]")) {
         button.addEventListener("click", () => {
             if (!running || dialog.open)
@@ -557,8 +559,8 @@ Module.zarnoPage = (function () {
     // a crossing has arrived) with the head they show, which the page's
     // first script lays out before the module runs again where the head is
     // still the kept one (zarno-first.js).
-    const KEPT_GAME = "zarno-game";
-    const KEPT_PICTURE = "zarno-picture";
+    const KEPT_GAME = ZARNO.storage.game;
+    const KEPT_PICTURE = ZARNO.storage.picture;
     const PAGE_MOVES = 512;
     let keptRecord = null;  // the whole record as read at the start
     const keeping = {

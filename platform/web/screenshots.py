@@ -11,7 +11,6 @@ import sys
 from PIL import Image
 
 PAGE = (0xF0, 0xF0, 0xF0)    # the page around the picture (zarno.css)
-NARROW = (633, 1125)         # an upright screen as wide as the picture, 9 by 16
 
 
 def main():
@@ -19,8 +18,10 @@ def main():
     with Image.open(two) as picture:
         picture.convert("RGB").save(wide, optimize=True)
     with Image.open(one) as picture:
-        screen = Image.new("RGB", NARROW, PAGE)
-        screen.paste(picture.convert("RGB"), (0, (NARROW[1] - picture.height) // 2))
+        # An upright screen as wide as the picture, 9 by 16 (Site.cmake names the same size in the manifest).
+        size = (picture.width, picture.width * 16 // 9)
+        screen = Image.new("RGB", size, PAGE)
+        screen.paste(picture.convert("RGB"), (0, (size[1] - picture.height) // 2))
         screen.save(narrow, optimize=True)
 
 

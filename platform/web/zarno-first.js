@@ -19,11 +19,11 @@ Module.zarnoFirst = (function () {
     const keys = Module.zarnoKeys || {};
     let drawings = Module.zarnoDrawings || [];
 
-    // The client area at a factor of 1, as the page is written for it.
-    const CLIENT_WIDTH = canvas.width;
-    const CLIENT_HEIGHT = canvas.height;
+    // The client area at a factor of 1 (ZARNO, made by the build from the game's own constants).
+    const CLIENT_WIDTH = ZARNO.client.width;
+    const CLIENT_HEIGHT = ZARNO.client.height;
 
-    // The picture as large as the viewport allows (at most 633 x 478 CSS
+    // The picture as large as the viewport allows (at most the client size in CSS
     // pixels, the bar under it), its corners on whole device pixels, so that
     // its outermost rows and columns are its own, not blended with the page;
     // the stylesheet's layout until then. Crisp where each picture pixel
@@ -70,7 +70,7 @@ Module.zarnoFirst = (function () {
     fit();
     factor = screenFactor();
     // The name the game knows a picture by at the factor.
-    const at = (name) => factor === 1 ? name : name + "@" + factor + "X";
+    const at = (name) => factor === 1 ? name : name + ZARNO.painted.before + factor + ZARNO.painted.after;
     // A tab that keeps a game shows the pictures of its last frame at rest
     // where they were kept with the record kept now (page.js, keepPicture),
     // else nothing of a new game.
@@ -78,10 +78,10 @@ Module.zarnoFirst = (function () {
     let keptPicture = null;
     let lines = [];
     try {
-        const record = sessionStorage.getItem("zarno-game");
+        const record = sessionStorage.getItem(ZARNO.storage.game);
         if (record !== null) {
             resuming = true;
-            const kept = JSON.parse(sessionStorage.getItem("zarno-picture") || "null");
+            const kept = JSON.parse(sessionStorage.getItem(ZARNO.storage.picture) || "null");
             if (kept && kept.record === record)
                 keptPicture = kept.drawings;
         }
