@@ -330,7 +330,7 @@ Module.zarnoPage = (function () {
         return Object.keys(pictures[1] || {}).filter((name) => {
             if (n < 2)
                 return true;
-            const picture = files.get(name + "@" + n + "X");
+            const picture = files.get(name + ZARNO.painted.before + n + ZARNO.painted.after);
             const size = sizes[name];
             return !(picture instanceof ImageData && size &&
                      picture.width === size[0] * n && picture.height === size[1] * n);
