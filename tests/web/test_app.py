@@ -54,6 +54,17 @@ def site_copy(test):
     return site
 
 
+def deploy(site, name, change):
+    """A file of the site as a new version has it (`change` of its text), its compressed copies with it."""
+    with open(os.path.join(site, name)) as f:
+        text = change(f.read())
+    with open(os.path.join(site, name), "w") as f:
+        f.write(text)
+    with open(os.path.join(site, name + ".gz"), "wb") as f:
+        f.write(gzip.compress(text.encode(), 9))
+    os.remove(os.path.join(site, name + ".br"))
+
+
 class FactorTest(PageCase):
     # (viewport in CSS pixels, device pixel ratio, the factor): the smallest
     # painted factor whose picture is at least as large in device pixels as
@@ -679,14 +690,9 @@ class OfflineTest(PageCase):
                                       10), page.evaluate("window.__kept"))
         # A new version of the site at the same address: its worker takes
         # over and removes the old cache; the next load is the new page.
-        with open(os.path.join(site, "zarno-sw.js")) as f:
-            worker = f.read()
-        with open(os.path.join(site, "zarno-sw.js"), "w") as f:
-            f.write(worker.replace(first[0], first[0] + "b"))
-        with open(os.path.join(site, "index.html")) as f:
-            html = f.read()
-        with open(os.path.join(site, "index.html"), "w") as f:
-            f.write(html.replace("<title>ZARNO</title>", "<title>ZARNO</title><meta name='zarno-next' content='1'>"))
+        deploy(site, "zarno-sw.js", lambda worker: worker.replace(first[0], first[0] + "b"))
+        deploy(site, "index.html",
+               lambda html: html.replace("<title>ZARNO</title>", "<title>ZARNO</title><meta name='zarno-next' content='1'>"))
         page.reload()
         end = time.monotonic() + 15
         while self.caches() != [first[0] + "b"] and time.monotonic() < end:
@@ -717,16 +723,11 @@ class OfflineTest(PageCase):
         self.click("PravyKozaImg")
         self.expect(GOAT, "goat into the boat on version 1")
         cache = self.caches()[0]
-        with open(os.path.join(site, "zarno-sw.js")) as f:
-            worker = f.read()
-        with open(os.path.join(site, "zarno-sw.js"), "w") as f:
-            f.write(worker.replace(cache, cache + "b"))
-        with open(os.path.join(site, "index.html")) as f:
-            html = f.read()
-        version = re.search(r'<meta name="zarno-version" content="([^"]*)">', html).group(1)
-        with open(os.path.join(site, "index.html"), "w") as f:
-            f.write(html.replace("<title>ZARNO</title>", "<title>ZARNO</title><meta name='zarno-next' content='1'>")
-                    .replace(version, version + "b"))
+        deploy(site, "zarno-sw.js", lambda worker: worker.replace(cache, cache + "b"))
+        deploy(site, "index.html", lambda html: html.replace(
+            "<title>ZARNO</title>", "<title>ZARNO</title><meta name='zarno-next' content='1'>").replace(
+            re.search(r'<meta name="zarno-version" content="([^"]*)">', html).group(1),
+            re.search(r'<meta name="zarno-version" content="([^"]*)">', html).group(1) + "b"))
         news = "(() => { const n = document.getElementById('zarno-news'); return n.hidden ? null : n.textContent; })()"
         self.assertIsNone(page.evaluate(news))
         page.evaluate("document.dispatchEvent(new Event('visibilitychange'))")

@@ -225,7 +225,8 @@ class PageTest(PageCase):
         self.assertTrue(page.wait_for("window.__zarnoCounts.violations.length >= 2"))
         time.sleep(0.2)
         self.assertEqual(page.evaluate("[!!window.inlineRan, !!window.stringRan]"), [False, False])
-        self.assertEqual(sorted(v.split()[0] for v in page.evaluate("window.__zarnoCounts.violations")),
+        # (Refused by the page's meta policy and by the same one the server sends as a header: each counts.)
+        self.assertEqual(sorted(set(v.split()[0] for v in page.evaluate("window.__zarnoCounts.violations"))),
                          ["script-src", "script-src-elem"])
 
 
