@@ -1,4 +1,4 @@
-// The web backend's canvas, loop callbacks and error dialog, over the page's script (page.js).
+// The web backend's canvas, loop callbacks and error dialog, over the page's modules (page/*.js).
 #include "platform/web/WebBackend.h"
 
 #include "platform/web/PageContract.h"
@@ -64,7 +64,7 @@ void operator delete[](void* p, std::size_t, std::align_val_t alignment) noexcep
 }
 
 // The page's side: the calls into the page, each defined in library.js
-// beside its prototype, which hands it to the object page.js sets up.
+// beside its prototype, which hands it to the object page/bridge.js hands the module.
 extern "C" {
 void ZarnoPageOpen(const char* caption);
 void ZarnoPageSize(int width, int height, int scale);

@@ -1,6 +1,6 @@
 // The web backend: the game in a browser page, on a 2D canvas, built with
 // Emscripten. The page drives the loop (TLoopDriver::Host); the page's side
-// is platform/web/page.js.
+// is the page's modules, platform/web/page/*.js.
 //
 // What it does with each call of the seam, and what it does not: the table
 // in platform/Backend.h.

@@ -4,7 +4,7 @@
 // (TakePageFiles). Those drawn at 1 (NAME) the page fetches where the game
 // draws them, before it does (their sizes are known from the start), those
 // painted for dense screens (NAME@2X) for its factor; the browser decodes
-// them (page.js), and the page writes each one's pixels into a raster the
+// them (page/files.js, page/pictures.js), and the page writes each one's pixels into a raster the
 // module allocates at the size it reports, which the picture then takes over
 // whole. That raster is allocated as the picture is first drawn at its
 // factor, after the game let go of the old factor's pictures and raster, so

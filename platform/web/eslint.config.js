@@ -1,6 +1,7 @@
 // The lint of the page's scripts: ESLint's recommended rules, each script
-// with the globals of where it runs. ESLint and these modules come pinned
-// from tools/lint/package.json and its lock file (the web tests' npm folder).
+// with the globals of where it runs (the page's modules, page/*.js, as ES
+// modules). ESLint and these modules come pinned from tools/lint/package.json
+// and its lock file (the web tests' npm folder).
 const js = require("@eslint/js");
 const globals = require("globals");
 
@@ -11,15 +12,8 @@ module.exports = [
     // A storage or a call the browser refuses is caught to go on without it, its error unread.
     { rules: { "no-unused-vars": ["error", { caughtErrors: "none" }] } },
     {
-        files: ["page.js", "zarno-first.js"],
-        languageOptions: {
-            sourceType: "script",
-            globals: { ...globals.browser, Module: "writable", ZARNO: "readonly", ZarnoKept: "readonly" },
-        },
-    },
-    {
-        files: ["kept.js"],
-        languageOptions: { sourceType: "script", globals: { module: "readonly" } },
+        files: ["page/*.js"],
+        languageOptions: { sourceType: "module", globals: { ...globals.browser } },
     },
     {
         files: ["library.js"],

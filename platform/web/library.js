@@ -2,9 +2,10 @@
 // linked into the module with --js-library, each beside its C++ prototype.
 // Each turns the module's values into the page's own (strings, numbers,
 // views of the module's memory where the page reads or writes pixels and
-// bytes) and calls the page's object, Module.zarnoPage (page.js), which
-// never reaches into the module itself; the page calls the game through its
-// exported functions alone (zarno_input, zarno_key, zarno_timeout).
+// bytes) and calls the page's object, which the page hands the module's
+// factory as its zarnoPage (page/bridge.js) and which never reaches into the
+// module itself; the page calls the game through its exported functions
+// alone (zarno_input, zarno_key, zarno_timeout; page/game.js).
 mergeInto(LibraryManager.library, {
     // void ZarnoPageOpen(const char* caption);
     ZarnoPageOpen: function (caption) {

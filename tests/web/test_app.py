@@ -493,7 +493,8 @@ class SiteTest(unittest.TestCase):
         self.assertEqual(page_headers["Cache-Control"], "no-cache")
         names = re.findall(r'"([\w.@-]+)\?v=(\w+)"', page.decode())
         self.assertEqual(sorted(n for n, _ in names),
-                         ["zarno-first.js", "zarno.css", "zarno.ico", "zarno.js", "zarno.wasm", "zarno.webmanifest"])
+                         ["contract.js", "first.js", "main.js", "site.js", "zarno.css", "zarno.ico", "zarno.wasm",
+                          "zarno.webmanifest"])
         for name, version in names:
             with open(os.path.join(ARGS.site, name), "rb") as f:
                 original = f.read()

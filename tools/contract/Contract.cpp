@@ -1,8 +1,8 @@
 // A build tool of the page: what the page and the module agree on, written
 // once on the game's side, for the page. Runs the game on the headless
 // backend (for its window's client size) and writes
-// - contract.js, `var ZARNO = {...}`, which the build puts before the page's
-//   scripts: the kinds of input (platform/web/PageContract.h), the modifier
+// - contract.js, `export const ZARNO = {...}`, the module the page's modules
+//   import: the kinds of input (platform/web/PageContract.h), the modifier
 //   bits and key codes the game takes (platform/System.h, platform/Backend.h),
 //   the commands offered outside the window with their keys, the storage
 //   keys, the client size and how a picture painted for a factor is named;
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     using PageContract::TInput;
     std::string js = "// Made by the build (tools/contract/Contract.cpp) from the game's own constants: what the page\n"
                      "// and the module agree on.\n"
-                     "var ZARNO = Object.freeze({\n";
+                     "export const ZARNO = Object.freeze({\n";
     js += "    client: { width: " + std::to_string(width) + ", height: " + std::to_string(height) + " },\n";
     js += "    input: { press: " + std::to_string(int(TInput::Press)) + ", release: " + std::to_string(int(TInput::Release)) +
           ", expose: " + std::to_string(int(TInput::Expose)) + ", close: " + std::to_string(int(TInput::Close)) +

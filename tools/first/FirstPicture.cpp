@@ -1,6 +1,6 @@
 // A build tool of the page: the drawings of the game's first picture, for
 // the page to lay out from the picture files themselves before the module
-// runs (platform/web/zarno-first.js). Runs the game on the headless backend
+// runs (platform/web/page/first.js). Runs the game on the headless backend
 // at a factor, takes what its window shows (TForm::ShownDrawings), composes
 // that again from the pictures alone and checks it against the game's first
 // picture, every pixel; then writes the drawings as JSON, in window pixels

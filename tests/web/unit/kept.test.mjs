@@ -1,14 +1,12 @@
-// The game kept for the tab (platform/web/kept.js) under Node, without a
+// The game kept for the tab (platform/web/page/kept.js) under Node, without a
 // browser: a Storage of its own that can be made to refuse writes (full),
 // the record changed as the game changes it, and read back as the page reads
 // it at the next start.
 //
 // Usage: node --test tests/web/unit/
-"use strict";
-const test = require("node:test");
-const assert = require("node:assert/strict");
-const path = require("node:path");
-const { ZarnoKept, PAGE_MOVES } = require(path.join(__dirname, "..", "..", "..", "platform", "web", "kept.js"));
+import test from "node:test";
+import assert from "node:assert/strict";
+import { ZarnoKept, PAGE_MOVES } from "../../../platform/web/page/kept.js";
 
 const KEYS = { game: "zarno-game", picture: "zarno-picture" };
 

@@ -1,11 +1,12 @@
 // The game kept for the tab, in a Storage (the tab's session storage): the
 // record the game reads once as it starts, changed after every command by a
 // few words at its end (TRecordChange), and the pictures of its last frame at
-// rest. Made by page.js with the storage keys of the contract (ZARNO.storage)
+// rest. Made by main.js with the storage keys of the contract (ZARNO.storage)
 // and what to do at a new game; tested on its own under Node
-// (tests/web/unit/kept.test.js), which takes it as a CommonJS module.
-function ZarnoKept(storage, keys, newGame) {
-    "use strict";
+// (tests/web/unit/kept.test.js).
+export const PAGE_MOVES = 512;   // the moves of a page of the record kept
+
+export function ZarnoKept(storage, keys, newGame) {
     // The game kept for the tab, in the tab's session storage, which outlives
     // a reload and a discarded tab and which a new tab or window starts
     // without: the record the game reads once as it starts, changed after
@@ -21,7 +22,7 @@ function ZarnoKept(storage, keys, newGame) {
     // Beside it, the pictures of the last frame at rest (no timer running:
     // a crossing has arrived) with the head they show, which the page's
     // first script lays out before the module runs again where the head is
-    // still the kept one (zarno-first.js).
+    // still the kept one (first.js).
     const KEPT_GAME = keys.game;
     const KEPT_PICTURE = keys.picture;
     const keeping = {
@@ -141,6 +142,3 @@ function ZarnoKept(storage, keys, newGame) {
 
     return { keep: keepGame, kept: keptGame, keepPicture: keepPicture };
 }
-const PAGE_MOVES = 512;   // the moves of a page of the record kept
-if (typeof module === "object" && module.exports)
-    module.exports = { ZarnoKept: ZarnoKept, PAGE_MOVES: PAGE_MOVES };
