@@ -21,7 +21,8 @@ file(GLOB names RELATIVE ${SITE} ${SITE}/*)
 list(FILTER names EXCLUDE REGEX "\\.(gz|br)$|^index\\.html$|^zarno-sw\\.js$")
 list(SORT names)
 
-# A module of the page imports others by name (`from "./name.js"`): it asks
+# A module of the page imports others by name (`from "./name.js"`,
+# `import("./name.js")`): it asks
 # for them with their versions, and so has its version after theirs.
 set(versions "")
 set(unversioned ${names})
@@ -30,7 +31,7 @@ while(unversioned)
     foreach(name ${unversioned})
         if(name MATCHES "\\.js$")
             file(READ ${SITE}/${name} text)
-            string(REGEX MATCHALL "(from|import) \"\\./[^\"?]+" imports "${text}")
+            string(REGEX MATCHALL "(from |import |import\\()\"\\./[^\"?]+" imports "${text}")
             set(ready TRUE)
             set(deps "")
             foreach(import ${imports})

@@ -447,17 +447,19 @@ class ReaderTest(PageCase):
 
 class StartFailureTest(PageCase):
     def test_a_module_that_does_not_come_is_told_in_slovak(self):
-        site = site_copy(self)
-        os.remove(os.path.join(site, "zarno.wasm"))
-        for extra in ("zarno.wasm.gz", "zarno.wasm.br"):
-            os.remove(os.path.join(site, extra))
-        self.server.close()
-        self.server = StaticServer({SUBPATH: site})
-        page = self.open(shown=False)
-        self.assertTrue(page.wait_for("document.getElementById('zarno-message').open"), "no dialog")
-        is_open, signs, title, text = self.dialog()
-        self.assertEqual((signs, title), (["Chyba"], "Zarno"))
-        self.assertTrue(text.startswith("Hru sa nepodarilo načítať.\n"), text)
+        # The game's module, and one of the page's own modules.
+        for missing in ("zarno.wasm", "dialog.js"):
+            with self.subTest(missing=missing):
+                site = site_copy(self)
+                for name in (missing, missing + ".gz", missing + ".br"):
+                    os.remove(os.path.join(site, name))
+                self.server.close()
+                self.server = StaticServer({SUBPATH: site})
+                page = self.open(shown=False)
+                self.assertTrue(page.wait_for("document.getElementById('zarno-message').open"), "no dialog")
+                is_open, signs, title, text = self.dialog()
+                self.assertEqual((signs, title), (["Chyba"], "Zarno"))
+                self.assertTrue(text.startswith("Hru sa nepodarilo načítať.\n"), text)
 
     def test_without_javascript_a_line_says_so(self):
         page = self.browser.page(1024, 768)
@@ -493,8 +495,8 @@ class SiteTest(unittest.TestCase):
         self.assertEqual(page_headers["Cache-Control"], "no-cache")
         names = re.findall(r'"([\w.@-]+)\?v=(\w+)"', page.decode())
         self.assertEqual(sorted(n for n, _ in names),
-                         ["contract.js", "first.js", "main.js", "site.js", "zarno.css", "zarno.ico", "zarno.wasm",
-                          "zarno.webmanifest"])
+                         ["contract.js", "first.js", "main.js", "site.js", "start.js", "zarno.css", "zarno.ico",
+                          "zarno.wasm", "zarno.webmanifest"])
         for name, version in names:
             with open(os.path.join(ARGS.site, name), "rb") as f:
                 original = f.read()
