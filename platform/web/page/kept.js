@@ -3,7 +3,7 @@
 // few words at its end (TRecordChange), and the pictures of its last frame at
 // rest. Made by main.js with the storage keys of the contract (ZARNO.storage)
 // and what to do at a new game; tested on its own under Node
-// (tests/web/unit/kept.test.js).
+// (tests/web/unit/kept.test.mjs).
 export const PAGE_MOVES = 512;   // the moves of a page of the record kept
 
 export function ZarnoKept(storage, keys, newGame) {
