@@ -83,6 +83,11 @@
 //   web       a modal dialog of the page
 //   headless  recorded, answered at once; or held up while the test acts behind it, as a window
 //             system's own loop lets it
+// A player of touch alone (IHost::TouchOnly)
+//   sdl       no: no host's part (a desktop has a mouse and keys)
+//   win32     no: likewise
+//   web       where the device has no pointer but a finger and nothing that hovers
+//   headless  what the test sets
 // The density at the start (Density)
 //   sdl       X11's Xft.dpi with its fraction, the display's usable area and, once the window is open,
 //             the frame the window manager will draw (the factor it lowers applied with Rescale before
@@ -229,13 +234,31 @@ struct TCommandLive {
 
 // A named picture the window shows, as a host can lay it out again itself:
 // its resource's name, its top-left corner in client pixels at a factor of
-// 1, and whether it is drawn keyed (without its transparent colour).
+// 1, and whether it is drawn keyed (without its transparent colour). Or,
+// with no name, a line of text over the pictures, which a host cannot lay
+// out itself: the client pixels it may change, Width x Height from (X, Y),
+// which the host keeps as the window showed them.
 struct TShownPicture {
     std::string Name;
     int X = 0;
     int Y = 0;
     bool Transparent = false;
+    int Width = 0;
+    int Height = 0;
     bool operator==(const TShownPicture&) const = default;
+};
+
+// A change to the record a host keeps (IHost::KeepRecord): the record is
+// its head (its first words), then its moves, a word each, all separated by
+// single spaces; after the change the moves are the first `Kept` of those
+// handed over before and then the words of `Added` (maybe none). An empty
+// head: nothing to keep. A command changes a few words at the end, which the
+// host keeps at a cost that does not grow with the record.
+struct TRecordChange {
+    std::string Head;
+    std::size_t Kept = 0;
+    std::string Added;
+    bool operator==(const TRecordChange&) const = default;
 };
 
 // The pointer's shape over the client area.
@@ -302,17 +325,21 @@ public:
     // "undo", "redo"): which of them can act now, each time that changes.
     virtual void CommandsLive(const std::vector<TCommandLive>& commands) = 0;
     // A record the host keeps for the window's place (the page's tab, across
-    // its reloads): `record` is the game as the platform hands it over after
-    // each change, to keep in place of the one before (empty: nothing to
-    // keep); KeptRecord is what was kept there, asked once, before the first
-    // frame (empty when nothing was).
-    virtual void KeepRecord(std::string_view record) = 0;
+    // its reloads): `change` is what changed in the game's record after each
+    // command, applied to the one kept before (the one KeptRecord answered,
+    // at first); KeptRecord is the whole record kept there, asked once,
+    // before the first frame (empty when nothing was).
+    virtual void KeepRecord(const TRecordChange& change) = 0;
     virtual std::string KeptRecord() = 0;
     // The picture of each frame just presented at rest (no timer running) as
-    // the named pictures it is made of, bottom first (empty where it shows
-    // anything else, a line of text among them): the host may keep it with
-    // the record kept last, to show before the window runs again.
+    // the named pictures it is made of and the lines of text over them,
+    // bottom first (empty where it shows anything else): the host may keep
+    // it with the record kept last, to show before the window runs again.
     virtual void KeepPicture(const std::vector<TShownPicture>& pictures) = 0;
+    // Whether the player has a finger alone, no mouse and no keys (a phone's
+    // screen): the help then speaks of taps and of the commands the host
+    // offers outside the window.
+    virtual bool TouchOnly() = 0;
 
 protected:
     ~IHost() = default;

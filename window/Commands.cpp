@@ -68,8 +68,9 @@ constexpr TAction CrossAction()
 void NewGame()
 {
     TMoves& moves = GameState().Moves;
-    if (!CurrentScene && moves.Restore(Application->KeptRecord())) {
-        ScreenReader::GameResumed();
+    const char* end = nullptr;
+    if (!CurrentScene && moves.Restore(Application->KeptRecord(), end)) {
+        ScreenReader::GameResumed(end);
         return;
     }
     moves.Forget();
@@ -134,7 +135,7 @@ void Redo()
 
 void ShowHelp()
 {
-    Application->ShowMessageBox(TMessageKind::Information, HelpText());
+    Application->ShowMessageBox(TMessageKind::Information, HelpText(Application->TouchOnly()));
 }
 
 constexpr TAction kNewGame{Always, Always, NewGame};
@@ -261,13 +262,32 @@ void Run(const TCommand& command)
     }
     TellCommandsLive();
     // The host keeps the game as it stands after every command.
-    Application->KeepRecord(GameState().Moves.Record());
+    Application->KeepRecord(GameState().Moves.RecordChange());
+}
+
+namespace {
+
+constexpr TOutsideCommand kOutside[] = {
+    {"help", Cp1250<"Pravidlá">, Cp1250<"ukážu túto pomoc">, false},
+    {"undo", Cp1250<"Späť">, Cp1250<"vráti posledný ťah">, true},
+    {"redo", Cp1250<"Opakovať">, "ho zopakuje", true},
+    {"hint", "Rada", Cp1250<"urobí za teba ďalší ťah najkratšej cesty">, true},
+};
+
+} // namespace
+
+std::span<const TOutsideCommand> OutsideCommands()
+{
+    return kOutside;
 }
 
 void TellCommandsLive()
 {
-    Application->SetCommandsLive(
-        {{"undo", CommandLive("undo")}, {"redo", CommandLive("redo")}, {"hint", CommandLive("hint")}});
+    std::vector<TCommandLive> live;
+    for (const TOutsideCommand& command : kOutside)
+        if (command.Told)
+            live.push_back({command.Name, CommandLive(command.Name)});
+    Application->SetCommandsLive(std::move(live));
 }
 
 void CrossingArrived(const char* messageCp1250)

@@ -87,9 +87,21 @@ const TCommand* CommandAt(std::string_view name, TAt at);
 void RunCommand(std::string_view name);
 bool CommandLive(std::string_view name);
 
-// Tells the platform whether "undo", "redo" and "hint" can act now, for a
-// host that offers them outside the window (the page's buttons); called after
-// every command and every arrival, the only times that can change.
+// The commands a host may offer outside the window (the page's buttons), in
+// their order there: each by its name, the words of its button and what the
+// help for a player of touch alone says it does (Windows-1250), and whether
+// it can ever be idle (told with TellCommandsLive; the help always acts).
+struct TOutsideCommand {
+    const char* Name;
+    const char* LabelCp1250;
+    const char* DoesCp1250;
+    bool Told;
+};
+std::span<const TOutsideCommand> OutsideCommands();
+
+// Tells the platform whether those it tells of can act now ("undo", "redo",
+// "hint"), for a host that offers them outside the window; called after every
+// command and every arrival, the only times that can change.
 void TellCommandsLive();
 
 // The scene's word that a crossing arrived: said for a screen reader, and the commands told.

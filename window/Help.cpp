@@ -1,4 +1,5 @@
-// The help F1 shows: the rules and the mouse, then the keys each command of the table names.
+// The help F1 shows: the rules and the mouse, then the keys each command of the table names; or for a
+// player of touch alone, the rules, the taps and the buttons under the picture.
 #include "window/Help.h"
 
 #include "platform/raster/Text.h"
@@ -6,12 +7,14 @@
 
 namespace {
 
+constexpr const char* kRules =
+    Cp1250<"Prevez vlka, kozu a kapustu z pravého brehu na ľavý. Loďka odvezie naraz len jeden náklad. "
+           "Ak zostane koza s kapustou na brehu bez prevozníka, koza zožerie kapustu; ak zostane vlk s kozou, "
+           "vlk zožerie kozu.">;
+
 std::string Compose()
 {
-    std::string text =
-        Cp1250<"Prevez vlka, kozu a kapustu z pravého brehu na ľavý. Loďka odvezie naraz len jeden náklad. "
-        "Ak zostane koza s kapustou na brehu bez prevozníka, koza zožerie kapustu; ak zostane vlk s kozou, "
-        "vlk zožerie kozu.\n"
+    std::string text = std::string(kRules) + Cp1250<"\n"
         "\n"
         "Myš: klikni na náklad na brehu, kde stojí loďka, a naloží sa; klikni na miesto v loďke a "
         "vyloží sa; klikni na prevozníka a loďka sa preplaví. Znovu začne novú hru.\n"
@@ -30,10 +33,30 @@ std::string Compose()
     return text + ".";
 }
 
+// The taps are the mouse's clicks; the moves taken back, made again and
+// hinted are the buttons under the picture, by their names there, the rules last.
+std::string ComposeTouch()
+{
+    std::string text = std::string(kRules) +
+                       Cp1250<"\n"
+                              "\n"
+                              "Dotyk: ťukni na náklad na brehu, kde stojí loďka, a naloží sa; ťukni na miesto v "
+                              "loďke a vyloží sa; ťukni na prevozníka a loďka sa preplaví. Znovu začne novú hru.\n"
+                              "\n"
+                              "Tlačidlá pod obrázkom: ">;
+    const auto buttons = OutsideCommands();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const TOutsideCommand& button = buttons[(i + 1) % buttons.size()];
+        text += std::string(i ? ", " : "") + button.LabelCp1250 + ' ' + button.DoesCp1250;
+    }
+    return text + ".";
+}
+
 } // namespace
 
-const std::string& HelpText()
+const std::string& HelpText(bool touchOnly)
 {
     static const std::string text = Compose();
-    return text;
+    static const std::string touch = ComposeTouch();
+    return touchOnly ? touch : text;
 }

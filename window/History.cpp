@@ -3,6 +3,7 @@
 
 #include "scene/Casovac.h"
 #include "scene/Zarno.h"
+#include "platform/Backend.h"
 #include "window/Commands.h"
 #include "window/Game.h"
 #include "window/Unit1.h"
@@ -19,12 +20,14 @@ void TMoves::Forget()
 {
     moves_.clear();
     done_ = 0;
+    hostHas_ = 0;
 }
 
 void TMoves::Record(const TCommand& command)
 {
     const std::optional<TGamePosition> before = CurrentPosition();
     moves_.resize(done_);
+    hostHas_ = std::min(hostHas_, done_);
     if (before) {
         moves_.push_back({*before, &command});
         ++done_;
@@ -100,21 +103,43 @@ std::optional<TGamePosition> ReadPosition(std::string_view word)
 
 } // namespace
 
-std::string TMoves::Record() const
+// The record's first words: its tag, where its moves start and how many lead
+// to the picture; empty for a new game with no move made, which is kept as
+// nothing: it is what a start without a record shows.
+std::string TMoves::RecordHead() const
 {
-    // A new game with no move made is kept as nothing: it is what a start without a record shows.
     const std::optional<TGamePosition> now = moves_.empty() ? CurrentPosition() : std::nullopt;
     if (moves_.empty() && (!now || *now == TGamePosition{}))
         return {};
     const TGamePosition start = moves_.empty() ? CurrentPosition().value_or(TGamePosition{}) : moves_.front().Before;
-    std::string record = std::string(kRecordTag) + ' ' + PositionWord(start) + ' ' + std::to_string(done_);
-    for (const TMove& move : moves_)
-        record += std::string(" ") + move.Command->Name;
-    return record;
+    return std::string(kRecordTag) + ' ' + PositionWord(start) + ' ' + std::to_string(done_);
 }
 
-bool TMoves::Restore(std::string_view record)
+std::string TMoves::MoveWords(std::size_t from) const
 {
+    std::string words;
+    for (std::size_t i = from; i < moves_.size(); ++i) {
+        if (i > from)
+            words += ' ';
+        words += moves_[i].Command->Name;
+    }
+    return words;
+}
+
+TRecordChange TMoves::RecordChange()
+{
+    TRecordChange change{RecordHead(), std::min(hostHas_, moves_.size()), {}};
+    if (change.Head.empty())
+        change.Kept = 0;
+    else
+        change.Added = MoveWords(change.Kept);
+    hostHas_ = change.Head.empty() ? 0 : moves_.size();
+    return change;
+}
+
+bool TMoves::Restore(std::string_view record, const char*& endCp1250)
+{
+    endCp1250 = nullptr;
     // The record's words, split by hand: a string stream would bring the
     // whole of the library's locales into the page's module for this alone.
     std::vector<std::string_view> words;
@@ -131,8 +156,11 @@ bool TMoves::Restore(std::string_view record)
     const auto [end, error] = std::from_chars(words[2].data(), words[2].data() + words[2].size(), done);
     if (error != std::errc() || end != words[2].data() + words[2].size())
         return false;
+    // Where the moves start is a position the game's own moves can reach
+    // from a new game, the game still on there (a record edited by hand may
+    // name any other); an end is kept only as the moves that made it.
     std::optional<TGamePosition> position = ReadPosition(words[1]);
-    if (!position || words[1].find('-') != std::string_view::npos)
+    if (!position || !Reachable(*position))
         return false;
     const TGamePosition start = *position;
     // Each move is made by the rules from where the one before it left the
@@ -154,6 +182,8 @@ bool TMoves::Restore(std::string_view record)
 
     moves_ = std::move(moves);
     done_ = done;
+    // The host has the record it handed over.
+    hostHas_ = moves_.size();
     if (done_ == 0) {
         StartGame(start);
         return true;
@@ -161,11 +191,11 @@ bool TMoves::Restore(std::string_view record)
     const TMove& last = moves_[done_ - 1];
     StartGame(last.Before);
     last.Command->Action.Act();
-    // A crossing runs its thirty ticks at once, its arrival told to no one:
-    // what the game then says is that it goes on.
+    // A crossing runs its thirty ticks at once, its arrival told to no one
+    // but to the caller, who says that the game goes on, or how it ended.
     if (CurrentScene->IsCrossing()) {
         auto arrival = std::move(CurrentScene->OnArrival);
-        CurrentScene->OnArrival = nullptr;
+        CurrentScene->OnArrival = [&endCp1250](const char* message) { endCp1250 = message; };
         while (CurrentScene->IsCrossing())
             CurrentScene->GetCasovac()->TimerTick(nullptr);
         CurrentScene->OnArrival = std::move(arrival);

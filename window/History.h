@@ -9,6 +9,7 @@
 #include <vector>
 
 struct TCommand;
+struct TRecordChange;
 
 // The first `Done` of the moves lead to the picture shown; those after it
 // were taken back and can be made again. A move taken back restores the
@@ -33,20 +34,32 @@ public:
 
     // The game as a record for its host to keep: where its moves started, how many
     // of them lead to the picture shown, and every move by its command's name;
-    // empty for a new game with no move made, which is nothing to keep.
-    std::string Record() const;
-    // Sets up the game of a record Record() made, its moves to take back and
-    // make again as they were, and its picture as the same moves made it (the
-    // last move made once more from where it was made, a crossing run to its end
-    // at once, with its eating). False, with nothing changed, for a record that
-    // does not read (empty, of another format, or not a game the rules allow).
-    bool Restore(std::string_view record);
+    // empty for a new game with no move made, which is nothing to keep. Handed
+    // over as what changed in it since it was last handed to the host (or since
+    // the host handed it over, for a record restored): the words of the moves
+    // that are new after those the host has; the host then has them all.
+    TRecordChange RecordChange();
+    // Sets up the game of a record the host kept of those changes, its moves to
+    // take back and make again as they were, and its picture as the same moves
+    // made it (the last move made once more from where it was made, a crossing
+    // run to its end at once, with its eating). False, with nothing changed, for
+    // a record that does not read (empty, of another format, or not a game the
+    // rules allow). `endCp1250` is the message the picture shows where the game
+    // has ended, else null.
+    bool Restore(std::string_view record, const char*& endCp1250);
 
 private:
     struct TMove {
         TGamePosition Before;
         const TCommand* Command;
     };
+    // The record's first words (see RecordChange).
+    std::string RecordHead() const;
+    // The command names of the moves from `from` on, separated by spaces.
+    std::string MoveWords(std::size_t from) const;
+
     std::vector<TMove> moves_;
     std::size_t done_ = 0;
+    // How many of the first moves the host has in the record it keeps, as they are here.
+    std::size_t hostHas_ = 0;
 };

@@ -71,13 +71,15 @@ void NewGameStarted()
     TMemory& memory = GameState().ReaderMemory;
     ++memory.Games;
     memory.Resumed = false;
+    memory.ResumedEnd = nullptr;
 }
 
-void GameResumed()
+void GameResumed(const char* endCp1250)
 {
     TMemory& memory = GameState().ReaderMemory;
     ++memory.Games;
     memory.Resumed = true;
+    memory.ResumedEnd = endCp1250;
 }
 
 // "Loďka je pri ľavom brehu. Na ľavom brehu: koza. Na pravom brehu: vlk, kapusta."
@@ -107,8 +109,11 @@ std::string Done(const TBefore& before)
     if (!CurrentScene)
         return {};
     const TMemory& memory = GameState().ReaderMemory;
-    if (memory.Games != before.Game)
+    if (memory.Games != before.Game) {
+        if (memory.Resumed && memory.ResumedEnd)
+            return SaidEnd(memory.ResumedEnd);
         return (memory.Resumed ? Cp1250<"Hra pokračuje. "> : Cp1250<"Nová hra. ">) + State();
+    }
     if (!before.Crossing && CurrentScene->IsCrossing())
         return CurrentScene->GetLodka()->GetToBreh() == Lavy() ? Cp1250<"Loďka sa plaví na ľavý breh.">
                                                                 : Cp1250<"Loďka sa plaví na pravý breh.">;

@@ -10,17 +10,21 @@ namespace ScreenReader {
 // What the words remember of the games, held by the window's game state
 // (GameState()): the games started so far (a new game is told from the old
 // one by this, not by where its scene lives), and whether the game shown is
-// the one the host kept rather than a new one.
+// the one the host kept rather than a new one, and that one's end's message,
+// where it had ended.
 struct TMemory {
     int Games = 0;
     bool Resumed = false;
+    const char* ResumedEnd = nullptr;
 };
 
 // The games started so far; a new game counts itself with NewGameStarted.
 int Games();
 void NewGameStarted();
-// A game its host kept goes on: it counts as the window's first game, said as going on.
-void GameResumed();
+// A game its host kept goes on: it counts as the window's first game, said as
+// going on; one that had ended (`endCp1250`, the message its picture shows)
+// is said as its end was said when it came.
+void GameResumed(const char* endCp1250);
 
 // Where the boat is, what it carries, who stands on each bank, and whether the game is over.
 std::string State();

@@ -86,6 +86,26 @@ std::optional<TStepResult> MakeStep(const TGamePosition& position, TStep step)
     return result;
 }
 
+bool Reachable(const TGamePosition& position)
+{
+    // A search over the positions from the start, a step that eats or wins ending its way.
+    std::array<bool, 1 << 9> seen{};
+    std::vector<TGamePosition> queue{TGamePosition{}};
+    seen[std::size_t(Index(queue.front()))] = true;
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+        if (queue[next] == position)
+            return true;
+        for (TStep step : kSteps) {
+            const std::optional<TStepResult> result = MakeStep(queue[next], step);
+            if (result && !result->Eaten && !result->Won && !seen[std::size_t(Index(result->After))]) {
+                seen[std::size_t(Index(result->After))] = true;
+                queue.push_back(result->After);
+            }
+        }
+    }
+    return false;
+}
+
 std::optional<TStep> NextStep(const TGamePosition& position)
 {
     // A breadth-first search over the positions (at most 2^9 of them by

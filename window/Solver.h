@@ -32,6 +32,11 @@ struct TStepResult {
 // bank, a full boat, an empty one unloaded); a crossing always goes.
 std::optional<TStepResult> MakeStep(const TGamePosition& position, TStep step);
 
+// Whether the game's own steps lead from the start of a game to the
+// position with the game still on all the way (nothing eaten, not yet won):
+// the positions a game can stand at between two moves.
+bool Reachable(const TGamePosition& position);
+
 // The first step of a shortest way from the position to the success, moves
 // counted alike; of equally short ways the one whose first different step
 // comes first in the order of TStep (the piece of the lower key first). None

@@ -4,7 +4,7 @@
     bench/web/figures.py [--site build/web/site] [--loads 9] [--crossings 5]
 
 Builds nothing: run it after the web build (bench/web/run.sh builds and runs it).
-- bytes: every file the page asks for, gzip-compressed as the static server
+- bytes: every file the page asks for, compressed as the static server (platform/web/serve.py: the site's .br or .gz)
   sends it, at a device pixel ratio of 1 and of 2 (where the page also fetches
   the pictures painted for 2);
 - first frame: from navigation start to the first picture drawn on the canvas,
@@ -298,7 +298,7 @@ def main():
             figures["firefox_crossings"], _ = firefox_crossings(server, args.crossings)
         if args.named_site:
             figures["profile"] = present_profile(browser, server, args.crossings)
-    print("Bytes transferred (gzip, as the server sent them):")
+    print("Bytes transferred (brotli or gzip, as serve.py sent them):")
     for scale, goal in ((1, 350_000), (2, 800_000)):
         log = figures[f"bytes_at_{scale}"]
         total = sum(n for _, n in log)

@@ -15,7 +15,8 @@ import argparse
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PAGE = ["index.html", "zarno.css", "zarno-first.js", "zarno.js", "zarno.wasm", "zarno.ico", "zarno.webmanifest", "zarno-sw.js"]
+# The page's files beside its modules (every other .js of the site: page/*.js, the contract, the list of pictures).
+PAGE = ["index.html", "zarno.css", "zarno.js", "zarno.wasm", "zarno.ico", "zarno.webmanifest", "zarno-sw.js"]
 PICTURES = ["pozadie", "lodka", "vlk", "koza", "kapusta", "znovu"]
 
 
@@ -30,7 +31,8 @@ def main():
     args = parser.parse_args()
     print(f"zarno.wasm unpacked: {os.path.getsize(os.path.join(args.site, 'zarno.wasm'))} bytes")
     for encoding, suffix in [("none", ""), ("gzip", ".gz"), ("brotli", ".br")]:
-        page = {name: size(args.site, name, suffix) for name in PAGE}
+        modules = sorted(n for n in os.listdir(args.site) if n.endswith(".js") and n not in PAGE)
+        page = {name: size(args.site, name, suffix) for name in PAGE + modules}
         print(f"{encoding}: the page's files {sum(page.values())} bytes ("
               + ", ".join(f"{n} {b}" for n, b in page.items()) + ")")
         for factor in (1, 2, 3):

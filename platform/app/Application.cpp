@@ -83,7 +83,7 @@ void TApplication::PresentFrame(void (IBackend::*present)(const IClientFrame&))
     if (!host_ || NextDeadlineUs())
         return;
     std::vector<TShownPicture> pictures;
-    for (const auto& drawing : mainForm_->ShownDrawings())
+    for (const auto& drawing : mainForm_->ShownDrawings(true))
         pictures.push_back(drawing.Shown);
     host_->KeepPicture(pictures);
 }
@@ -102,10 +102,15 @@ void TApplication::SetCommandsLive(std::vector<TCommandLive> commands)
     host_->CommandsLive(commandsLive_);
 }
 
-void TApplication::KeepRecord(std::string_view record)
+void TApplication::KeepRecord(const TRecordChange& change)
 {
     if (host_)
-        host_->KeepRecord(record);
+        host_->KeepRecord(change);
+}
+
+bool TApplication::TouchOnly() const
+{
+    return host_ && host_->TouchOnly();
 }
 
 std::string TApplication::KeptRecord()

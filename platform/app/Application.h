@@ -69,8 +69,11 @@ public:
     // Hands the host the game's record to keep, and the one it kept, asked
     // once before the first frame (see IHost::KeepRecord); where the backend
     // offers no host's part, nothing is kept and none was.
-    void KeepRecord(std::string_view record);
+    void KeepRecord(const TRecordChange& change);
     std::string KeptRecord();
+    // Whether the player has a finger alone (see IHost::TouchOnly); false
+    // where the backend offers no host's part.
+    bool TouchOnly() const;
     // True while a message box is up (a window system's box runs its own loop,
     // which may still deliver timers and input to the game behind it).
     bool ShowingMessageBox() const { return messageBoxes_ > 0; }

@@ -62,6 +62,41 @@ THeadlessBackend::THeadlessBackend()
       hostless_(std::exchange(StartHostless(), false))
 {
     gCurrent = this;
+    // The host keeps what it kept until the game changes it: the first three
+    // words are the record's head, the moves follow.
+    std::vector<std::string> words;
+    for (std::size_t from = 0; from <= startKept_.size() && !startKept_.empty();) {
+        const std::size_t end = std::min(startKept_.find(' ', from), startKept_.size());
+        words.push_back(startKept_.substr(from, end - from));
+        from = end + 1;
+    }
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i < 3)
+            keptHead_ += (i > 0 ? " " : "") + words[i];
+        else
+            keptMoves_.push_back(words[i]);
+    }
+}
+
+void THeadlessBackend::KeepRecord(const TRecordChange& change)
+{
+    keptHead_ = change.Head;
+    keptMoves_.resize(std::min(change.Kept, keptMoves_.size()));
+    for (std::size_t from = 0; !change.Head.empty() && from < change.Added.size();) {
+        const std::size_t end = std::min(change.Added.find(' ', from), change.Added.size());
+        keptMoves_.push_back(change.Added.substr(from, end - from));
+        from = end + 1;
+    }
+    if (change.Head.empty())
+        keptMoves_.clear();
+}
+
+std::string THeadlessBackend::Kept() const
+{
+    std::string record = keptHead_;
+    for (const std::string& move : keptMoves_)
+        record += ' ' + move;
+    return record;
 }
 
 THeadlessBackend::~THeadlessBackend()

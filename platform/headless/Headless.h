@@ -51,8 +51,10 @@ public:
     }
     // How many times the host's part was asked for.
     int HostAsks() const { return hostAsks_; }
+    bool TouchOnly() override { return touchOnly_; }
+    void SetTouchOnly(bool on) { touchOnly_ = on; }
     void CommandsLive(const std::vector<TCommandLive>& commands) override { commandsLive_ = commands; }
-    void KeepRecord(std::string_view record) override { kept_ = record; }
+    void KeepRecord(const TRecordChange& change) override;
     std::string KeptRecord() override { return startKept_; }
     void KeepPicture(const std::vector<TShownPicture>& pictures) override { keptPicture_ = pictures; }
     // The pictures of the last frame presented at rest (KeepPicture).
@@ -92,7 +94,7 @@ public:
     const std::vector<TCommandLive>& CommandsLiveShown() const { return commandsLive_; }
     void ClearMessageBoxes() { boxes_.clear(); }
     // The record the game last handed over to keep (KeepRecord).
-    const std::string& Kept() const { return kept_; }
+    std::string Kept() const;
     // Run while each message box is up, before it is answered: what a test
     // does there reaches the game as a window system's box lets it through.
     void WhileBoxUp(std::function<void()> act) { whileBoxUp_ = std::move(act); }
@@ -145,8 +147,11 @@ private:
     std::vector<std::string> said_;
     std::string state_;
     std::vector<TCommandLive> commandsLive_;
-    std::string kept_;
+    // The record kept: its head and its moves' words, as a page keeps them.
+    std::string keptHead_;
+    std::vector<std::string> keptMoves_;
     std::string startKept_;
+    bool touchOnly_ = false;
     std::vector<TShownPicture> keptPicture_;
     bool hostless_ = false;
     int hostAsks_ = 0;

@@ -289,7 +289,7 @@ std::vector<TCanvas::TLoggedDrawing> TCanvas::Drawings() const
 {
     std::vector<TLoggedDrawing> log;
     for (const TKeptDrawing& d : drawings_.Kept())
-        log.push_back({d.Picture, d.Transparent, d.X, d.Y});
+        log.push_back({d.Picture, d.Transparent, d.X, d.Y, d.Extent});
     return log;
 }
 

@@ -153,12 +153,14 @@ public:
     // How many drawings would be drawn again.
     std::size_t KeptDrawings() const { return drawings_.Kept().size(); }
     // Those drawings, in order, as a log: the picture (none for a line of
-    // text), drawn transparent or not, at (X, Y) in canvas pixels.
+    // text), drawn transparent or not, at (X, Y) in canvas pixels, and the
+    // canvas pixels it may change.
     struct TLoggedDrawing {
         std::shared_ptr<const TPictureData> Picture;
         bool Transparent = false;
         int X = 0;
         int Y = 0;
+        TRect Extent;
     };
     std::vector<TLoggedDrawing> Drawings() const;
     // The faults of the pictures it drew that were found since last asked (TPictureData::TakeFaults).

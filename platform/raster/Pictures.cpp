@@ -53,13 +53,12 @@ TPictureData::~TPictureData()
     WithoutPainted().erase(this);
 }
 
-namespace {
-
-// The resource of a picture painted for a scale: POZADIE@2X.
 std::string PaintedName(const std::string& name, int scale)
 {
     return name + "@" + std::to_string(scale) + "X";
 }
+
+namespace {
 
 std::set<std::string, std::less<>>& OnTheirWay()
 {

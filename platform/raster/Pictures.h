@@ -30,6 +30,9 @@ enum class TResourceType;
 // pixels duplicated. A painted picture that cannot be used (it does not
 // decode, or is not exactly its scale times the picture's size) counts as
 // none, decided once per picture and scale.
+// The resource name of the named picture painted for a scale: POZADIE@2X.
+std::string PaintedName(const std::string& name, int scale);
+
 class TPictureData {
 public:
     explicit TPictureData(TPixels pixels, std::string name = {}, int scale = 1);

@@ -10,7 +10,7 @@
 #include <set>
 #include <typeinfo>
 
-std::vector<TForm::TShownDrawing> TForm::ShownDrawings() const
+std::vector<TForm::TShownDrawing> TForm::ShownDrawings(bool text) const
 {
     std::vector<TShownDrawing> drawings;
     for (int i = 0; i < ComponentCount(); ++i) {
@@ -23,6 +23,18 @@ std::vector<TForm::TShownDrawing> TForm::ShownDrawings() const
             if (image->Transparent)
                 return {};
             for (const auto& d : canvas->Drawings()) {
+                if (!d.Picture && text && !drawings.empty()) {
+                    const TRect line = TRect{image->Left + d.Extent.Left, image->Top + d.Extent.Top,
+                                             image->Left + d.Extent.Right, image->Top + d.Extent.Bottom}
+                                           .Clipped(area)
+                                           .Clipped({0, 0, ClientWidth, ClientHeight});
+                    if (!line.Empty())
+                        drawings.push_back({{"", line.Left, line.Top, false, line.Right - line.Left,
+                                             line.Bottom - line.Top},
+                                            nullptr,
+                                            area});
+                    continue;
+                }
                 if (!d.Picture || d.Picture->Name().empty())
                     return {};
                 drawings.push_back(

@@ -80,15 +80,17 @@ public:
     // The client area as the named pictures it shows, bottom first: those of
     // its visible image controls, and what the canvases of those drawn on
     // drew, each with the picture itself and the client pixels its control
-    // shows it in. Empty where it shows anything else (a line of text, a
-    // picture the program made, a control drawn keyed through its canvas),
-    // or where the bottom picture is not opaque over the whole client area.
+    // shows it in; with `text`, the lines of text drawn there too, each as
+    // the client pixels it may change (no picture, no name). Empty where it
+    // shows anything else (a line of text without `text`, a picture the
+    // program made, a control drawn keyed through its canvas), or where the
+    // bottom picture is not opaque over the whole client area.
     struct TShownDrawing {
         TShownPicture Shown;
         std::shared_ptr<const TPictureData> Picture;
         TRect Clip;
     };
-    std::vector<TShownDrawing> ShownDrawings() const;
+    std::vector<TShownDrawing> ShownDrawings(bool text = false) const;
     bool NeedsPaint() const { return presentation_.Changed; }
     // The frame to present now: its damage is what changed since the last
     // frame was made (everything for the first), which is then forgotten.

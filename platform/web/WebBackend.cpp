@@ -1,6 +1,7 @@
-// The web backend's canvas, loop callbacks and error dialog, over the page's script (page.js).
+// The web backend's canvas, loop callbacks and error dialog, over the page's modules (page/*.js).
 #include "platform/web/WebBackend.h"
 
+#include "platform/web/PageContract.h"
 #include "platform/web/WebResources.h"
 
 #include <emscripten.h>
@@ -62,73 +63,39 @@ void operator delete[](void* p, std::size_t, std::align_val_t alignment) noexcep
     ::operator delete(p, alignment);
 }
 
+// The page's side: the calls into the page, each defined in library.js
+// beside its prototype, which hands it to the object page/bridge.js hands the module.
+extern "C" {
+void ZarnoPageOpen(const char* caption);
+void ZarnoPageSize(int width, int height, int scale);
+// The page's density as dots per inch (96 times the factor it chose) and the
+// room for the picture in device pixels (0: no limit), into out[0..2].
+void ZarnoPageDensity(int* out);
+void ZarnoPagePut(const void* rgba, int left, int top, int width, int height);
+void ZarnoPageReveal();
+void ZarnoPageSchedule(double delayMs);
+void ZarnoPageAnnounce(const char* said, const char* state);
+void ZarnoPageCommand(const char* name, int live);
+void ZarnoPageTrack(int on);
+void ZarnoPageShape(int hand);
+void ZarnoPageMessage(int information, const char* title, const char* text);
+// A change to the game's record in the tab's keeping (TRecordChange), and
+// the record's length then its bytes back (the record is ASCII: anything
+// else is not one, and reads as none).
+void ZarnoPageKeep(const char* head, double kept, const char* added);
+// The pictures of the frame just presented at rest, "NAME X Y T;..." (T: 1 keyed), a line of text over them
+// "* X Y W H;" (the client pixels it may change), empty for none.
+void ZarnoPagePicture(const char* pictures);
+int ZarnoPageKeptLength();
+void ZarnoPageKeptCopy(char* out, int length);
+int ZarnoPageTouchOnly();
+void ZarnoPageClose();
+}
+
 namespace {
 
 TWebBackend* gBackend = nullptr;
 
-// The page's side; each call goes to the object page.js sets up on Module.
-EM_JS(void, ZarnoPageOpen, (const char* caption), {
-    Module.zarnoPage.open(UTF8ToString(caption));
-});
-EM_JS(void, ZarnoPageSize, (int width, int height, int scale), {
-    Module.zarnoPage.size(width, height, scale);
-});
-// The page's density as dots per inch (96 times the factor it chose) and the
-// room for the picture in device pixels (0: no limit), into out[0..2].
-EM_JS(void, ZarnoPageDensity, (int* out), {
-    const d = Module.zarnoPage.density();
-    HEAP32[out >> 2] = d[0];
-    HEAP32[(out >> 2) + 1] = d[1];
-    HEAP32[(out >> 2) + 2] = d[2];
-});
-EM_JS(void, ZarnoPagePut, (const void* rgba, int left, int top, int width, int height), {
-    Module.zarnoPage.put(HEAPU8.buffer, rgba, left, top, width, height);
-});
-EM_JS(void, ZarnoPageReveal, (), {
-    Module.zarnoPage.reveal();
-});
-EM_JS(void, ZarnoPageSchedule, (double delayMs), {
-    Module.zarnoPage.schedule(delayMs);
-});
-EM_JS(void, ZarnoPageAnnounce, (const char* said, const char* state), {
-    Module.zarnoPage.announce(UTF8ToString(said), UTF8ToString(state));
-});
-EM_JS(void, ZarnoPageCommand, (const char* name, int live), {
-    Module.zarnoPage.command(UTF8ToString(name), live !== 0);
-});
-EM_JS(void, ZarnoPageTrack, (int on), {
-    Module.zarnoPage.track(on !== 0);
-});
-EM_JS(void, ZarnoPageShape, (int hand), {
-    Module.zarnoPage.shape(hand !== 0);
-});
-EM_JS(void, ZarnoPageMessage, (int information, const char* title, const char* text), {
-    Module.zarnoPage.message(information !== 0, UTF8ToString(title), UTF8ToString(text));
-});
-// The game's record in the tab's keeping, and its length then its bytes back
-// (the record is ASCII: anything else is not one, and reads as none).
-EM_JS(void, ZarnoPageKeep, (const char* record), {
-    Module.zarnoPage.keep(UTF8ToString(record));
-});
-// The pictures of the frame just presented at rest, "NAME X Y T;..." (T: 1 keyed), empty for none.
-EM_JS(void, ZarnoPagePicture, (const char* pictures), {
-    Module.zarnoPage.picture(UTF8ToString(pictures));
-});
-EM_JS(int, ZarnoPageKeptLength, (), {
-    const record = Module.zarnoPage.kept();
-    for (let i = 0; i < record.length; ++i)
-        if (record.charCodeAt(i) < 0x20 || record.charCodeAt(i) > 0x7e)
-            return 0;
-    return record.length;
-});
-EM_JS(void, ZarnoPageKeptCopy, (char* out, int length), {
-    const record = Module.zarnoPage.kept();
-    for (let i = 0; i < length; ++i)
-        HEAPU8[out + i] = record.charCodeAt(i);
-});
-EM_JS(void, ZarnoPageClose, (), {
-    Module.zarnoPage.close();
-});
 
 // 0x00RRGGBB (bytes B, G, R, 0) to the canvas's R, G, B, A bytes.
 inline std::uint32_t ToRgba(TColor c)
@@ -146,13 +113,14 @@ EMSCRIPTEN_KEEPALIVE void zarno_input(int kind, int x, int y, int button, int do
     if (!gBackend)
         return;
     TEvent event;
-    switch (kind) {
-    case 1: event.Kind = TEventKind::MouseDown; break;
-    case 2: event.Kind = TEventKind::MouseUp; break;
-    case 3: event.Kind = TEventKind::Expose; break;
-    case 4: event.Kind = TEventKind::Close; break;
-    case 5: event.Kind = TEventKind::MouseMove; break;
-    case 6: event.Kind = TEventKind::DensityChanged; break;
+    using PageContract::TInput;
+    switch (TInput(kind)) {
+    case TInput::Press: event.Kind = TEventKind::MouseDown; break;
+    case TInput::Release: event.Kind = TEventKind::MouseUp; break;
+    case TInput::Expose: event.Kind = TEventKind::Expose; break;
+    case TInput::Close: event.Kind = TEventKind::Close; break;
+    case TInput::Move: event.Kind = TEventKind::MouseMove; break;
+    case TInput::Density: event.Kind = TEventKind::DensityChanged; break;
     default: return;
     }
     if (event.Kind == TEventKind::DensityChanged)
@@ -351,16 +319,21 @@ void TWebBackend::Announce(std::string_view saidUtf8, std::string_view stateUtf8
     ZarnoPageAnnounce(std::string(saidUtf8).c_str(), std::string(stateUtf8).c_str());
 }
 
-void TWebBackend::KeepRecord(std::string_view record)
+void TWebBackend::KeepRecord(const TRecordChange& change)
 {
-    ZarnoPageKeep(std::string(record).c_str());
+    ZarnoPageKeep(change.Head.c_str(), double(change.Kept), change.Added.c_str());
 }
 
 void TWebBackend::KeepPicture(const std::vector<TShownPicture>& pictures)
 {
     std::string text;
-    for (const TShownPicture& p : pictures)
-        text += p.Name + ' ' + std::to_string(p.X) + ' ' + std::to_string(p.Y) + (p.Transparent ? " 1;" : " 0;");
+    for (const TShownPicture& p : pictures) {
+        if (p.Name.empty())
+            text += "* " + std::to_string(p.X) + ' ' + std::to_string(p.Y) + ' ' + std::to_string(p.Width) + ' ' +
+                    std::to_string(p.Height) + ';';
+        else
+            text += p.Name + ' ' + std::to_string(p.X) + ' ' + std::to_string(p.Y) + (p.Transparent ? " 1;" : " 0;");
+    }
     ZarnoPagePicture(text.c_str());
 }
 
@@ -388,6 +361,11 @@ void TWebBackend::ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, 
     // goes on at once, and the dialog keeps input away from it until OK.
     ZarnoPageMessage(kind == TMessageKind::Information ? 1 : 0, std::string(titleUtf8).c_str(),
                      std::string(textUtf8).c_str());
+}
+
+bool TWebBackend::TouchOnly()
+{
+    return ZarnoPageTouchOnly() != 0;
 }
 
 void TWebBackend::DisposeWindow()

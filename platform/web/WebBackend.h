@@ -1,6 +1,6 @@
 // The web backend: the game in a browser page, on a 2D canvas, built with
 // Emscripten. The page drives the loop (TLoopDriver::Host); the page's side
-// is platform/web/page.js.
+// is the page's modules, platform/web/page/*.js.
 //
 // What it does with each call of the seam, and what it does not: the table
 // in platform/Backend.h.
@@ -32,12 +32,13 @@ public:
     IHost* Host() override { return this; }
     void CommandsLive(const std::vector<TCommandLive>& commands) override;
     void Announce(std::string_view saidUtf8, std::string_view stateUtf8) override;
-    void KeepRecord(std::string_view record) override;
+    void KeepRecord(const TRecordChange& change) override;
     std::string KeptRecord() override;
     void KeepPicture(const std::vector<TShownPicture>& pictures) override;
     void SetPointerTracking(bool on) override;
     void SetPointerShape(TPointerShape shape) override;
     void ShowMessageBox(TMessageKind kind, std::string_view titleUtf8, std::string_view textUtf8) override;
+    bool TouchOnly() override;
     void DisposeWindow() override;
 
     // The page's callbacks: an input event, and the timeout at the deadline.

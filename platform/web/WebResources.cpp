@@ -4,7 +4,7 @@
 // (TakePageFiles). Those drawn at 1 (NAME) the page fetches where the game
 // draws them, before it does (their sizes are known from the start), those
 // painted for dense screens (NAME@2X) for its factor; the browser decodes
-// them (page.js), and the page writes each one's pixels into a raster the
+// them (page/files.js, page/pictures.js), and the page writes each one's pixels into a raster the
 // module allocates at the size it reports, which the picture then takes over
 // whole. That raster is allocated as the picture is first drawn at its
 // factor, after the game let go of the old factor's pictures and raster, so
@@ -18,8 +18,6 @@
 
 #include "platform/embedded/EmbeddedResources.h"
 
-#include <emscripten.h>
-
 #include <functional>
 #include <map>
 #include <set>
@@ -27,47 +25,32 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
+// The page's side, each defined in library.js beside its prototype.
+extern "C" {
 // The size of the page's file for the resource, or -1 when it has none.
-EM_JS(int, ZarnoPageFileSize, (const char* name), {
-    return Module.zarnoPage.fileSize(UTF8ToString(name));
-});
+int ZarnoPageFileSize(const char* name);
 // Copies the page's file for the resource to `to`; the page lets go of its copy.
-EM_JS(void, ZarnoPageFileTake, (const char* name, void* to), {
-    Module.zarnoPage.fileTake(UTF8ToString(name), to);
-});
+void ZarnoPageFileTake(const char* name, void* to);
 
 // The size of the page's decoded picture for the resource into out[0..1], or -1 there when it has none.
-EM_JS(void, ZarnoPagePictureSize, (const char* name, int* out), {
-    const size = Module.zarnoPage.pictureSize(UTF8ToString(name));
-    HEAP32[out >> 2] = size ? size[0] : -1;
-    HEAP32[(out >> 2) + 1] = size ? size[1] : -1;
-});
+void ZarnoPagePictureSize(const char* name, int* out);
 // Writes the page's decoded picture for the resource into rows of `stride`
 // pixels from `to`, in the game's pixel format; the page lets go of it.
-EM_JS(void, ZarnoPagePictureTake, (const char* name, void* to, int stride), {
-    Module.zarnoPage.pictureTake(UTF8ToString(name), to, stride);
-});
+void ZarnoPagePictureTake(const char* name, void* to, int stride);
 
 // The size the page's list gives the picture drawn at 1 into out[0..1], or -1 there when it has none.
-EM_JS(void, ZarnoPageOriginalSize, (const char* name, int* out), {
-    const size = (Module.zarnoSizes || {})[UTF8ToString(name)];
-    HEAP32[out >> 2] = size ? size[0] : -1;
-    HEAP32[(out >> 2) + 1] = size ? size[1] : -1;
-});
+void ZarnoPageOriginalSize(const char* name, int* out);
 
 // The names of the page's pictures painted for `factor` (1: those drawn at
 // 1), each followed by a space, written into `to` (`room` bytes) when they
 // fit; their length in bytes.
-EM_JS(int, ZarnoPagePictureNames, (int factor, char* to, int room), {
-    // The build names its resources in ASCII: a byte a character.
-    const names = Object.keys((Module.zarnoPictures || {})[factor] || {}).map((name) => name + " ").join("");
-    if (names.length < room)
-        for (let i = 0; i < names.length; ++i)
-            HEAPU8[to + i] = names.charCodeAt(i);
-    return names.length;
-});
+int ZarnoPagePictureNames(int factor, char* to, int room);
+
+// Whether the page's file for the resource is still on its way, or came too late to be handed over yet.
+int ZarnoPageFilePending(const char* name);
+}
+
+namespace {
 
 std::vector<std::string> PagePictureNames(int factor)
 {
@@ -83,11 +66,6 @@ std::vector<std::string> PagePictureNames(int factor)
         list.push_back(names.substr(at, space - at));
     return list;
 }
-
-// Whether the page's file for the resource is still on its way, or came too late to be handed over yet.
-EM_JS(int, ZarnoPageFilePending, (const char* name), {
-    return Module.zarnoPage.pending(UTF8ToString(name)) ? 1 : 0;
-});
 
 // What the module took of the page's files as they came (one the browser
 // could not decode), kept for the run so that their bytes stay readable.

@@ -8,7 +8,10 @@ encoding (Content-Encoding, Vary: Accept-Encoding; an encoding with q=0 is
 refused, names in any case); a file asked for with its version (name?v=...)
 may be kept for a year, the page and the service worker are asked for anew
 each time (Cache-Control), and every answer carries an ETag that a later
-If-None-Match is answered with 304 for. Only files inside FOLDER are sent: a
+If-None-Match is answered with 304 for. Every answer carries the page's
+security policy as a header (the one its index.html names in a meta, which
+a meta cannot carry: frame-ancestors 'self', no framing by another site),
+X-Content-Type-Options: nosniff and Referrer-Policy: no-referrer. Only files inside FOLDER are sent: a
 path with a NUL byte is a bad request (400), a link leading out of the
 folder and a folder without its index.html are not found (404), and a
 connection that sends nothing for 10 seconds is closed.
@@ -20,8 +23,10 @@ Debian sends precompressed files without a configuration of its own.
 
 import email.utils
 import functools
+import html
 import http.server
 import os
+import re
 import sys
 import urllib.parse
 
@@ -30,6 +35,20 @@ TYPES = {".html": "text/html; charset=utf-8", ".css": "text/css", ".js": "text/j
          ".ico": "image/vnd.microsoft.icon", ".webmanifest": "application/manifest+json"}
 ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
 IDLE_SECONDS = 10
+# Only pages of this site may frame it.
+FRAMING = "frame-ancestors 'self'"
+
+
+def page_policy(folder):
+    """The security policy of the site's index.html (its meta http-equiv), with the framing rule a meta
+    cannot carry; the framing rule alone where the page names none."""
+    try:
+        with open(os.path.join(folder, "index.html"), encoding="utf-8") as f:
+            page = f.read()
+    except OSError:
+        page = ""
+    meta = re.search(r'<meta\s+http-equiv="Content-Security-Policy"\s+content="([^"]*)"', page, re.IGNORECASE)
+    return "; ".join(([html.unescape(meta.group(1)).strip().rstrip(";")] if meta else []) + [FRAMING])
 
 
 def accepted_encodings(header):
@@ -64,6 +83,14 @@ def etag_matches(header, etag):
 class Handler(http.server.SimpleHTTPRequestHandler):
     # A connection that sends nothing (no request, or no more of one) for this long is closed.
     timeout = IDLE_SECONDS
+    # The security policy every answer carries (page_policy).
+    policy = FRAMING
+
+    def end_headers(self):
+        self.send_header("Content-Security-Policy", self.policy)
+        self.send_header("X-Content-Type-Options", "nosniff")
+        self.send_header("Referrer-Policy", "no-referrer")
+        super().end_headers()
 
     def log_message(self, *args):
         pass
@@ -132,6 +159,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 def main():
     folder, port = sys.argv[1], int(sys.argv[2])
     handler = functools.partial(Handler, directory=folder)
+    Handler.policy = page_policy(folder)
     with http.server.ThreadingHTTPServer(("127.0.0.1", port), handler) as httpd:
         print(f"Serving the game on http://127.0.0.1:{httpd.server_address[1]}/ (Ctrl+C ends)", flush=True)
         httpd.serve_forever()

@@ -65,7 +65,8 @@ function keep(request, response) {
 
 self.addEventListener("fetch", (event) => {
     const request = event.request;
-    if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin)
+    // A request that wants nothing kept (the page asking the site which version it is) goes to the network.
+    if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin || request.cache === "no-store")
         return;
     if (request.mode === "navigate") {
         event.respondWith(fetch(request).then((response) => keep(request, response))

@@ -7,18 +7,21 @@ started and stopped by the test that uses them.
 """
 
 import functools
-import gzip
 import http.server
-import io
 import itertools
 import json
 import os
 import queue
 import subprocess
+import sys
 import tempfile
 import threading
 
 from browser import INSTRUMENT, BaseBrowser, BasePage, ProtocolError, rgb_of_png
+
+# The site is served as tools/web serves it, by platform/web/serve.py's handler.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "web"))
+import serve  # noqa: E402
 
 CHROMIUM = os.environ.get("ZARNO_CHROMIUM", "/usr/bin/chromium")
 
@@ -210,28 +213,18 @@ class Page(BasePage):
         return rgb_of_png(self.send("Page.captureScreenshot", {"format": "png"})["data"])
 
 
-@functools.lru_cache(maxsize=64)
-def _compressed_at(path, mtime_ns):
-    with open(path, "rb") as f:
-        return gzip.compress(f.read(), 9)
-
-
-def _compressed(path):
-    # Compressed once, as a static server keeps its .gz files beside the originals.
-    return _compressed_at(path, os.stat(path).st_mtime_ns)
-
-
-class _Handler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript", ".ico": "image/vnd.microsoft.icon",
-                      ".webp": "image/webp"}
+class _Handler(serve.Handler):
+    """platform/web/serve.py's answers, as the site is served (its .br and .gz files, its headers), for a
+    table of sites by URL prefix, with what the tests look at: every request, the files sent compressed
+    and the files held back."""
 
     def __init__(self, *args, sites=None, log=None, requests=None, held=None, **kwargs):
         self.sites = sites
         self.log = log
         self.requests = requests
         self.held = held
-        super().__init__(*args, **kwargs)
+        self.sent = {}
+        super().__init__(*args, directory=tempfile.gettempdir(), **kwargs)
 
     def do_GET(self):
         if self.requests is not None:
@@ -242,41 +235,36 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
             gate.wait(120)
         super().do_GET()
 
-    def translate_path(self, path):
-        path = path.split("?", 1)[0].split("#", 1)[0]
-        for prefix, folder in self.sites.items():
-            if path.startswith(prefix):
-                return os.path.join(folder, os.path.normpath("/" + path[len(prefix):]).lstrip("/"))
-        return os.path.join(tempfile.gettempdir(), "zarno-nothing-here")
+    def send_header(self, keyword, value):
+        self.sent[keyword] = value
+        super().send_header(keyword, value)
 
     def send_head(self):
-        # As a static server sends it: compressed when the browser takes gzip.
-        path = self.translate_path(self.path)
-        if os.path.isdir(path):
-            path = os.path.join(path, "index.html")
-        if not os.path.isfile(path) or "gzip" not in self.headers.get("Accept-Encoding", ""):
-            return super().send_head()
-        body = _compressed(path)
-        self.send_response(200)
-        self.send_header("Content-Type", self.guess_type(path))
-        self.send_header("Content-Encoding", "gzip")
-        self.send_header("Content-Length", str(len(body)))
-        # As a host of the site is told to: a file asked for with its version is kept for ever, the others asked anew.
-        self.send_header("Cache-Control", "public, max-age=31536000, immutable" if "?v=" in self.path else "no-cache")
-        self.end_headers()
-        if self.log is not None:
-            self.log.append((self.path, len(body)))
-        return io.BytesIO(body)
-
-    def log_message(self, *args):
-        pass
+        # The site whose prefix the path starts with, served by serve.py from its folder.
+        asked = self.path
+        for prefix, folder in self.sites.items():
+            if asked.startswith(prefix):
+                self.directory = folder
+                self.policy = serve.page_policy(folder)
+                self.path = "/" + asked[len(prefix):]
+                break
+        else:
+            self.send_error(404)
+            return None
+        self.sent = {}
+        body = super().send_head()
+        self.path = asked
+        if body is not None and "Content-Encoding" in self.sent and self.log is not None:
+            self.log.append((asked, int(self.sent["Content-Length"])))
+        return body
 
 
 class StaticServer:
-    """Serves {url prefix: folder} on 127.0.0.1 at a free port, in a thread of this process."""
+    """Serves {url prefix: folder} on 127.0.0.1 at a free port with platform/web/serve.py's handler, in a
+    thread of this process."""
 
     def __init__(self, sites):
-        self.log = []       # (path, bytes sent) of each file sent compressed
+        self.log = []       # (path, bytes sent) of each file sent compressed (its .br or .gz)
         self.requests = []  # the path of every request
         self.held = {}      # file name: the event that lets its answers go
         handler = functools.partial(_Handler, sites=sites, log=self.log, requests=self.requests, held=self.held)

@@ -7,6 +7,7 @@ compressed and versioned site, and playing offline.
 Usage: test_app.py --site DIR --site-novlk DIR --resources DIR [unittest names...]
 """
 
+import base64
 import gzip
 import hashlib
 import os
@@ -49,6 +50,17 @@ def site_copy(test):
     test.addCleanup(shutil.rmtree, site, ignore_errors=True)
     shutil.copytree(ARGS.site, site, dirs_exist_ok=True)
     return site
+
+
+def deploy(site, name, change):
+    """A file of the site as a new version has it (`change` of its text), its compressed copies with it."""
+    with open(os.path.join(site, name)) as f:
+        text = change(f.read())
+    with open(os.path.join(site, name), "w") as f:
+        f.write(text)
+    with open(os.path.join(site, name + ".gz"), "wb") as f:
+        f.write(gzip.compress(text.encode(), 9))
+    os.remove(os.path.join(site, name + ".br"))
 
 
 class FactorTest(PageCase):
@@ -433,17 +445,19 @@ class ReaderTest(PageCase):
 
 class StartFailureTest(PageCase):
     def test_a_module_that_does_not_come_is_told_in_slovak(self):
-        site = site_copy(self)
-        os.remove(os.path.join(site, "zarno.wasm"))
-        for extra in ("zarno.wasm.gz", "zarno.wasm.br"):
-            os.remove(os.path.join(site, extra))
-        self.server.close()
-        self.server = StaticServer({SUBPATH: site})
-        page = self.open(shown=False)
-        self.assertTrue(page.wait_for("document.getElementById('zarno-message').open"), "no dialog")
-        is_open, signs, title, text = self.dialog()
-        self.assertEqual((signs, title), (["Chyba"], "Zarno"))
-        self.assertTrue(text.startswith("Hru sa nepodarilo načítať.\n"), text)
+        # The game's module, and one of the page's own modules.
+        for missing in ("zarno.wasm", "dialog.js"):
+            with self.subTest(missing=missing):
+                site = site_copy(self)
+                for name in (missing, missing + ".gz", missing + ".br"):
+                    os.remove(os.path.join(site, name))
+                self.server.close()
+                self.server = StaticServer({SUBPATH: site})
+                page = self.open(shown=False)
+                self.assertTrue(page.wait_for("document.getElementById('zarno-message').open"), "no dialog")
+                is_open, signs, title, text = self.dialog()
+                self.assertEqual((signs, title), (["Chyba"], "Zarno"))
+                self.assertTrue(text.startswith("Hru sa nepodarilo načítať.\n"), text)
 
     def test_without_javascript_a_line_says_so(self):
         page = self.browser.page(1024, 768)
@@ -479,7 +493,8 @@ class SiteTest(unittest.TestCase):
         self.assertEqual(page_headers["Cache-Control"], "no-cache")
         names = re.findall(r'"([\w.@-]+)\?v=(\w+)"', page.decode())
         self.assertEqual(sorted(n for n, _ in names),
-                         ["zarno-first.js", "zarno.css", "zarno.ico", "zarno.js", "zarno.wasm", "zarno.webmanifest"])
+                         ["contract.js", "first.js", "main.js", "site.js", "start.js", "zarno.css", "zarno.ico",
+                          "zarno.wasm", "zarno.webmanifest"])
         for name, version in names:
             with open(os.path.join(ARGS.site, name), "rb") as f:
                 original = f.read()
@@ -514,6 +529,10 @@ class SiteTest(unittest.TestCase):
                 self.assertEqual((body[:4], body[8:16]), (b"RIFF", b"WEBPVP8L"))
 
 
+# The small site's page, with a security policy of its own.
+PAGE = b'<meta http-equiv="Content-Security-Policy" content="default-src &#39;none&#39;; img-src &#39;self&#39;"><p>page</p>'
+
+
 class ServerTest(unittest.TestCase):
     """platform/web/serve.py's answers to a table of requests, on a small folder of its own."""
 
@@ -524,7 +543,7 @@ class ServerTest(unittest.TestCase):
         os.makedirs(os.path.join(site, "empty"))
         outside = os.path.join(cls.folder, "outside")
         os.makedirs(outside)
-        files = {"index.html": b"<p>page</p>", "a.js": b"plain", "a.js.br": b"brotli", "a.js.gz": b"gzip",
+        files = {"index.html": PAGE, "a.js": b"plain", "a.js.br": b"brotli", "a.js.gz": b"gzip",
                  "../outside/secret.txt": b"secret"}
         for name, data in files.items():
             with open(os.path.join(site, name), "wb") as f:
@@ -549,6 +568,21 @@ class ServerTest(unittest.TestCase):
         finally:
             connection.close()
 
+    def test_every_answer_carries_the_security_headers(self):
+        # The page's own policy as a header, with the framing rule its meta cannot carry, on every answer.
+        for path in ("/", "/a.js", "/secret.txt", "/a%00.js"):
+            with self.subTest(path=path):
+                connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=20)
+                try:
+                    connection.request("GET", path)
+                    response = connection.getresponse()
+                    response.read()
+                    self.assertEqual([response.getheader(h) for h in ("Content-Security-Policy", "X-Content-Type-Options",
+                                                                      "Referrer-Policy")],
+                                     ["default-src 'none'; img-src 'self'; frame-ancestors 'self'", "nosniff", "no-referrer"])
+                finally:
+                    connection.close()
+
     def test_the_table_of_requests(self):
         etag = http.client.HTTPConnection("127.0.0.1", self.port)
         etag.request("GET", "/a.js", headers={"Accept-Encoding": "br"})
@@ -563,7 +597,7 @@ class ServerTest(unittest.TestCase):
             ("/out/secret.txt", {}, (404, None, None)),        # through a link to a folder out of it
             ("/../outside/secret.txt", {}, (404, None, None)),
             ("/empty/", {}, (404, None, None)),                # no listing of a folder
-            ("/", {}, (200, None, b"<p>page</p>")),
+            ("/", {}, (200, None, PAGE)),
             ("/a.js", {"Accept-Encoding": "br;q=0, gzip;q=0"}, (200, None, b"plain")),
             ("/a.js", {"Accept-Encoding": "br;q=0, gzip"}, (200, "gzip", b"gzip")),
             ("/a.js", {"Accept-Encoding": "BR"}, (200, "br", b"brotli")),
@@ -617,6 +651,25 @@ class InstallTest(PageCase):
         self.assertEqual(page.evaluate("document.querySelector('meta[name=theme-color]').content"),
                          manifest["theme_color"])
         self.assertTrue(page.evaluate("document.querySelector('meta[name=description]').content"))
+        # The richer install prompt's fields: an id, categories, and a wide and a narrow screenshot, each of
+        # its declared size and made of the game's first picture (the wide one that picture at 2, exactly).
+        self.assertEqual((manifest["id"], "games" in manifest["categories"]), ("./", True))
+        self.assertEqual(sorted(s["form_factor"] for s in manifest["screenshots"]), ["narrow", "wide"])
+        for shot in manifest["screenshots"]:
+            pixels = page.evaluate(f"""new Promise(done => {{ const i = new Image(); i.onload = () => {{
+                const c = document.createElement('canvas'); c.width = i.naturalWidth; c.height = i.naturalHeight;
+                const x = c.getContext('2d'); x.drawImage(i, 0, 0);
+                const d = x.getImageData(0, 0, c.width, c.height).data; let s = '';
+                for (let k = 0; k < d.length; k += 0x8000) s += String.fromCharCode.apply(null, d.subarray(k, k + 0x8000));
+                done([c.width, c.height, btoa(s)]); }}; i.src = {shot['src']!r}; }})""", await_promise=True, timeout=30)
+            w, h, data = pixels
+            self.assertEqual(f"{w}x{h}", shot["sizes"], shot["src"])
+            self.assertEqual(w > h, shot["form_factor"] == "wide", shot["src"])
+            self.assertTrue(shot["label"], shot["src"])
+            if shot["form_factor"] == "wide":
+                rgb = np.frombuffer(base64.b64decode(data), dtype=np.uint8).reshape(h, w, 4)[:, :, :3]
+                self.assertTrue(np.array_equal(rgb, Composer(ARGS.resources, 2).client(START)),
+                                "the wide screenshot is not the game's first picture at 2")
 
 
 class OfflineTest(PageCase):
@@ -638,14 +691,9 @@ class OfflineTest(PageCase):
                                       10), page.evaluate("window.__kept"))
         # A new version of the site at the same address: its worker takes
         # over and removes the old cache; the next load is the new page.
-        with open(os.path.join(site, "zarno-sw.js")) as f:
-            worker = f.read()
-        with open(os.path.join(site, "zarno-sw.js"), "w") as f:
-            f.write(worker.replace(first[0], first[0] + "b"))
-        with open(os.path.join(site, "index.html")) as f:
-            html = f.read()
-        with open(os.path.join(site, "index.html"), "w") as f:
-            f.write(html.replace("<title>ZARNO</title>", "<title>ZARNO</title><meta name='zarno-next' content='1'>"))
+        deploy(site, "zarno-sw.js", lambda worker: worker.replace(first[0], first[0] + "b"))
+        deploy(site, "index.html",
+               lambda html: html.replace("<title>ZARNO</title>", "<title>ZARNO</title><meta name='zarno-next' content='1'>"))
         page.reload()
         end = time.monotonic() + 15
         while self.caches() != [first[0] + "b"] and time.monotonic() < end:
@@ -663,6 +711,39 @@ class OfflineTest(PageCase):
         self.expect(START, "first picture offline")
         self.click("PravyKozaImg")
         self.expect(GOAT, "goat into the boat offline")
+
+    def test_a_new_version_deployed_under_an_open_tab_is_taken_at_the_next_new_game(self):
+        # Tab A plays on version 1; version 2 is deployed; A looks for it when shown again, says once in
+        # the bar that it comes with the next new game, loses no move, and takes it at N.
+        site = site_copy(self)
+        self.server.close()
+        self.server = StaticServer({SUBPATH: site})
+        page = self.open()
+        self.expect(START, "first picture")
+        self.assertTrue(page.wait_for("navigator.serviceWorker.controller !== null", 10), "no service worker")
+        self.click("PravyKozaImg")
+        self.expect(GOAT, "goat into the boat on version 1")
+        cache = self.caches()[0]
+        deploy(site, "zarno-sw.js", lambda worker: worker.replace(cache, cache + "b"))
+        deploy(site, "index.html", lambda html: html.replace(
+            "<title>ZARNO</title>", "<title>ZARNO</title><meta name='zarno-next' content='1'>").replace(
+            re.search(r'<meta name="zarno-version" content="([^"]*)">', html).group(1),
+            re.search(r'<meta name="zarno-version" content="([^"]*)">', html).group(1) + "b"))
+        news = "(() => { const n = document.getElementById('zarno-news'); return n.hidden ? null : n.textContent; })()"
+        self.assertIsNone(page.evaluate(news))
+        page.evaluate("document.dispatchEvent(new Event('visibilitychange'))")
+        self.assertTrue(page.wait_for(f"{news} !== null", 15), "the tab never learnt of the new version")
+        self.assertEqual(page.evaluate(news), "Nová verzia hry sa načíta pri ďalšej novej hre.")
+        self.assertEqual(page.evaluate("document.querySelectorAll('#zarno-news').length"), 1)
+        self.assertFalse(page.evaluate("!!document.querySelector('meta[name=zarno-next]')"), "taken before asked")
+        self.expect_still(GOAT, "no move lost while the new version waits")
+        self.press_key("n")
+        self.assertTrue(page.wait_for("!!document.querySelector('meta[name=zarno-next]')", 15),
+                        "the new game did not take the new version")
+        self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
+        self.expect(START, "the new game on version 2")
+        self.assertIsNone(page.evaluate(news), "said once, on version 1 alone")
+        self.expect_still(START, "version 2 stays")
 
 
 def main():

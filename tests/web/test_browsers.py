@@ -23,13 +23,21 @@ import numpy as np
 import chromium
 import firefox
 import test_web
-from test_web import CLICK_GAP, HELP, START, SUBPATH, WON_SAID, PageCase, eating, winning_game_by_keys
+from test_web import (CABBAGE_EATEN, CLICK_GAP, HELP, START, SUBPATH, WON_SAID, PageCase, eating, said,
+                      winning_game_by_keys)
 from harness.looks import keep_shot
 
 AXE = None                 # axe-core's script, read once
 PAGE_BACKGROUND = (0xF0, 0xF0, 0xF0)   # the page around the picture
 RING = (0x1A, 0x5F, 0xB4)              # the ring of the keys' focus
 # The page's button for the rules, found as a player finds it: by its name.
+# A game won by the shortest way, as the game keeps it.
+WON_RECORD = "zarno-game/1 PPPP 12 goat cross cross wolf cross goat cross cabbage cross cross goat cross"
+# The game's canvas lifted off the first picture under it, for a screenshot of that picture, and put back.
+LIFT_CANVAS = ("document.getElementById('zarno').style.visibility = 'hidden'; "
+               "document.getElementById('zarno-first').style.visibility = 'visible'")
+PUT_BACK_CANVAS = ("document.getElementById('zarno').style.visibility = ''; "
+                   "document.getElementById('zarno-first').style.visibility = ''")
 HELP_BUTTON = "[...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'Pravidlá')"
 
 
@@ -95,12 +103,14 @@ class InEveryBrowser:
         # picture made of the very picture files of its factor, which the game
         # then draws from (each asked for once), every pixel, where the canvas
         # comes; then the canvas, with no pixel of the picture changed.
+        # At the ratios between, the picture is drawn at the next factor and scaled down by the browser,
+        # the same before the game runs and after: no pixel changes when the game takes over.
         first = "document.getElementById('zarno-first')"
         self.viewport = (1400, 1100)
-        for ratio in (1, 2, 3):
+        for ratio, factor in ((1, 1), (1.25, 2), (1.5, 2), (1.75, 2), (2, 2), (2.5, 3), (3, 3)):
             with self.subTest(ratio=ratio):
                 self.scale = ratio
-                self.compose_at(ratio)
+                self.compose_at(factor)
                 if ratio > 1:
                     # A fresh browser, with nothing kept of the last visit.
                     self.browser.close()
@@ -110,9 +120,8 @@ class InEveryBrowser:
                 self.server.hold("zarno.wasm")
                 page = self.open(shown=False)
                 self.assertTrue(page.wait_for(f"{first}.classList.contains('shown')"), "no first picture")
-                files = page.evaluate(f"[...{first}.querySelectorAll('img')].map(i => new URL(i.src).pathname)")
-                files = sorted(set(f.rsplit("/", 1)[1] for f in files))
-                suffix = "" if ratio == 1 else f"@{ratio}x"
+                files = sorted(set(r.split("?")[0].rsplit("/", 1)[1] for r in self.server.requests if ".webp" in r))
+                suffix = "" if factor == 1 else f"@{factor}x"
                 self.assertEqual(files, sorted(f"{p}{suffix}.webp" for p in test_web.DenseScreenTest.PICTURES))
                 self.assertEqual(page.evaluate("[document.getElementById('zarno').classList.contains('waiting'), "
                                                f"getComputedStyle({first}).cursor]"), [True, "progress"])
@@ -121,21 +130,31 @@ class InEveryBrowser:
                 x, y = (round(v * ratio) for v in box)
                 expected = self.composer.client(START)
                 h, w = expected.shape[:2]
-                # (The box in CSS pixels, rounded, may be a device pixel off the picture's corner.)
-                self.assertTrue(any(np.array_equal(before[y + dy:y + dy + h, x + dx:x + dx + w], expected)
-                                    for dx in (-1, 0, 1) for dy in (-1, 0, 1)),
-                                f"the page's first picture is not the game's (screenshot {self.keep(before, 'first')})")
-                # A press or a key before the game runs does nothing, and nothing complains.
+                if ratio != factor:
+                    h, w = (round(v * ratio / factor) for v in (h, w))
+                else:
+                    # (The box in CSS pixels, rounded, may be a device pixel off the picture's corner.)
+                    self.assertTrue(any(np.array_equal(before[y + dy:y + dy + h, x + dx:x + dx + w], expected)
+                                        for dx in (-1, 0, 1) for dy in (-1, 0, 1)),
+                                    f"the page's first picture is not the game's (screenshot {self.keep(before, 'first')})")
+                # A press or a key before the game runs does nothing, and nothing complains; the page
+                # says plainly, over the picture, that the game is not yet live, until it is.
+                wait = "(() => { const w = document.getElementById('zarno-wait'); " \
+                       "return getComputedStyle(w).display !== 'none' && !w.hidden ? w.textContent : null; })()"
+                self.assertIsNone(page.evaluate(wait), "a sign before any press")
                 self.click("PravyKozaImg")
+                self.assertEqual(page.evaluate(wait), "Hra sa e\u0161te na\u010d\u00edtava\u2026", "no sign of a press")
                 for key in ("1", "2", "3", "0", "space", "u", "F1", "Return"):
                     self.press_key(key)
                 self.assertEqual(page.console_errors, [], "keys before the game runs")
                 self.server.let_go("zarno.wasm")
                 self.assertTrue(page.wait_for("!document.getElementById('zarno').classList.contains('waiting')"))
                 time.sleep(0.3)
+                self.assertIsNone(page.evaluate(wait), "the sign once the game runs")
                 after = page.screenshot()
-                self.assertTrue(np.array_equal(after[:y + h + 1], before[:y + h + 1]),
-                                f"the picture changed when the game took over (screenshot {self.keep(after, 'live')})")
+                changed = np.any(after[:y + h + 1] != before[:y + h + 1], axis=2)
+                self.assertFalse(changed.any(), f"{changed.sum()} pixels changed when the game took over (screenshots "
+                                                f"{self.keep(before, f'first at {ratio}')}, {self.keep(after, f'live at {ratio}')})")
                 asked = [r.split("?")[0].rsplit("/", 1)[1] for r in self.server.requests if ".webp" in r]
                 self.assertEqual(sorted(asked), files, "each picture file once, by the first picture alone")
                 self.expect_still(START, "the press before the start did nothing")
@@ -292,9 +311,9 @@ class KeptInEveryBrowser:
             self.assertTrue(self.page.wait_for(f"{first}.classList.contains('shown')"), "no kept picture")
             # The module's files come from the browser's cache now: the canvas, should it be up already, is
             # lifted off the first picture under it for the screenshot.
-            self.page.evaluate("document.getElementById('zarno').style.visibility = 'hidden'")
+            self.page.evaluate(LIFT_CANVAS)
             screen = self.page.screenshot()
-            self.page.evaluate("document.getElementById('zarno').style.visibility = ''")
+            self.page.evaluate(PUT_BACK_CANVAS)
             box = self.page.evaluate(f"(() => {{ const r = {first}.getBoundingClientRect(); return [r.left, r.top]; }})()")
             x, y = (round(v) for v in box)
             expected = self.composer.client(shows)
@@ -341,6 +360,43 @@ class KeptInEveryBrowser:
         self.expect(loaded, "the crossing taken back")
         self.assertEqual(self.page_errors(), [])
 
+    def test_a_reload_after_an_end_shows_the_end_and_says_it_as_it_was_said(self):
+        # The end's picture, its message too, laid out before the module runs (the canvas lifted off it)
+        # exactly as the game drew it; then the game's, and the end in the words said when it came.
+        ends = (("an eating", eating(CABBAGE_EATEN, START, "key"), said(CABBAGE_EATEN)),
+                ("a success", winning_game_by_keys(START)[:15], WON_SAID))
+        first = "document.getElementById('zarno-first')"
+        for name, steps, words in ends:
+            with self.subTest(name):
+                self.open()
+                self.expect(START, "first picture")
+                self.keys(steps)
+                self.expect_said(words)
+                time.sleep(0.3)     # the frame at rest, kept with the record
+                end = self.page.canvas_pixels()
+                self.page.navigate(self.server.url(SUBPATH))
+                self.assertTrue(self.page.wait_for(f"{first}.classList.contains('shown')"), f"{name}: no kept picture")
+                deadline = time.monotonic() + 5
+                while True:
+                    self.page.evaluate(LIFT_CANVAS)
+                    screen = self.page.screenshot()
+                    self.page.evaluate(PUT_BACK_CANVAS)
+                    box = self.page.evaluate(f"(() => {{ const r = {first}.getBoundingClientRect(); "
+                                             "return [r.left, r.top]; })()")
+                    x, y = (round(v) for v in box)
+                    same = any(np.array_equal(screen[y + dy:y + dy + 478, x + dx:x + dx + 633], end)
+                               for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+                    if same or time.monotonic() > deadline:
+                        break
+                    time.sleep(0.1)
+                self.assertTrue(same, f"{name}: the kept picture is not the end's "
+                                      f"(screenshot {self.keep(screen, name + ' kept')})")
+                self.assertTrue(self.page.wait_for(self.SHOWN), f"the picture never showed: {self.page.console_errors}")
+                self.expect_said(words)
+                self.assertTrue(np.array_equal(self.page.canvas_pixels(), end), f"{name}: the game's picture")
+                self.assertEqual(self.page_errors(), [])
+                self.page.evaluate("sessionStorage.clear()")
+
     def test_a_second_tab_and_a_corrupt_record_start_a_new_game(self):
         self.open()
         self.expect(START, "first picture")
@@ -351,11 +407,84 @@ class KeptInEveryBrowser:
         self.expect(START, "a second tab: a new game", timeout=1.0)
         self.assertIsNone(self.kept(), "a new game keeps nothing")
         self.page = first
-        for record in ("zarno-game/1 PPPP 7 goat cross", "zarno-game/0 PPPP 0", "\u017earno", "{}"):
+        # Records the game's own moves cannot write: positions no move reaches (the goat and the cabbage
+        # alone, nothing eaten), an end played on, moves past the end.
+        for record in ("zarno-game/1 PPPP 7 goat cross", "zarno-game/0 PPPP 0", "\u017earno", "{}",
+                       "zarno-game/1 PLLP 0", "zarno-game/1 LLLL 0", "zarno-game/1 LLLP 0",
+                       WON_RECORD + " cross"):
             self.page.evaluate(f"sessionStorage.setItem('zarno-game', {record!r})")
             self.load_again()
             self.expect(START, f"a new game after the record {record!r}", timeout=1.0)
             self.assertIsNone(self.kept(), "the record that did not read is dropped")
+        # Records the game writes of each kind: a position its moves reach, and an end, shown as the end.
+        won = winning_game_by_keys(START)[14][2]
+        for record, state, hint in (("zarno-game/1 PLPL 0", START.copy(right={"vlk", "kapusta"}, left={"koza"},
+                                                                         boat="left"), True),
+                                    (WON_RECORD, won, False)):
+            self.page.evaluate(f"sessionStorage.setItem('zarno-game', {record!r})")
+            self.load_again()
+            self.expect(state, f"the game of the record {record!r}", timeout=1.0)
+            self.assertEqual(self.kept(), record, "the record kept again as it was")
+            self.assertEqual(self.page.evaluate("!document.querySelector('[data-command=hint]').disabled"), hint,
+                             f"Rada after the record {record!r}")
+        self.assertEqual(self.page_errors(), [])
+
+    def test_a_long_record_costs_a_key_a_few_words_and_a_full_storage_keeps_a_game_that_stood(self):
+        # 20,479 moves kept (the goat loaded and unloaded, then loaded): a key
+        # writes a few kilobytes of the storage, not the whole record, as a
+        # short game's key does, and the game comes back after a reload.
+        def reload():
+            self.page.navigate(self.server.url(SUBPATH))
+            self.assertTrue(self.page.wait_for(self.SHOWN), f"the picture never showed: {self.page.console_errors}")
+
+        goat = START.copy(right={"vlk", "kapusta"}, cargo="koza")
+        record = "zarno-game/1 PPPP 20479 " + "goat unload " * 10239 + "goat"
+        self.open()
+        self.expect(START, "first picture")
+        self.page.evaluate(f"sessionStorage.setItem('zarno-game', {record!r})")
+        self.load_again()
+        self.expect(goat, "the long game", timeout=1.0)
+        self.page.evaluate("""(() => {
+            window.__zarnoWritten = 0;
+            const set = Storage.prototype.setItem;
+            Storage.prototype.setItem = function (key, value) {
+                window.__zarnoWritten += String(key).length + String(value).length;
+                return set.call(this, key, value);
+            };
+        })()""")
+        for key, state in (("0", START), ("2", goat)):
+            self.page.evaluate("window.__zarnoWritten = 0")
+            self.press_key(key)
+            self.expect(state, f"{key} on the long game")
+            time.sleep(0.2)
+            written = self.page.evaluate("window.__zarnoWritten")
+            self.assertLess(written, 16384, f"{key}: {written} characters written for a record of {len(record)}")
+        reload()
+        self.expect(goat, "the long game after a reload", timeout=1.0)
+        self.press_key("u")
+        self.expect(START, "a move of it taken back")
+        # The storage full to its last bytes: whatever write is refused, a reload shows a game as it stood
+        # after some command, with its moves to take back.
+        self.page.evaluate("""(() => {
+            let i = 0;
+            for (const size of [65536, 4096, 256, 16, 1]) {
+                const filler = "x".repeat(size);
+                try { for (;;) sessionStorage.setItem("filler" + i++, filler); } catch (e) { }
+            }
+        })()""")
+        for key in ("2", "0", "2"):
+            self.press_key(key)
+            self.expect(goat if key == "2" else START, f"{key} with the storage full")
+        time.sleep(0.2)
+        reload()
+        time.sleep(0.3)
+        loaded = np.array_equal(self.page.canvas_pixels(), self.composer.client(goat))
+        now, other = (goat, START) if loaded else (START, goat)
+        self.expect(now, "a game that stood, after the reload", timeout=1.0)
+        self.press_key("u")
+        self.expect(other, "its last move taken back")
+        self.page.evaluate("for (const k of Object.keys(sessionStorage)) if (k.startsWith('filler')) "
+                           "sessionStorage.removeItem(k)")
         self.assertEqual(self.page_errors(), [])
 
     def rada(self):

@@ -12,6 +12,7 @@ Usage: test_web.py --site DIR --site-novlk DIR --resources DIR [unittest names..
 
 import argparse
 import glob
+import json
 import os
 import shutil
 import sys
@@ -43,6 +44,9 @@ START_SAID = ("Nová hra. Loďka je pri pravom brehu. Na ľavom brehu: nikto. "
 # What the live region says at the end of a won game and of the goat's eating the cabbage.
 WON_SAID = said("winning game by clicks")
 CABBAGE_EATEN = "the goat eats the cabbage"
+# The help a player of touch alone sees, naming the buttons under the picture.
+with open(os.path.join(HERE, "..", "data", "texts.json"), encoding="utf-8") as _texts:
+    HELP_TOUCH = json.load(_texts)["help_touch"]
 # The modifier keys by their X names, as the browser's input takes them.
 MODIFIERS = {"Alt_L": 1, "Control_L": 2, "Shift_L": 8}
 
@@ -216,7 +220,8 @@ class PageTest(PageCase):
         self.assertTrue(page.wait_for("window.__zarnoCounts.violations.length >= 2"))
         time.sleep(0.2)
         self.assertEqual(page.evaluate("[!!window.inlineRan, !!window.stringRan]"), [False, False])
-        self.assertEqual(sorted(v.split()[0] for v in page.evaluate("window.__zarnoCounts.violations")),
+        # (Refused by the page's meta policy and by the same one the server sends as a header: each counts.)
+        self.assertEqual(sorted(set(v.split()[0] for v in page.evaluate("window.__zarnoCounts.violations"))),
                          ["script-src", "script-src-elem"])
 
 
@@ -342,6 +347,24 @@ class PhoneTest(PhoneCase):
         self.assertAlmostEqual(box["height"], 390 * 478 / 633, delta=1)
         self.assertLessEqual(abs(box["top"] + (box["height"] + BAR) / 2 - 844 / 2), 1)
         self.expect(START, "first picture")
+        # The rules, tapped on the bar, name the taps and the bar's buttons; behind them, the bar looks
+        # as inert as it is: each button as a disabled one, until the rules are closed.
+        looks = ("[...document.querySelectorAll('#zarno-bar button')].map(b => "
+                 "[b.textContent, getComputedStyle(b).color, getComputedStyle(b).borderColor])")
+        before = page.evaluate(looks)
+        rules = page.evaluate("(() => { const r = document.querySelector('#zarno-bar button').getBoundingClientRect();"
+                              " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+        self.page.touch("touchStart", [rules])
+        self.page.touch("touchEnd", [])
+        self.assertTrue(page.wait_for("document.getElementById('zarno-message').open"), "no rules from a tap")
+        self.assertEqual(self.dialog(), [True, ["Informácia"], "Zarno", HELP_TOUCH])
+        disabled = before[1][1:]   # Späť, with nothing to take back
+        self.assertEqual(page.evaluate(looks), [[name, *disabled] for name, *_ in before], "the bar behind the rules")
+        page.evaluate("document.getElementById('zarno-message-ok').click()")
+        self.assertTrue(page.wait_for("!document.getElementById('zarno-message').open"))
+        self.assertTrue(page.wait_for(f"JSON.stringify({looks}) === {json.dumps(json.dumps(before, separators=(',', ':'), ensure_ascii=False))}"),
+                        f"the bar after the rules: {page.evaluate(looks)}")
+        self.last_click = time.monotonic()
         # A touch the browser cancels is no tap, and the next tap counts.
         self.page.touch("touchStart", [self.at(self.zones["PravyKozaImg"])])
         self.page.touch("touchCancel", [])

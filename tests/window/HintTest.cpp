@@ -10,6 +10,7 @@
 #include "window/Program.h"
 #include "window/Unit1.h"
 
+#include <algorithm>
 #include <map>
 #include <queue>
 #include <string>
@@ -345,10 +346,12 @@ TEST_F(KeptGame, ComesBackAsItStoodWithItsMovesToTakeBackAndMakeAgain)
         const TPixels picture = GameCanvas();
         const bool over = CurrentScene->IsGameOver();
         const std::string record = Screen().Kept();
-        // The pictures the host may keep with it to show before the window runs again: none where
-        // the picture holds a message (the ends), else those of the window started again.
+        // The pictures the host may keep with it to show before the window runs again, those of the
+        // window started again; at an end, its message over them as a line of text.
         const std::vector<TShownPicture> shown = Screen().KeptPicture();
-        EXPECT_EQ(shown.empty(), over) << c.What;
+        ASSERT_FALSE(shown.empty()) << c.What;
+        EXPECT_EQ(std::any_of(shown.begin(), shown.end(), [](const TShownPicture& p) { return p.Name.empty(); }), over)
+            << c.What;
         // What the same moves show after another undo, redo and hint.
         Play({'U'});
         const TPixels undone = GameCanvas();
@@ -408,8 +411,9 @@ TEST_F(KeptGame, ACrossingUnderWayComesBackArrivedWithItsEating)
     EXPECT_EQ(FirstDifference(Screen().FirstFrame(), ClientFor(arrived)), "");
     EXPECT_TRUE(CurrentScene->IsGameOver());
     EXPECT_FALSE(CurrentScene->IsCrossing());
+    // Said as the eating was said when it came.
     ASSERT_FALSE(Screen().Said().empty());
-    EXPECT_EQ(Screen().Said().back().rfind("Hra pokra\xC4\x8Duje. ", 0), 0u) << Screen().Said().back();
+    EXPECT_EQ(Screen().Said().back(), "Koza zo\xC5\xBErala kapustu.") << Screen().Said().back();
 }
 
 TEST_F(KeptGame, ARecordThatDoesNotReadStartsANewGameWithoutAWord)
@@ -431,6 +435,12 @@ TEST_F(KeptGame, ARecordThatDoesNotReadStartsANewGameWithoutAWord)
         "zarno-game/1 PPPP 1 unload",
         "zarno-game/1 PPPP 3 wolf cross cross",
         "zarno-game/1 PPPP 1 goat\x01",
+        // Positions no move of the game reaches, and ends played on.
+        "zarno-game/1 PLLP 0",
+        "zarno-game/1 LLLL 0",
+        "zarno-game/1 LLLP 0",
+        "zarno-game/1 LLLL 1 cross",
+        "zarno-game/1 PPPP 13 goat cross cross wolf cross goat cross cabbage cross cross goat cross cross",
     };
     for (const std::string& record : records) {
         StartAgain(record);

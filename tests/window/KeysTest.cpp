@@ -185,6 +185,14 @@ TEST_F(Keys, F1ShowsTheHelpInTheInformationBoxAndTheGameGoesOn)
     ExpectPicture({{true, false, true}, kNone, TDock::Left, 0, 0, "koza.bmp"}, false, "after the help");
 }
 
+TEST_F(Keys, APlayerOfTouchAloneIsToldOfTheTapsAndTheButtonsUnderThePicture)
+{
+    Screen().SetTouchOnly(true);
+    Screen().Key(Vk::F1);
+    ASSERT_EQ(Screen().MessageBoxes().size(), 1u);
+    EXPECT_EQ(Screen().MessageBoxes()[0].Text, std::string(TestData("texts.json").at("help_touch")));
+}
+
 TEST_F(Keys, ThePointerIsTheHandOverAZoneWhoseClickWouldChangeTheGame)
 {
     ASSERT_TRUE(Screen().PointerTracking());

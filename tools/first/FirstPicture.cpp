@@ -1,13 +1,14 @@
 // A build tool of the page: the drawings of the game's first picture, for
 // the page to lay out from the picture files themselves before the module
-// runs (platform/web/zarno-first.js). Runs the game on the headless backend
+// runs (platform/web/page/first.js). Runs the game on the headless backend
 // at a factor, takes what its window shows (TForm::ShownDrawings), composes
 // that again from the pictures alone and checks it against the game's first
 // picture, every pixel; then writes the drawings as JSON, in window pixels
-// at 1: [["NAME", x, y, transparent], ...]. Run on node; built by
-// platform/web/CMakeLists.txt.
+// at 1: [["NAME", x, y, transparent], ...]; and, where asked, the first
+// picture itself as a binary PPM, from which the build makes the manifest's
+// screenshots. Run on node; built by platform/web/CMakeLists.txt.
 //
-// Usage: zarno_first FACTOR OUT.json
+// Usage: zarno_first FACTOR OUT.json [PICTURE.ppm]
 #include "platform/app/Application.h"
 #include "platform/headless/Headless.h"
 #include "window/Program.h"
@@ -55,7 +56,7 @@ TPixels Composed(const std::vector<TForm::TShownDrawing>& drawings, int width, i
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
+    if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "usage: zarno_first FACTOR OUT.json\n");
         return 2;
     }
@@ -73,9 +74,9 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<TForm::TShownDrawing> drawings;
+    const TPixels& shown = Headless().FirstFrame();
     try {
         drawings = Form1->ShownDrawings();
-        const TPixels& shown = Headless().FirstFrame();
         if (!Composed(drawings, Form1->ClientWidth, Form1->ClientHeight, factor).SameContent(shown))
             throw std::runtime_error("its pictures composed again differ from the first picture");
     } catch (const std::exception& error) {
@@ -96,5 +97,28 @@ int main(int argc, char** argv)
                      d.Transparent ? "true" : "false");
     }
     std::fputs("]\n", out);
-    return std::fclose(out) == 0 ? 0 : 1;
+    if (std::fclose(out) != 0)
+        return 1;
+    if (argc == 4) {
+        // The picture as it is shown, 0x00RRGGBB each pixel, as 8-bit RGB.
+        std::FILE* picture = std::fopen(argv[3], "wb");
+        if (!picture) {
+            std::perror(argv[3]);
+            return 1;
+        }
+        std::fprintf(picture, "P6\n%d %d\n255\n", shown.Width(), shown.Height());
+        std::vector<unsigned char> row(std::size_t(shown.Width()) * 3);
+        for (int y = 0; y < shown.Height(); ++y) {
+            for (int x = 0; x < shown.Width(); ++x) {
+                const TColor c = shown.At(x, y);
+                row[std::size_t(x) * 3] = static_cast<unsigned char>(c >> 16);
+                row[std::size_t(x) * 3 + 1] = static_cast<unsigned char>(c >> 8);
+                row[std::size_t(x) * 3 + 2] = static_cast<unsigned char>(c);
+            }
+            std::fwrite(row.data(), 1, row.size(), picture);
+        }
+        if (std::fclose(picture) != 0)
+            return 1;
+    }
+    return 0;
 }
