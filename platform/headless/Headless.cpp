@@ -63,9 +63,10 @@ THeadlessBackend::THeadlessBackend()
 {
     gCurrent = this;
     // The host keeps what it kept until the game changes it: the first three
-    // words are the record's head, the moves follow.
+    // words are the record's head, the moves follow. Without a host's part
+    // (a desktop's) nothing is kept.
     std::vector<std::string> words;
-    for (std::size_t from = 0; from <= startKept_.size() && !startKept_.empty();) {
+    for (std::size_t from = 0; from <= startKept_.size() && !startKept_.empty() && !hostless_;) {
         const std::size_t end = std::min(startKept_.find(' ', from), startKept_.size());
         words.push_back(startKept_.substr(from, end - from));
         from = end + 1;
