@@ -21,6 +21,8 @@ def _load(name):
 LAYOUT = _load("layout.json")
 GAMES = _load("games.json")
 HELP = _load("texts.json")["help"]
+# The help a player of touch alone sees, naming the buttons under the picture.
+HELP_TOUCH = _load("texts.json")["help_touch"]
 
 # Canvas positions of the pieces standing on each bank, {bank: {piece: (x, y)}}
 # in the layout's order of pieces: the boat's place, the bank's offset, the piece's.

@@ -29,7 +29,7 @@ from harness.games import (HELP, eating, hint_game_by_keys, said, undo_game_by_k
 from harness.zones import Zones
 from harness import waits
 from harness.looks import Looks, PictureCase
-from harness.oracle import KEYS, chord
+from harness.oracle import HELP_TOUCH, KEYS, chord
 
 ARGS = argparse.Namespace(site=None, site_novlk=None, resources=None)
 SUBPATH = "/hry/zarno/"      # the page works from any subpath of any static server
@@ -44,9 +44,6 @@ START_SAID = ("Nová hra. Loďka je pri pravom brehu. Na ľavom brehu: nikto. "
 # What the live region says at the end of a won game and of the goat's eating the cabbage.
 WON_SAID = said("winning game by clicks")
 CABBAGE_EATEN = "the goat eats the cabbage"
-# The help a player of touch alone sees, naming the buttons under the picture.
-with open(os.path.join(HERE, "..", "data", "texts.json"), encoding="utf-8") as _texts:
-    HELP_TOUCH = json.load(_texts)["help_touch"]
 # The modifier keys by their X names, as the browser's input takes them.
 MODIFIERS = {"Alt_L": 1, "Control_L": 2, "Shift_L": 8}
 
