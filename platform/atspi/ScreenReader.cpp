@@ -881,17 +881,25 @@ int TBridge::Serve(sd_bus_message* call)
             return unknown();
         return Reply(reply);
     }
-    if (iface == kComponent && (object == TObject::Frame || object == TObject::Picture)) {
+    // Component's GetExtents, GetPosition and GetSize, and Image's under names of its own: whether `member` is
+    // one of these three, its reply then appended.
+    const auto extents = [&](const char* extentsName, const char* positionName, const char* sizeName) {
         std::uint32_t coords = 0;
-        if (member == "GetExtents") {
+        if (member == extentsName || member == positionName) {
             sd_.sd_bus_message_read(call, "u", &coords);
-            AppendExtents(reply, coords, "(iiii)");
-        } else if (member == "GetPosition") {
-            sd_.sd_bus_message_read(call, "u", &coords);
-            AppendExtents(reply, coords, "position");
-        } else if (member == "GetSize") {
+            AppendExtents(reply, coords, member == extentsName ? "(iiii)" : "position");
+        } else if (member == sizeName) {
             AppendExtents(reply, 0, "size");
-        } else if (member == "Contains" || member == "GetAccessibleAtPoint") {
+        } else {
+            return false;
+        }
+        return true;
+    };
+    if (iface == kComponent && (object == TObject::Frame || object == TObject::Picture)) {
+        if (extents("GetExtents", "GetPosition", "GetSize"))
+            return Reply(reply);
+        if (member == "Contains" || member == "GetAccessibleAtPoint") {
+            std::uint32_t coords = 0;
             int x = 0, y = 0;
             sd_.sd_bus_message_read(call, "iiu", &x, &y, &coords);
             const int left = coords == 0 ? bounds_[0] : 0, top = coords == 0 ? bounds_[1] : 0;
@@ -916,18 +924,8 @@ int TBridge::Serve(sd_bus_message* call)
         return Reply(reply);
     }
     if (iface == kImage && object == TObject::Picture) {
-        std::uint32_t coords = 0;
-        if (member == "GetImageExtents") {
-            sd_.sd_bus_message_read(call, "u", &coords);
-            AppendExtents(reply, coords, "(iiii)");
-        } else if (member == "GetImagePosition") {
-            sd_.sd_bus_message_read(call, "u", &coords);
-            AppendExtents(reply, coords, "position");
-        } else if (member == "GetImageSize") {
-            AppendExtents(reply, 0, "size");
-        } else {
+        if (!extents("GetImageExtents", "GetImagePosition", "GetImageSize"))
             return unknown();
-        }
         return Reply(reply);
     }
     return unknown();

@@ -3,6 +3,7 @@
 
 #include "platform/sdl/Boxes.h"
 #include "platform/sdl/X11Hints.h"
+#include "platform/wayland/WaitingLoop.h"
 
 #include "platform/raster/Bmp.h"
 #include "platform/raster/PixelKernels.h"
@@ -512,12 +513,8 @@ void TSdlBackend::AttachLoop(ILoop& loop)
 
 void TSdlBackend::RunLoop()
 {
-    if (!loop_)
-        throw EInvalidOperation("The loop is not attached");
-    while (!loop_->Ended()) {
-        const TEvent event = WaitEvent(loop_->NextDeadlineUs());
-        loop_->Step(event, NowUs());
-    }
+    RunWaitingLoop(loop_, [this](std::optional<std::int64_t> deadlineUs) { return WaitEvent(deadlineUs); },
+                   [this] { return NowUs(); });
 }
 
 

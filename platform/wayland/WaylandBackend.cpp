@@ -3,6 +3,7 @@
 
 #include "platform/System.h"
 #include "platform/atspi/ScreenReader.h"
+#include "platform/wayland/WaitingLoop.h"
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
@@ -1089,12 +1090,8 @@ void TWaylandBackend::AttachLoop(ILoop& loop)
 
 void TWaylandBackend::RunLoop()
 {
-    if (!loop_)
-        throw EInvalidOperation("The loop is not attached");
-    while (!loop_->Ended()) {
-        const TEvent event = WaitEvent(loop_->NextDeadlineUs());
-        loop_->Step(event, MonotonicUs());
-    }
+    RunWaitingLoop(loop_, [this](std::optional<std::int64_t> deadlineUs) { return WaitEvent(deadlineUs); },
+                   MonotonicUs);
 }
 
 // ------------------------------------------------------------------ input

@@ -81,21 +81,43 @@ def steady(observe, same, activity=None, duration=1.0, limit=STEADY_LIMIT, inter
         time.sleep(interval)
 
 
+def wakeups(pid):
+    """The voluntary context switches of all of the process's threads: each one a sleep that ended."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/status") as f:
+            for line in f:
+                if line.startswith("voluntary_ctxt_switches:"):
+                    total += int(line.split()[1])
+    return total
+
+
 def process_activity(pid):
     """The voluntary context switches of all of the process's threads and its CPU clock ticks; None once it
     has ended."""
     try:
-        switches = 0
-        for task in os.listdir(f"/proc/{pid}/task"):
-            with open(f"/proc/{pid}/task/{task}/status") as f:
-                for line in f:
-                    if line.startswith("voluntary_ctxt_switches:"):
-                        switches += int(line.split()[1])
+        switches = wakeups(pid)
         with open(f"/proc/{pid}/stat") as f:
             fields = f.read().rsplit(")", 1)[1].split()
         return switches, int(fields[11]) + int(fields[12])
     except (OSError, ValueError, IndexError):
         return None
+
+
+def activity_of(alive):
+    """The activity function of a process (process_activity), or None where there is no process to follow."""
+    return (lambda: process_activity(alive.pid)) if alive is not None else None
+
+
+def until_found(find, alive, least, interval):
+    """Observes find() until it returns something or `alive` (a process, or None) ends: (what was found, whether
+    the process ended). Past `least` seconds the wait goes on while `alive` is busy, up to LIMIT."""
+    def look():
+        return find(), alive is not None and alive.poll() is not None
+
+    (found, ended), _ = until(look, lambda seen: seen[0] or seen[1], activity_of(alive), least=least,
+                              interval=interval)
+    return found, ended
 
 
 def settle(observe, activity=None, quiet=0.3):

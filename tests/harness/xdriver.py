@@ -219,12 +219,7 @@ class XServer:
     def wait_window(self, name, timeout=10.0, viewable=True, alive=None):
         """The first window of this name; `alive` (a process) must not end meanwhile. Past `timeout` seconds the
         wait goes on while `alive` is busy (harness.waits), up to waits.LIMIT."""
-        def look():
-            return self.windows_named(name, viewable), alive is not None and alive.poll() is not None
-
-        activity = (lambda: waits.process_activity(alive.pid)) if alive is not None else None
-        (found, ended), _ = waits.until(look, lambda seen: seen[0] or seen[1], activity, least=timeout,
-                                        interval=0.02)
+        found, ended = waits.until_found(lambda: self.windows_named(name, viewable), alive, timeout, 0.02)
         if found:
             return found[0]
         if ended:
@@ -234,9 +229,8 @@ class XServer:
     def wait_gone(self, name, timeout=10.0, alive=None):
         """Waits until no window of this name is left; past `timeout` seconds, while `alive` (a process) is
         busy."""
-        activity = (lambda: waits.process_activity(alive.pid)) if alive is not None else None
-        _, gone = waits.until(lambda: self.windows_named(name), lambda found: not found, activity, least=timeout,
-                              interval=0.02)
+        _, gone = waits.until(lambda: self.windows_named(name), lambda found: not found, waits.activity_of(alive),
+                              least=timeout, interval=0.02)
         if not gone:
             raise DriverError(f"window {name!r} still there after {timeout} s")
 
@@ -546,12 +540,4 @@ def proc_status_kib(pid, key):
     raise KeyError(key)
 
 
-def wakeups(pid):
-    """Voluntary context switches of all the process's threads: each one a sleep that ended."""
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        with open(f"/proc/{pid}/task/{task}/status") as f:
-            for line in f:
-                if line.startswith("voluntary_ctxt_switches:"):
-                    total += int(line.split()[1])
-    return total
+wakeups = waits.wakeups   # the voluntary context switches of a process's threads, each one a sleep that ended

@@ -94,6 +94,14 @@ class OrcaCase(e2e.GameCase):
         heard = self.wait_heard(desktop, PICTURE, since)
         return app, heard
 
+    def read_by_orca(self):
+        """A desktop of its own with Orca on it, and the game focused there: the desktop, the game and what Orca
+        said of its window and picture."""
+        desktop = self.desktop()
+        self.start_orca(desktop)
+        app, heard = self.focused(desktop)
+        return desktop, app, heard
+
     def notifications(self, desktop, since):
         return [m[len(NOTIFICATION):] for m in self.heard(desktop, since) if m.startswith(NOTIFICATION)]
 
@@ -115,17 +123,13 @@ class OrcaCase(e2e.GameCase):
 
 class OrcaTest(OrcaCase):
     def test_focus_says_the_frame_and_the_picture(self):
-        desktop = self.desktop()
-        self.start_orca(desktop)
-        _, heard = self.focused(desktop)
+        desktop, _, heard = self.read_by_orca()
         frame = [i for i, m in enumerate(heard) if m.startswith("ZARNO")]
         picture = [i for i, m in enumerate(heard) if m.startswith(PICTURE)]
         self.assertTrue(frame and picture and frame[0] < picture[0], f"heard {heard!r}")
 
     def test_each_move_said_once_in_order(self):
-        desktop = self.desktop()
-        self.start_orca(desktop)
-        app, _ = self.focused(desktop)
+        desktop, app, _ = self.read_by_orca()
         goat = START.copy(right={"vlk", "kapusta"}, cargo="koza")
         over_goat = START.copy(left={"koza"}, right={"vlk", "kapusta"}, boat="left")
         (load, load_key, wolf, _), (cross, cross_key, eaten, _) = eating("the goat eats the cabbage", START, by="key")
@@ -142,9 +146,7 @@ class OrcaTest(OrcaCase):
         self.assertEqual(heard, expected)
 
     def test_success_said_once(self):
-        desktop = self.desktop()
-        self.start_orca(desktop)
-        app, _ = self.focused(desktop)
+        desktop, app, _ = self.read_by_orca()
         # The winning game by keys, the keypad's Enter (where-am-I) left out.
         left, right = "ľavý", "pravý"
         steps = []
@@ -172,9 +174,7 @@ class OrcaTest(OrcaCase):
         self.assertEqual(heard, expected)
 
     def test_where_am_i_says_the_state_and_starts_nothing(self):
-        desktop = self.desktop()
-        self.start_orca(desktop)
-        app, _ = self.focused(desktop)
+        desktop, app, _ = self.read_by_orca()
         time.sleep(1.0)
         since = len(self.heard(desktop))
         self.server.press_chord("KP_Enter")
@@ -187,9 +187,7 @@ class OrcaTest(OrcaCase):
         self.expect(app, START.copy(boat="left"), "Enter crosses")
 
     def test_help_box_read(self):
-        desktop = self.desktop()
-        self.start_orca(desktop)
-        app, _ = self.focused(desktop)
+        desktop, app, _ = self.read_by_orca()
         since = len(self.heard(desktop))
         self.server.press_chord("F1")
         first_words = " ".join(HELP.split()[:3])

@@ -146,13 +146,9 @@ class Sway:
     def wait_view(self, matches, timeout=15.0, alive=None):
         """The first window that `matches`; `alive` (a process) must not end meanwhile. Past `timeout` seconds
         the wait goes on while `alive` is busy (harness.waits), up to waits.LIMIT."""
-        def look():
-            found = [view for view in self.views() if matches(view) and view["window_rect"]["width"] > 0]
-            return found, alive is not None and alive.poll() is not None
-
-        activity = (lambda: waits.process_activity(alive.pid)) if alive is not None else None
-        (found, ended), _ = waits.until(look, lambda seen: seen[0] or seen[1], activity, least=timeout,
-                                        interval=0.05)
+        found, ended = waits.until_found(
+            lambda: [view for view in self.views() if matches(view) and view["window_rect"]["width"] > 0],
+            alive, timeout, 0.05)
         if found:
             return found[0]
         if ended:
@@ -161,9 +157,8 @@ class Sway:
 
     def wait_views_gone(self, matches, timeout, alive=None):
         """Whether every window that `matches` has gone: past `timeout` seconds, while `alive` is busy."""
-        activity = (lambda: waits.process_activity(alive.pid)) if alive is not None else None
         return waits.until(lambda: [view["id"] for view in self.views() if matches(view)], lambda found: not found,
-                           activity, least=timeout, interval=0.05)[1]
+                           waits.activity_of(alive), least=timeout, interval=0.05)[1]
 
     def layout(self):
         """The logical box around every output: its left, top, width and height."""

@@ -185,10 +185,19 @@ class PointerTest(WaylandCase):
 
 
 class BoxTest(WaylandCase):
+    def help_box(self, app):
+        """F1 in the game's window, and the help box's window once it shows."""
+        self.sway.press_chord("F1")
+        return self.sway.wait_view(lambda v: v["pid"] != app.proc.pid, timeout=10.0, alive=app.proc)
+
+    def goat_into_the_boat(self, app):
+        """The game going on after the box, with the keyboard back in its window: the goat into the boat."""
+        self.play(app, [("goat into the boat", "2", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False)],
+                  self.sway.press_chord)
+
     def test_help_box(self):
         app = self.start()
-        self.sway.press_chord("F1")
-        box = self.sway.wait_view(lambda v: v["pid"] != app.proc.pid, timeout=10.0, alive=app.proc)
+        box = self.help_box(app)
         self.assertTrue(box["visible"], box)
         # While the box is open the game waits for it; Enter closes it.
         self.assertTrue(app.alive())
@@ -196,16 +205,14 @@ class BoxTest(WaylandCase):
         self.assertTrue(self.sway.wait_views_gone(lambda v: v["pid"] != app.proc.pid, 10.0, app.proc),
                         "the box did not close")
         # The game goes on, with the keyboard back in its window.
-        self.play(app, [("goat into the boat", "2", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False)],
-                  self.sway.press_chord)
+        self.goat_into_the_boat(app)
 
 
     def test_window_painted_under_the_box(self):
         # While the box is up the window keeps its picture: wherever the box leaves it, over it or moved away, and
         # with the window moved under the box, its client area is the picture.
         app = self.start()
-        self.sway.press_chord("F1")
-        box = self.sway.wait_view(lambda v: v["pid"] != app.proc.pid, timeout=10.0, alive=app.proc)
+        box = self.help_box(app)
         expected = np.asarray(self.composer.client(START))
         steps = (("the box over the window", [f"[pid={box['pid']}]", "move", "position", "center"]),
                  ("the box moved away", [f"[pid={box['pid']}]", "move", "position", "0", "0"]),
@@ -245,14 +252,12 @@ class BoxTest(WaylandCase):
         server.focus(box)
         server.press_chord("Return")
         server.wait_gone("Zarno", timeout=10.0)
-        self.play(app, [("goat into the boat", "2", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False)],
-                  self.sway.press_chord)
+        self.goat_into_the_boat(app)
 
     def test_sigterm_with_the_box_up(self):
         # A SIGTERM (a logout) while the box is up ends the game at once, and its box with it.
         app = self.start()
-        self.sway.press_chord("F1")
-        box = self.sway.wait_view(lambda v: v["pid"] != app.proc.pid, timeout=10.0, alive=app.proc)
+        box = self.help_box(app)
         app.proc.terminate()
         deadline = time.monotonic() + 1.0
         while app.alive() or any(v["pid"] == box["pid"] for v in self.sway.views()):
@@ -500,15 +505,20 @@ class FallbackTest(PictureCase, unittest.TestCase):
 
     def test_no_wayland_display(self):
         # A session whose Wayland socket leads nowhere: the game starts on X11.
-        runtime = tempfile.mkdtemp(prefix="zarno-wayland-runtime-")
-        self.addCleanup(shutil.rmtree, runtime, True)
-        open(os.path.join(runtime, "wayland-0"), "w").close()
         server = XServer()
         self.addCleanup(server.close)
-        app = App(server, [ARGS.zarno], "ZARNO", (CLIENT_W, CLIENT_H),
-                  env=dict(os.environ, XDG_RUNTIME_DIR=runtime))
+        self.play_on_x11(server, "X11", dead_socket=True)
+
+    def play_on_x11(self, server, where, dead_socket=False):
+        """The game on the X server `server`, with a runtime folder of its own (holding a Wayland socket that
+        leads nowhere where `dead_socket`): its first picture and a winning game by clicks."""
+        runtime = tempfile.mkdtemp(prefix="zarno-wayland-runtime-")
+        self.addCleanup(shutil.rmtree, runtime, True)
+        if dead_socket:
+            open(os.path.join(runtime, "wayland-0"), "w").close()
+        app = App(server, [ARGS.zarno], "ZARNO", (CLIENT_W, CLIENT_H), env=dict(os.environ, XDG_RUNTIME_DIR=runtime))
         self.addCleanup(app.close)
-        self.expect(app, START, "first picture on X11")
+        self.expect(app, START, f"first picture on {where}")
         self.play_clicks(app)
 
     def xwayland(self):
@@ -522,12 +532,7 @@ class FallbackTest(PictureCase, unittest.TestCase):
     def test_on_xwayland(self):
         # The game on X11 inside the compositor.
         _, server = self.xwayland()
-        runtime = tempfile.mkdtemp(prefix="zarno-wayland-runtime-")
-        self.addCleanup(shutil.rmtree, runtime, True)
-        app = App(server, [ARGS.zarno], "ZARNO", (CLIENT_W, CLIENT_H), env=dict(os.environ, XDG_RUNTIME_DIR=runtime))
-        self.addCleanup(app.close)
-        self.expect(app, START, "first picture on Xwayland")
-        self.play_clicks(app)
+        self.play_on_x11(server, "Xwayland")
 
     def test_no_gl_driver(self):
         # No GL driver: the game's Wayland window needs none, and plays on Wayland.
