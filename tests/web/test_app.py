@@ -676,13 +676,19 @@ class OfflineTest(PageCase):
     def caches(self):
         return self.page.evaluate("caches.keys()", await_promise=True)
 
-    def test_played_offline_after_one_visit_and_a_new_version_takes_over(self):
+    def served_copy(self):
+        """A copy of the site served in place of the built one, open at its first picture under its service
+        worker: the site's folder and the page."""
         site = site_copy(self)
         self.server.close()
         self.server = StaticServer({SUBPATH: site})
         page = self.open()
         self.expect(START, "first picture")
         self.assertTrue(page.wait_for("navigator.serviceWorker.controller !== null", 10), "no service worker")
+        return site, page
+
+    def test_played_offline_after_one_visit_and_a_new_version_takes_over(self):
+        site, page = self.served_copy()
         first = self.caches()
         self.assertEqual(len(first), 1)
         # Beside the site's own files, those this visit used: the pictures of its factor.
@@ -715,12 +721,7 @@ class OfflineTest(PageCase):
     def test_a_new_version_deployed_under_an_open_tab_is_taken_at_the_next_new_game(self):
         # Tab A plays on version 1; version 2 is deployed; A looks for it when shown again, says once in
         # the bar that it comes with the next new game, loses no move, and takes it at N.
-        site = site_copy(self)
-        self.server.close()
-        self.server = StaticServer({SUBPATH: site})
-        page = self.open()
-        self.expect(START, "first picture")
-        self.assertTrue(page.wait_for("navigator.serviceWorker.controller !== null", 10), "no service worker")
+        site, page = self.served_copy()
         self.click("PravyKozaImg")
         self.expect(GOAT, "goat into the boat on version 1")
         cache = self.caches()[0]

@@ -60,6 +60,15 @@ class Page {
     }
 }
 
+// A page started at 1 with both pictures in.
+async function startedAt1() {
+    const page = new Page();
+    const starting = page.pictures.start(1);
+    await page.answer(["A", "B"], 1);
+    await starting;
+    return page;
+}
+
 test("a painted picture: asked, come, decoded, taken, and decoded again from its file at the next return", async () => {
     const page = new Page();
     const at2 = ["A@2X", "B@2X"];
@@ -117,10 +126,7 @@ test("a painted picture whose fetch fails is drawn from the one drawn at 1, then
 });
 
 test("a fetch that fails is asked for again at the next change to its factor", async () => {
-    const page = new Page();
-    const starting = page.pictures.start(1);
-    await page.answer(["A", "B"], 1);
-    await starting;
+    const page = await startedAt1();
     const to2 = page.pictures.change(2);
     await page.answer(["A@2X", "B@2X"], 2, null);
     await page.answer(["A", "B"].filter((name) => page.answers.has(name)), 1);
@@ -135,10 +141,7 @@ test("a fetch that fails is asked for again at the next change to its factor", a
 });
 
 test("a change of density while the last one's pictures are on the way: those come late, the new factor wins", async () => {
-    const page = new Page();
-    const starting = page.pictures.start(1);
-    await page.answer(["A", "B"], 1);
-    await starting;
+    const page = await startedAt1();
     const to2 = page.pictures.change(2);
     assert.equal(page.pictures.wanted, 2);
     const to3 = page.pictures.change(3);
