@@ -20,6 +20,7 @@ def _load(name):
 
 LAYOUT = _load("layout.json")
 GAMES = _load("games.json")
+SCENARIOS = _load("scenarios.json")["scenarios"]
 HELP = _load("texts.json")["help"]
 # The help a player of touch alone sees, naming the buttons under the picture.
 HELP_TOUCH = _load("texts.json")["help_touch"]
@@ -53,6 +54,14 @@ class Step:
     still: bool         # the picture stays as it was
     repeat: bool        # the key's automatic repeat
     said: tuple = ()    # what a screen reader is told of it, a crossing's arrival too (where the game lists it)
+    double: str | None = None    # the zone double-clicked
+    point: object = False        # the zone the pointer is moved to (None: nowhere), False when it is not moved
+    at: str | None = None        # where in the clicked zone: a corner ("top left"), else its point
+    pointer: str | None = None   # the pointer's shape after it ("hand", "arrow")
+    box: str | None = None       # the box up after it ("help")
+    answer: str | None = None    # the box answered by this key
+    crossing: bool = False       # a crossing starts, and the next step comes while the boat is on the river
+    during_box: bool = False     # given to the game's window while a box is up
 
 
 def chord(name):
@@ -71,7 +80,17 @@ def game(name, start):
         changes = {k: set(v) if isinstance(v, list) else v for k, v in s.items() if k in _CHANGES}
         state = state.copy(**changes)
         steps.append(Step(s["what"], s.get("click"), s.get("key"), state, s.get("still", False),
-                          s.get("repeat", False), tuple(s.get("said", ()))))
+                          s.get("repeat", False), tuple(s.get("said", ())), s.get("double click"),
+                          s.get("point", False), s.get("at"), s.get("pointer"), s.get("box"), s.get("answer"),
+                          s.get("crossing", False), s.get("during box", False)))
+    return steps
+
+
+def games(names, start):
+    """The steps of games played in a row, each from the state the one before it ended in."""
+    steps = []
+    for name in names:
+        steps += game(name, steps[-1].state if steps else start)
     return steps
 
 
