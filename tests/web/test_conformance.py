@@ -113,8 +113,8 @@ class PageDriver(protocol.Driver):
         self.page.mouse("mouseMoved", *self.pointed)
 
     def pointer(self):
-        """The CSS cursor of what is under the pointer."""
-        x, y = self.pointed
+        """The CSS cursor of what is under the pointer (the canvas's middle before it was moved)."""
+        x, y = self.pointed or self.at(CLIENT_W / 2, CLIENT_H / 2)
         cursor = self.page.evaluate(f"getComputedStyle(document.elementFromPoint({x}, {y})).cursor")
         return POINTERS.get(cursor, cursor)
 
