@@ -39,6 +39,7 @@ import sys
 import time
 
 import checks
+import test_conformance
 import test_dpi
 import test_error_box
 import test_game
@@ -46,7 +47,7 @@ import test_screen_reader
 import test_timers
 
 # In this order: the games on the 96 dpi screen share its X server, ended before the screens at other dpi.
-MODULES = [test_game, test_screen_reader, test_error_box, test_timers, test_dpi]
+MODULES = [test_game, test_screen_reader, test_conformance, test_error_box, test_timers, test_dpi]
 
 
 def main(argv):
