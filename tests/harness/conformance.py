@@ -175,10 +175,6 @@ class ConformanceCase(PictureCase, unittest.TestCase):
             if spoken and state == START and "said at the start" in oracle.GAMES[name]:
                 self.expect_said(oracle.said_at_start(name), 0, "said at the start")
             for step in oracle.game(name, state):
-                if step.repeat:
-                    # A key's automatic repeat, which no driver is asked to send.
-                    state = step.state
-                    continue
                 heard = len(self.driver.said()) if spoken else 0
                 self.step(step, scenario["by"], state)
                 if spoken:

@@ -1,6 +1,6 @@
 """What the game under Wine is checked for beside the shared scenarios (harness.conformance, played by
-test_conformance.py): a whole winning game at another density (test_dpi), the success message's red letters and
-what only a key's automatic repeat does after it, the click rules, the help box with its buttons, icon and owner
+test_conformance.py): a whole winning game at another density (test_dpi), the success message's red letters, the
+restart after a success by a click, the click rules, the help box with its buttons, icon and owner
 and the clicks and keys given meanwhile (which the system's modal loop takes), the pointer's shapes as Windows
 has them; and what only the Windows program has: its window's styles and place as Windows sees them (asked by the
 probe in the same Wine session) and its icon."""
@@ -88,17 +88,15 @@ def reach_success(game):
 
 
 def check_success_message(game, checks):
-    """The success message is red letters starting where the messages start; after it a key's automatic repeat
-    of F2 (which only the probe sends) starts no new game, and the restart picture does."""
-    won = reach_success(game)
+    """The success message is red letters starting where the messages start; after it the restart picture starts
+    a new game."""
+    reach_success(game)
     picture = game.app.screenshot()
     red = np.all(picture == [255, 0, 0], axis=2) & game.band
     ys, xs = np.nonzero(red)
     ok = len(xs) > 200 and xs.min() <= 45 and ys.min() >= 443
     checks.check("success message: red letters from client (39, 443)", ok,
                   f"{len(xs)} red pixels" + (f" from ({xs.min()}, {ys.min()})" if len(xs) else ""))
-    press_key(game, "F2", repeat=True)
-    game.stays("success message: a repeat of F2 after it starts no new game", won, seconds=2.0)
     game.click(RESTART)
     game.expect("restart after success: the first picture again", START, timeout=5)
 

@@ -3,16 +3,20 @@ the one Wine session of the tests (checks.session), on its 96 dpi screen.
 
 The driver is a thin adapter of what the Wine tests already have: the game started as test_game.py starts it
 (game.Game), pictures of its client area as the X server shows Wine's window, clicks through the X server, keys
-posted to the game's window by the probe (game.press_key), the help box read by the probe (its title and text)
-and answered on the X keyboard, and what a screen reader is told heard by the tests' stand-in of
-uiautomationcore.dll (prefix.StandIn), which every row's game runs with.
+posted to the game's window by the probe (game.press_key; a chord, and any key while a box is up, typed on the X
+server's keyboard), the help box read by the probe (its title and text) and answered on the X keyboard, the
+pointer's shape told from the system's hand and arrow as a window of the probe's shows them, and what a screen
+reader is told heard by the tests' stand-in of uiautomationcore.dll (prefix.StandIn), which every row's game runs
+with.
+
+A click on the goat while the help box is up is not given (no INPUT_DURING_BOX): Wine centres the box over the
+game's window and the goat lies under it, so the click would be the box's; test_game.py gives the window a click
+on the restart picture, clear of the box, and a key meanwhile.
 """
 
 import os
 import subprocess
 import time
-
-from Xlib.ext import composite
 
 import checks
 from game import SOURCE, Game, press_key
@@ -42,7 +46,7 @@ def unescape(text):
 
 class WineDriver(Driver):
     name = "wine"
-    can = frozenset({protocol.KEYS, protocol.DOUBLE_CLICK, protocol.DRAG, protocol.POINTER, protocol.BOX,
+    can = frozenset({protocol.KEYS, protocol.REPEAT, protocol.DOUBLE_CLICK, protocol.DRAG, protocol.POINTER, protocol.BOX,
                      protocol.BOX_TEXT, protocol.SAID})
     factor = 1
     _shapes = None   # the system's hand and arrow as the X server shows them under Wine, learnt once
@@ -60,12 +64,6 @@ class WineDriver(Driver):
             WineDriver._shapes = self._system_shapes()
         self.standin = StandIn(s.wine, s.standin).__enter__()
         self.game = Game(s.server, s.wine, s.probe, s.exe, None, env=self.standin.env)
-        # The X server keeps the window's pixels of its own (Composite's automatic redirection, drawn on the
-        # screen as before): a picture of the client area is the game's even where the help box, a window of its
-        # own centred over it, covers part of it. Without it X gives nothing of the covered part.
-        s.server.conn.composite_query_version()
-        self.game.app.window.composite_redirect_window(composite.RedirectAutomatic)
-        s.server.conn.sync()
 
     def stop(self):
         try:
@@ -172,19 +170,16 @@ class WineDriver(Driver):
 
     # --- the keyboard
 
-    def key(self, name):
+    def key(self, name, repeat=False):
         server = self.game.server
-        box = self._box_window()
-        if box is not None:
-            # What a player types while the box is up goes to the box, which Windows made the active window.
-            server.focus(box)
-            server.press_chord(name)
-        elif "+" in name:
-            # A chord typed on the X server's keyboard, so that Wine reports the keys held as Windows does.
+        if self._box_window() is not None or "+" in name:
+            # Typed on the X server's keyboard with the game's window focused: while a box is up, what a player
+            # gives the game's window then (the system, not the driver, decides whose it is); a chord, so that
+            # Wine reports the keys held as Windows does.
             server.focus(self.game.app.window)
             server.press_chord(name)
         else:
-            press_key(self.game, name)
+            press_key(self.game, name, repeat)
 
     # --- the box
 
