@@ -179,7 +179,9 @@ class WineDriver(Driver):
             server.focus(self.game.app.window)
             server.press_chord(name)
         else:
-            press_key(self.game, name, repeat)
+            answer = press_key(self.game, name, repeat)
+            if answer.get("found") != "1":
+                raise DriverError(f"the probe did not post {name} to the game's window: it answered {answer}")
 
     # --- the box
 
