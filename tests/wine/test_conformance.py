@@ -46,8 +46,8 @@ def unescape(text):
 
 class WineDriver(Driver):
     name = "wine"
-    can = frozenset({protocol.KEYS, protocol.REPEAT, protocol.DOUBLE_CLICK, protocol.DRAG, protocol.POINTER, protocol.BOX,
-                     protocol.BOX_TEXT, protocol.SAID})
+    can = frozenset({protocol.KEYS, protocol.REPEAT, protocol.DOUBLE_CLICK, protocol.DRAG, protocol.POINTER,
+                     protocol.BOX, protocol.BOX_TEXT, protocol.SAID})
     factor = 1
     _shapes = None   # the system's hand and arrow as the X server shows them under Wine, learnt once
 
