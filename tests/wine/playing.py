@@ -81,7 +81,8 @@ def reach_success(game):
         press_key(game, step.key)
         picture, wrong = game.looks.wait(step.state, CROSSING_TIMEOUT, interval=0.05)
         if wrong:
-            raise Failed(f"on the way to the success, {step.what}: {wrong}; seen {game.checks.save(step.what, picture)}")
+            seen = game.checks.save(step.what, picture)
+            raise Failed(f"on the way to the success, {step.what}: {wrong}; seen {seen}")
         if step.state.message:
             return step.state
     raise Failed("the winning game by keys has no success")
