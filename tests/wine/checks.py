@@ -146,6 +146,12 @@ class Tally(unittest.TextTestResult):
             self._line(True, test.shortDescription() or test.id())
         super().addSuccess(test)
 
+    def addSkip(self, test, reason):
+        # Not a check: a scenario that needs what the driver cannot do, named with why.
+        print(f"SKIP {test.shortDescription() or test.id()}: {reason}")
+        sys.stdout.flush()
+        super().addSkip(test, reason)
+
     def addError(self, test, err):
         self._line(False, f"{test.id()}: ran to the end", self._detail(err))
         super().addError(test, err)

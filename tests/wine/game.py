@@ -184,5 +184,6 @@ def load(state, piece):
 
 
 def press_key(game, name, repeat=False):
-    """The key of that X name, by its Windows key code (harness.oracle.KEYS), posted to the game's window."""
-    game.probe.ask("key", CAPTION, hex(KEYS[name].vk), *(["repeat"] if repeat else []))
+    """The key of that X name, by its Windows key code (harness.oracle.KEYS), posted to the game's window; what
+    the probe answered (found=1 once it found the window and posted the key)."""
+    return game.probe.ask("key", CAPTION, hex(KEYS[name].vk), *(["repeat"] if repeat else []))

@@ -1,17 +1,18 @@
-"""The game played under Wine as on X11: exact pictures of the client area after every step of a whole winning
-game by clicks, by keys and by hints, an eating, taking moves back, the click rules, the help box taking the
-clicks and keys given meanwhile, the pointer's shapes; and what only the Windows program has: its window's styles
-and place as Windows sees them (asked by the probe in the same Wine session) and its icon."""
+"""What the game under Wine is checked for beside the shared scenarios (harness.conformance, played by
+test_conformance.py): a whole winning game at another density (test_dpi), the success message's red letters, the
+restart after a success by a click, the click rules, the help box with its buttons, icon and owner
+and the clicks and keys given meanwhile (which the system's modal loop takes), the pointer's shapes as Windows
+has them; and what only the Windows program has: its window's styles and place as Windows sees them (asked by the
+probe in the same Wine session) and its icon."""
 
 import time
 
 import numpy as np
 
 from harness.compose import PIECES
-from game import (CLIENT, LEFT_FERRYMAN, LEFT_GOAT, RESTART, RIGHT_CARGO, RIGHT_FERRYMAN, RIGHT_GOAT, RIGHT_WOLF,
+from game import (CLIENT, CROSSING_TIMEOUT, LEFT_GOAT, RESTART, RIGHT_CARGO, RIGHT_FERRYMAN, RIGHT_GOAT, RIGHT_WOLF,
                   START, ZONES, Failed, boat_at, load, press_key)
-from harness.games import HELP, eating, hint_game_by_keys, undo_game_by_keys, winning_game_by_clicks
-from harness import waits
+from harness.games import winning_game_by_clicks
 from harness.oracle import game as game_steps
 from prefix import BOX_TITLE, CAPTION
 from harness.xdriver import DriverError
@@ -73,27 +74,32 @@ def play_winning_game(game, prefix=""):
     return s
 
 
+def reach_success(game):
+    """The winning game by keys up to its success, each state awaited but not checked (the shared scenarios check
+    them): the way to the success message."""
+    for step in game_steps("winning game by keys", START):
+        press_key(game, step.key)
+        picture, wrong = game.looks.wait(step.state, CROSSING_TIMEOUT, interval=0.05)
+        if wrong:
+            seen = game.checks.save(step.what, picture)
+            raise Failed(f"on the way to the success, {step.what}: {wrong}; seen {seen}")
+        if step.state.message:
+            return step.state
+    raise Failed("the winning game by keys has no success")
+
+
 def check_success_message(game, checks):
-    """The success message is red letters starting where the messages start."""
+    """The success message is red letters starting where the messages start; after it the restart picture starts
+    a new game."""
+    reach_success(game)
     picture = game.app.screenshot()
     red = np.all(picture == [255, 0, 0], axis=2) & game.band
     ys, xs = np.nonzero(red)
     ok = len(xs) > 200 and xs.min() <= 45 and ys.min() >= 443
     checks.check("success message: red letters from client (39, 443)", ok,
                   f"{len(xs)} red pixels" + (f" from ({xs.min()}, {ys.min()})" if len(xs) else ""))
-
-
-def check_eating(game):
     game.click(RESTART)
     game.expect("restart after success: the first picture again", START, timeout=5)
-    # The goat eats the cabbage on the right bank the ferryman left; the game is over.
-    steps = eating("the goat eats the cabbage", START)
-    if not game.play(steps, lambda zone: game.click(ZONES.point(zone)), "eating: "):
-        return
-    game.click(LEFT_FERRYMAN)
-    game.stays("after an eating a click on the ferryman does nothing", steps[-1][2], seconds=2.0)
-    game.click(RESTART)
-    game.expect("restart after an eating: the first picture again", START, timeout=5)
 
 
 def check_click_rules(game):
@@ -136,31 +142,6 @@ def check_click_rules(game):
     game.expect("click rules: restart", START, timeout=5)
 
 
-def play_with_keys(game):
-    """A whole winning game with keys only, from the first picture; a repeat and the keys after the end do nothing,
-    and N and F2 start a new game."""
-    steps = [(s.what, s, s.state, s.still) for s in game_steps("winning game by keys", START)]
-    game.play(steps, lambda step: press_key(game, step.key, step.repeat), "keys: ")
-
-
-def play_undo_with_keys(game):
-    """A short game with an eating taken back and made again, typed on the X server's keyboard, so that Wine
-    reports the Ctrl and Shift keys held with a key as Windows does; then F2 for a new game."""
-    game.server.focus(game.app.window)
-    if not game.play(undo_game_by_keys(START), game.server.press_chord, "moves taken back: "):
-        return
-    press_key(game, "F2")
-    game.expect("moves taken back: F2 starts a new game", START, timeout=5)
-
-
-def play_hints(game):
-    """H alone from the first picture to the success, each state on the way exact; then F2 for a new game."""
-    if not game.play(hint_game_by_keys(START), lambda key: press_key(game, key), "hints: "):
-        return
-    press_key(game, "F2")
-    game.expect("hints: F2 starts a new game", START, timeout=5)
-
-
 def check_help(game, checks):
     """F1, the goat in the boat: the help in a box with the information icon and OK, which takes what is given
     to the game's window meanwhile; the game goes on after OK."""
@@ -174,7 +155,6 @@ def check_help(game, checks):
         checks.check("help box: F1 shows it", False, str(error))
         return
     facts = game.probe.ask("box", BOX_TITLE)
-    checks.check("help box: the text", facts.get("text") == HELP.replace("\n", " "), repr(facts.get("text")))
     checks.check("help box: an OK button only", facts.get("ok_button") == "1" and facts.get("cancel_button") == "0",
                   str(facts))
     checks.check("help box: owned by the game's window", facts.get("owner") == CAPTION, repr(facts.get("owner")))
@@ -224,44 +204,18 @@ def check_help(game, checks):
 
 
 def check_pointer(game, checks):
-    """The hand over a live zone, the arrow elsewhere and over the same zone once the boat has left.
-
-    A shape is the pointer's picture as X shows it (XFixes) together with the
-    handle Windows gives for it (GetCursorInfo, in the probe): the arrow is what
-    the river shows, where no zone lies, the hand what the restart picture
-    shows, which always acts."""
+    """The pointer's shape as Windows has it: one handle (GetCursorInfo, in the probe) over the river, where no
+    zone lies, another over the restart picture, which always acts; and the picture X shows differs with it. (Which
+    shape is where, the hand and the arrow as the screen shows them, the shared scenarios check.)"""
     server = game.server
 
-    def shape():
-        return server.pointer_shape(), game.probe.ask("cursor", CAPTION).get("cursor")
-
-    def shape_at(point, want=None):
-        """The shape once the pointer is over `point`: `want` once it comes to be that (the game busy past 0.3 s
-        meanwhile), else after 0.3 s."""
+    def shape_at(point):
         server.move_to(*game.app.root_point(*point))
-        return become(want)
-
-    def become(want, least=0.3):
-        if want is None:
-            time.sleep(least)
-            return shape()
-        return waits.until(shape, lambda seen: seen == want, game.app.activity, least=least)[0]
+        time.sleep(0.3)
+        return server.pointer_shape(), game.probe.ask("cursor", CAPTION).get("cursor")
 
     arrow = shape_at(ZONES.nowhere())
     hand = shape_at(ZONES.point("ZnovuImage"))
     checks.check("pointer: one shape over the river, another over the restart picture",
                   arrow[0] != hand[0] and arrow[1] != hand[1] and None not in (arrow[1], hand[1]),
                   f"handles {arrow[1]} and {hand[1]}")
-    seen = shape_at(ZONES.point("PravyVlkImg"), hand)
-    checks.check("pointer: the hand over the wolf on the bank where the boat is", seen == hand, seen[1])
-    seen = shape_at(ZONES.point("Image2"), arrow)
-    checks.check("pointer: the arrow over the empty cargo place", seen == arrow, seen[1])
-    shape_at(ZONES.point("PravyVlkImg"), hand)
-    press_key(game, "space")
-    seen = become(arrow, 0.5)
-    checks.check("pointer: the arrow over the same wolf once the boat has left", seen == arrow, seen[1])
-    game.expect("pointer: the boat crossed", boat_at(START, "left"))
-    press_key(game, "space")
-    game.expect("pointer: the boat came back", START)
-    seen = become(hand)
-    checks.check("pointer: the hand again once the boat is back under the still pointer", seen == hand, seen[1])

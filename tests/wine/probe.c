@@ -9,6 +9,8 @@
  *   probe cursor <caption>   the handle of the pointer's shape on the screen
  *   probe element <caption>  asks that window for its UI Automation element (WM_GETOBJECT), as UI Automation does
  *   probe uia <caption>      that window's name and help text as a UI Automation client reads them
+ *   probe show <cursor>      a small window of its own at the screen's top left corner, titled "probe cursor",
+ *                            with the system's pointer "hand" or "arrow" over it, until it is closed (or 60 s)
  *
  * Prints one "key=value" line per fact; exits 2 when no such window exists.
  */
@@ -39,6 +41,66 @@ static void PrintUtf8(const char* key, const wchar_t* text)
         if (*p == '\r' || *p == '\n')
             *p = ' ';
     printf("%s=%s\n", key, utf8);
+}
+
+/* The text with its line breaks kept: a backslash as two, a line feed as \n, a carriage return as \r. */
+static void PrintEscaped(const char* key, const wchar_t* text)
+{
+    char utf8[4096], escaped[8192];
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, NULL, NULL);
+    size_t n = 0;
+    for (const char* p = utf8; *p && n + 3 < sizeof escaped; ++p) {
+        if (*p == '\\' || *p == '\n' || *p == '\r') {
+            escaped[n++] = '\\';
+            escaped[n++] = *p == '\n' ? 'n' : *p == '\r' ? 'r' : '\\';
+        } else {
+            escaped[n++] = *p;
+        }
+    }
+    escaped[n] = '\0';
+    printf("%s=%s\n", key, escaped);
+}
+
+static LRESULT CALLBACK ShowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER || message == WM_CLOSE) {
+        DestroyWindow(hwnd);
+        return 0;
+    }
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+/* A window whose class gives it the system's pointer of that name, for the tests to see as the screen shows it. */
+static int Show(const char* name)
+{
+    const int hand = strcmp(name, "hand") == 0;
+    if (!hand && strcmp(name, "arrow") != 0) {
+        fprintf(stderr, "probe: no pointer named %s\n", name);
+        return 1;
+    }
+    WNDCLASSW wc = {0};
+    wc.lpfnWndProc = ShowProc;
+    wc.hInstance = GetModuleHandleW(NULL);
+    wc.hCursor = LoadCursorW(NULL, MAKEINTRESOURCEW(hand ? 32649 : 32512)); /* IDC_HAND, IDC_ARROW */
+    wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    wc.lpszClassName = L"ProbeCursor";
+    if (!RegisterClassW(&wc))
+        return 1;
+    HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, L"ProbeCursor", L"probe cursor", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64,
+                                NULL, NULL, wc.hInstance, NULL);
+    if (!hwnd)
+        return 1;
+    SetTimer(hwnd, 1, 60000, NULL);
+    MSG msg;
+    while (GetMessageW(&msg, NULL, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return 0;
 }
 
 static int Window(HWND hwnd)
@@ -86,6 +148,7 @@ static int Box(HWND hwnd)
        control too, 0x14 on Windows and 0x440 in Wine's dialog template. */
     GetDlgItemTextW(hwnd, 0xFFFF, text, 2048);
     PrintUtf8("text", text);
+    PrintEscaped("text_escaped", text);
     HWND iconControl = GetDlgItem(hwnd, 0x14);
     if (!iconControl)
         iconControl = GetDlgItem(hwnd, 0x440);
@@ -200,10 +263,12 @@ int main(int argc, char** argv)
 {
     const int isKey = argc >= 2 && strcmp(argv[1], "key") == 0;
     if (isKey ? argc != 4 && argc != 5 : argc != 3) {
-        fprintf(stderr, "usage: probe window|close|box|ok|cursor|element|uia <caption>, probe key <caption> <code> [repeat]\n");
+        fprintf(stderr, "usage: probe window|close|box|ok|cursor|element|uia <caption>, probe show hand|arrow, probe key <caption> <code> [repeat]\n");
         return 1;
     }
     const char* what = argv[1];
+    if (strcmp(what, "show") == 0)
+        return Show(argv[2]);
     const int isBox = strcmp(what, "box") == 0 || strcmp(what, "ok") == 0;
     HWND hwnd = Find(argv[2], isBox ? "#32770" : NULL);
     if (!hwnd) {

@@ -3,9 +3,11 @@
 
     tests/wine/run.sh <cross-build-dir> [test names, e.g. test_timers.TestTimers]
 
-The same checks as the end-to-end tests of the Linux program: exact pictures of
-the client area at the start and after every step of a whole winning game, an
-eating, the restart, the click rules and the icon; and what only the Windows
+The shared scenarios of every front end (test_conformance.py: exact pictures of
+the client area at the start and after every step of the winning games, the
+eatings, taking moves back, the restarts, the double click, the pointer, the
+help box and what a screen reader is told); the click rules, the success
+message and the icon; and what only the Windows
 program has: its window's styles and place as Windows sees them (asked by a
 small probe run in the same Wine session), the help box taking the clicks and
 keys given meanwhile, the error box of a program whose wolf picture is
@@ -39,6 +41,7 @@ import sys
 import time
 
 import checks
+import test_conformance
 import test_dpi
 import test_error_box
 import test_game
@@ -46,7 +49,7 @@ import test_screen_reader
 import test_timers
 
 # In this order: the games on the 96 dpi screen share its X server, ended before the screens at other dpi.
-MODULES = [test_game, test_screen_reader, test_error_box, test_timers, test_dpi]
+MODULES = [test_game, test_screen_reader, test_conformance, test_error_box, test_timers, test_dpi]
 
 
 def main(argv):

@@ -1,5 +1,7 @@
 """The game under Wine on one running game, traced for its frames as it paints them: its window, an idle game,
-the crossing's timings, and then the whole game played as on X11; a second launch."""
+the crossing's timings, and then what the shared scenarios (test_conformance.py) do not check: the success
+message's letters, the click rules, the help box's buttons, icon and owner and the input it takes meanwhile, the
+pointer's shapes as Windows has them, and the end of the program when its window is closed."""
 
 import os
 
@@ -53,44 +55,19 @@ class TestGame(checks.OneGame):
     def test_05_system_loops(self):
         timing.check_system_loops(self.game, self)
 
-    def test_06_winning_game(self):
-        playing.play_winning_game(self.game)
-
-    def test_07_success_message(self):
+    def test_06_success_message(self):
         playing.check_success_message(self.game, self)
 
-    def test_08_eating(self):
-        playing.check_eating(self.game)
-
-    def test_09_click_rules(self):
+    def test_07_click_rules(self):
         playing.check_click_rules(self.game)
 
-    def test_10_keys(self):
-        playing.play_with_keys(self.game)
-
-    def test_11_moves_taken_back(self):
-        playing.play_undo_with_keys(self.game)
-
-    def test_12_hints(self):
-        playing.play_hints(self.game)
-
-    def test_13_help_box(self):
+    def test_08_help_box(self):
         playing.check_help(self.game, self)
 
-    def test_14_pointer(self):
+    def test_09_pointer(self):
         playing.check_pointer(self.game, self)
 
-    def test_15_close(self):
+    def test_10_close(self):
         code = self.game.close()
         self.check("closing the window ends the program with status 0", code == 0, f"status {code}")
 
-
-class TestSecondLaunch(checks.WineTest):
-    def test_first_picture_again(self):
-        s = checks.session
-        again = Game(s.server, s.wine, s.probe, s.exe, self)
-        print(f"info: a second launch mapped its window after {again.start_seconds:.2f} s")
-        try:
-            again.expect("a new run starts with the first picture again", START, timeout=5)
-        finally:
-            again.close()
