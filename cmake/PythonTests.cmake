@@ -14,3 +14,25 @@ function(zarno_python_tests prefix python script)
                              ENVIRONMENT ${zarno_python_path} ${arg_PROPERTIES})
     endforeach()
 endfunction()
+
+# zarno_conformance_rows(<var> <case>)
+#
+# The rows of the shared scenarios (tests/data/scenarios.json, played by
+# harness.conformance) as unittest names of a front end's case, <case>.test_<name>,
+# named as harness.conformance.slug names them: for zarno_python_tests' TESTS.
+function(zarno_conformance_rows var case)
+    set(data ${PROJECT_SOURCE_DIR}/tests/data/scenarios.json)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${data})
+    file(READ ${data} json)
+    string(JSON count LENGTH "${json}" scenarios)
+    math(EXPR last "${count} - 1")
+    set(rows)
+    foreach(i RANGE ${last})
+        string(JSON name GET "${json}" scenarios ${i} name)
+        string(TOLOWER "${name}" name)
+        string(REGEX REPLACE "[^a-z0-9]+" "_" name "${name}")
+        string(REGEX REPLACE "^_+|_+$" "" name "${name}")
+        list(APPEND rows ${case}.test_${name})
+    endforeach()
+    set(${var} ${rows} PARENT_SCOPE)
+endfunction()

@@ -26,7 +26,7 @@ from Xlib import X
 from PIL import Image
 
 from harness.compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels
-from harness.xdriver import App, Damage, XServer, server_ms, wakeups
+from harness.xdriver import App, Damage, XServer, child_command, server_ms, wakeups
 from harness.games import (HELP, eating, hint_game_by_keys, undo_game_by_keys, winning_game_by_clicks,
                    winning_game_by_keys)
 from harness.zones import Zones
@@ -62,30 +62,6 @@ def program_env():
                    if d and not os.access(os.path.join(d, "zenity"), os.X_OK)]
         env["PATH"] = os.pathsep.join(folders) or tempfile.mkdtemp(prefix="zarno-no-zenity-")
     return env
-
-
-def child_command(pid, name, timeout=5.0):
-    """The command line of the process `name` that process `pid` started, once it runs; None once `pid` has been
-    idle a while past `timeout` seconds without it (harness.waits)."""
-    return waits.until(lambda: _child_command(pid, name), lambda command: command is not None,
-                       lambda: waits.process_activity(pid), least=timeout, interval=0.02)[0]
-
-
-def _child_command(pid, name):
-    """The command line of the process `name` that process `pid` started, or None."""
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                stat = f.read()
-            comm, rest = stat[stat.index("(") + 1:stat.rindex(")")], stat[stat.rindex(")") + 2:].split()
-            if comm == name and int(rest[1]) == pid:
-                with open(f"/proc/{entry}/cmdline", "rb") as f:
-                    return [a.decode() for a in f.read().split(b"\0")[:-1]]
-        except (OSError, ValueError):
-            continue
-    return None
 
 
 def child_pids(pid):

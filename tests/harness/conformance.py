@@ -25,7 +25,7 @@ START = State()
 ZONES = Zones()
 CROSSING = 6.0      # what a quiet machine needs at most for a crossing (it takes 1.5 s) or a box to come
 STILL = 2.0         # how long a picture must stay when a step changes nothing, a crossing's end included
-GLANCE = 0.5        # the same after a step that can change nothing but the pointer or a box
+GLANCE = 0.5        # the same after the pointer is moved, which can change nothing but its shape
 BOX_TITLE = "Zarno"
 
 
@@ -148,6 +148,8 @@ class ConformanceCase(PictureCase, unittest.TestCase):
         d = self.driver
         if kind == "click":
             d.click(*point_of(what, self._at))
+        elif kind == "key" and self._repeat:
+            d.key(what, repeat=True)
         elif kind == "key":
             d.key(what)
         elif kind == "double":
@@ -186,7 +188,9 @@ class ConformanceCase(PictureCase, unittest.TestCase):
     def step(self, step, by, before):
         what = step.what
         todo = action(step, by)
-        self._at = step.at
+        self._at, self._repeat = step.at, step.repeat
+        if step.repeat and protocol.REPEAT not in self.driver.can:
+            return     # a step that a driver with no automatic repeat leaves out; the picture stays
         if todo:
             self.act(*todo)
         if step.crossing:
@@ -196,13 +200,15 @@ class ConformanceCase(PictureCase, unittest.TestCase):
             self.expect_pointer(step.pointer, what)
         if step.answer:
             self.expect_no_box(what)
+        if step.box:
+            # While the box is up the picture is the box's where it stands over the window (the window's own
+            # picture under it is a front end's row): it is checked once the box has gone.
+            self.expect_box(what)
+            return
         if step.still:
-            glance = todo is None or todo[0] in ("point", "answer") or step.box or step.during_box
-            self.expect_still(step.state, what, GLANCE if glance and todo is not None else STILL)
+            self.expect_still(step.state, what, GLANCE if todo and todo[0] == "point" else STILL)
         else:
             self.expect(step.state, what)
-        if step.box:
-            self.expect_box(what)
 
 
 def suite(make_driver, name=None):

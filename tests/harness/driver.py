@@ -19,8 +19,9 @@ Every driver gives the same meaning to its calls:
   as its system's double-click time asks after its last click.
 - double_click(first, second): two clicks well within the double-click time, the second at `second`.
 - press(x, y) / release(x, y): the main button alone, at those points (a drag between them).
-- key(name): a key pressed and released, by its X name ("space", "KP_1", "F1"), held with modifier keys as their
-  names joined by "+" ("Control_L+z"): harness.oracle.KEYS maps them to what each system names.
+- key(name, repeat=False): a key pressed and released, by its X name ("space", "KP_1", "F1"), held with modifier keys as their
+  names joined by "+" ("Control_L+z"): harness.oracle.KEYS maps them to what each system names; `repeat`, the
+  key's automatic repeat, as the system sends it while a key is held (REPEAT).
 - point(x, y): the pointer moved there, no button. pointer(): its shape there now, POINTER_HAND or
   POINTER_ARROW (another shape is named as the system names it).
 - box(): the box the game shows, or None: a Box with its title and its text (None where the driver cannot read
@@ -35,6 +36,7 @@ from dataclasses import dataclass
 
 # What a driver can do beyond clicks and pictures, as `can` lists it.
 KEYS = "keys"                    # key()
+REPEAT = "key repeat"            # key(name, repeat=True): a held key's automatic repeat
 DOUBLE_CLICK = "double click"    # double_click(), as the system's own double click
 DRAG = "drag"                    # press() and release() apart
 POINTER = "pointer"              # point() and pointer()
@@ -87,7 +89,7 @@ class Driver(abc.ABC):
     def double_click(self, first, second):
         raise NotImplementedError(f"{self.name} cannot double-click")
 
-    def key(self, name):
+    def key(self, name, repeat=False):
         raise NotImplementedError(f"{self.name} cannot press keys")
 
     def point(self, x, y):

@@ -413,6 +413,30 @@ def server_ms():
     return int(time.monotonic() * 1000) & 0xFFFFFFFF
 
 
+def child_command(pid, name, timeout=5.0):
+    """The command line of the process `name` that process `pid` started, once it runs; None once `pid` has been
+    idle a while past `timeout` seconds without it (harness.waits)."""
+    return waits.until(lambda: child_command_now(pid, name), lambda command: command is not None,
+                       lambda: waits.process_activity(pid), least=timeout, interval=0.02)[0]
+
+
+def child_command_now(pid, name):
+    """The command line of the process `name` that process `pid` started, or None."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+            comm, rest = stat[stat.index("(") + 1:stat.rindex(")")], stat[stat.rindex(")") + 2:].split()
+            if comm == name and int(rest[1]) == pid:
+                with open(f"/proc/{entry}/cmdline", "rb") as f:
+                    return [a.decode() for a in f.read().split(b"\0")[:-1]]
+        except (OSError, ValueError):
+            continue
+    return None
+
+
 class Program:
     """A program started here with no input and its output dropped, what it writes on stderr kept in a file
     until it is closed; ended by its own process id."""
