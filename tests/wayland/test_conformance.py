@@ -19,10 +19,10 @@ import time
 
 import numpy as np
 
-from harness import cli, waits
+from harness import cli
 from harness import driver as protocol
-from harness.compose import Composer
-from harness.conformance import suite
+from harness.compose import Composer, red_pixels
+from harness.conformance import ZONES, suite
 from harness.xdriver import DriverError
 from sway import Sway, WaylandApp
 from test_wayland import CLICK_GAP, OUTPUT
@@ -118,6 +118,7 @@ class WaylandDriver(protocol.Driver):
         self.sway = self.app = None
         self.last_click = 0.0
         self.pointed = None     # the layout's logical point where the pointer rests over the window; None: parked
+        self.parked = False     # the pointer in the corner for a picture, meant to be at `pointed`
         self._cursors = None
 
     def start(self):
@@ -143,15 +144,18 @@ class WaylandDriver(protocol.Driver):
         return ox + x + 0.75, oy + y + 0.75
 
     def screenshot(self):
-        # The compositor draws the pointer into the output: for the client area's picture it waits in the corner,
-        # and comes back (the game sees it leave and come in again, with no button).
-        if self.pointed is None:
-            return self.app.screenshot()
-        self.sway.park()
-        try:
-            return self.app.screenshot()
-        finally:
+        # The compositor draws the pointer into the output: for the client area's picture it waits in the corner
+        # (the game sees it leave), and comes back before the next input or look at it (the game sees it come in).
+        if self.pointed is not None and not self.parked:
+            self.sway.park()
+            self.parked = True
+        return self.app.screenshot()
+
+    def _back(self):
+        """The pointer back where the player left it, from the corner where a picture was taken."""
+        if self.parked:
             self.sway.move_to(*self.pointed)
+            self.parked = False
 
     # ------------------------------------------------------------ input
 
@@ -186,7 +190,7 @@ class WaylandDriver(protocol.Driver):
         self.sway.button(True)
         self.sway.button(False)
         self.sway.park()
-        self.pointed = None
+        self.pointed, self.parked = None, False
         self.last_click = time.monotonic()
 
     def double_click(self, first, second):
@@ -198,15 +202,19 @@ class WaylandDriver(protocol.Driver):
         self.sway.button(True)
         self.sway.button(False)
         self.sway.park()
-        self.pointed = None
+        self.pointed, self.parked = None, False
         self.last_click = time.monotonic()
 
-    def key(self, name):
+    def key(self, name, repeat=False):
+        # A client repeats a held key itself (the compositor gives it the rate): no repeat comes alone.
+        if repeat:
+            raise NotImplementedError("wayland cannot send a key's repeat alone")
         self._to_window()
+        self._back()
         self.sway.press_chord(name)
 
     def point(self, x, y):
-        self.pointed = self.logical(x, y)
+        self.pointed, self.parked = self.logical(x, y), False
         self.sway.move_to(*self.pointed)
 
     def pointer(self):
@@ -214,6 +222,7 @@ class WaylandDriver(protocol.Driver):
         inside, where its hotspot puts it (give or take SLACK pixels); another picture is 'unknown'."""
         if self.pointed is None:
             return "off the window"
+        self._back()
         scores = self.pointer_scores()
         shape = max(scores, key=scores.get)
         if scores[shape] < MATCHED:
@@ -253,7 +262,7 @@ class WaylandDriver(protocol.Driver):
     # ------------------------------------------------------------ the box
 
     def box(self):
-        boxes = self._boxes()
+        boxes = [v for v in self._boxes() if v.get("visible") and v["rect"]["width"] > 0]
         if not boxes:
             return None
         view = boxes[0]
@@ -283,7 +292,27 @@ class WaylandDriver(protocol.Driver):
             raise DriverError(f"the box stays after {key}")
 
 
-ConformanceTest = suite(WaylandDriver)
+class ConformanceTest(suite(WaylandDriver)):
+    """The shared scenarios, and what the window's own tests checked beside them: a message's letters set at the
+    factor's size, and the hand over the goat and the ferryman."""
+
+    LETTERS = 250   # red pixels at the least that a message's letters make at 1, the square of the factor more at it
+
+    def expect(self, state, what):
+        picture = super().expect(state, what)
+        if state.message:
+            band = self.driver.composer.band_mask()
+            s = self.driver.factor
+            self.assertGreater(red_pixels(picture, band), self.LETTERS * s * s,
+                               f"{what}: the message is not at the factor {s} (screenshot {self.keep(picture, what)})")
+            self.assertEqual(red_pixels(picture, ~band), 0, f"{what}: red outside the message's band")
+        return picture
+
+    def test_the_hand_over_live_zones(self):
+        super().test_the_hand_over_live_zones()
+        for zone in ("PravyKozaImg", "PravyChodImg"):
+            self.driver.point(*ZONES.point(zone))
+            self.expect_pointer(protocol.POINTER_HAND, f"over {zone}")
 
 
 def main():
