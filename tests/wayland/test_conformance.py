@@ -167,26 +167,19 @@ class WaylandDriver(protocol.Driver):
     def _boxes(self):
         return [v for v in self.sway.views() if v["pid"] != self.app.proc.pid]
 
-    def _to_window(self, point=None):
-        """Where a box is up, the keyboard (and with `point`, the point) given back to the game's window, as a
-        player gives it by clicking it: a box over the point is moved off it."""
-        boxes = self._boxes()
-        if not boxes:
+    def _to_window(self):
+        """Where a box is up, the game's window given the keyboard, as a player gives it by clicking where it
+        shows: sway raises it over the box, so that the pointer's input goes to it too."""
+        if not self._boxes():
             return
         self.sway.msg(f"[pid={self.app.proc.pid}]", "focus")
-        if point is None:
-            return
-        for box in boxes:
-            r = box["rect"]
-            top = r["y"] - box["deco_rect"]["height"]
-            if r["x"] - 8 <= point[0] <= r["x"] + r["width"] + 8 and top - 8 <= point[1] <= r["y"] + r["height"] + 8:
-                self.sway.msg(f"[pid={box['pid']}]", "move", "position", "0", "0")
+        if not any(v["focused"] for v in self.sway.views() if v["pid"] == self.app.proc.pid):
+            raise DriverError("the game's window does not take the focus from its box")
 
     def click(self, x, y):
         self._gap()
-        point = self.logical(x, y)
-        self._to_window(point)
-        self.sway.move_to(*point)
+        self._to_window()
+        self.sway.move_to(*self.logical(x, y))
         self.sway.button(True)
         self.sway.button(False)
         self.sway.park()
