@@ -88,25 +88,20 @@ TColor TDefReader::Color(const TDefProperty& p) const
     return Named(p, names, "colour");
 }
 
-TNotifyEvent TDefReader::Handler(const TDefProperty& p) const
+template <class TEvent>
+TEvent TDefReader::Bound(const TDefProperty& p, TEvent (IHandlerTable::*find)(std::string_view)) const
 {
     const std::string& name = Identifier(p);
-    TNotifyEvent handler = handlers_.MethodAddress(name);
+    TEvent handler = (handlers_.*find)(name);
     if (!handler)
         Fail(p, "unknown handler " + name);
     handler.Name = name;
     return handler;
 }
 
-TKeyEvent TDefReader::KeyHandler(const TDefProperty& p) const
-{
-    const std::string& name = Identifier(p);
-    TKeyEvent handler = handlers_.KeyMethodAddress(name);
-    if (!handler)
-        Fail(p, "unknown handler " + name);
-    handler.Name = name;
-    return handler;
-}
+TNotifyEvent TDefReader::Handler(const TDefProperty& p) const { return Bound(p, &IHandlerTable::MethodAddress); }
+
+TKeyEvent TDefReader::KeyHandler(const TDefProperty& p) const { return Bound(p, &IHandlerTable::KeyMethodAddress); }
 
 void TComponentClassRegistry::Register(std::string className, TFactory factory)
 {

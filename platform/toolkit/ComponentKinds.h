@@ -66,6 +66,9 @@ public:
 private:
     const std::string& Identifier(const TDefProperty& p) const;
     void Expect(const TDefProperty& p, TDefValue::TKind kind) const;
+    // The handler that the property names, found by `find` (one of the handler table's look-ups) and named.
+    template <class TEvent>
+    TEvent Bound(const TDefProperty& p, TEvent (IHandlerTable::*find)(std::string_view)) const;
 
     std::string_view source_;
     IHandlerTable& handlers_;

@@ -49,6 +49,7 @@ class X11Driver(driver.Driver):
         self.server = self.app = None
         self.last_click = 0.0
         self.shapes = {}
+        self.box_unfocused = False
 
     def start(self):
         self.server = XServer(self.screen, wm=self.wm)
@@ -79,7 +80,7 @@ class X11Driver(driver.Driver):
             bx, by, bw, bh = self.server.outer_rect(box)
             rx, ry = self.app.root_point(x, y)
             if bx <= rx < bx + bw and by <= ry < by + bh:
-                self.server.toplevel(box).configure(x=0, y=0)
+                box.configure(x=0, y=0)
                 self.server.conn.sync()
                 time.sleep(0.3)
 
@@ -90,6 +91,7 @@ class X11Driver(driver.Driver):
         x, y = self._at(x, y)
         self._clear_of_the_box(x, y)
         self.app.click(x, y)
+        self.box_unfocused = bool(self.server.windows_named("Zarno"))
         self.last_click = time.monotonic()
 
     def double_click(self, first, second):
@@ -105,6 +107,7 @@ class X11Driver(driver.Driver):
         self.app.release(*self._at(x, y))
 
     def key(self, name):
+        self.box_unfocused = bool(self.server.windows_named("Zarno"))
         self.server.focus(self.app.window)
         self.server.press_chord(name)
 
@@ -130,9 +133,11 @@ class X11Driver(driver.Driver):
         return driver.Box(self.server.window_name(boxes[0]), text)
 
     def answer_box(self, key):
-        # Without a window manager nothing gives the box the keyboard; under one, it has it as it comes up.
-        if not self.wm:
+        # Without a window manager nothing gives the box the keyboard; under one, it has it as it comes up,
+        # until the player has given the game's window input.
+        if not self.wm or self.box_unfocused:
             self.server.focus(self.server.windows_named("Zarno")[0])
+        self.box_unfocused = False
         self.server.press_chord(key)
         self.server.wait_gone("Zarno", timeout=5, alive=self.app.proc)
         if not self.wm:

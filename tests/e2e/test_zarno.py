@@ -27,8 +27,7 @@ from PIL import Image
 
 from harness.compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels
 from harness.xdriver import App, Damage, XServer, child_command, server_ms, wakeups
-from harness.games import (HELP, eating, hint_game_by_keys, undo_game_by_keys, winning_game_by_clicks,
-                   winning_game_by_keys)
+from harness.games import HELP, eating, winning_game_by_clicks
 from harness.zones import Zones
 from harness.standins import Listener, SessionBus, SilentRegistry, StatusService
 from harness import cli, waits
@@ -45,12 +44,7 @@ STILL = 2.0            # how long a picture must stay unchanged when a click sho
 ZONES = Zones()
 PRAVY_VLK = ZONES.point("PravyVlkImg")
 PRAVY_KOZA = ZONES.point("PravyKozaImg")
-PRAVY_KAP = ZONES.point("PravyKapImg")
 PRAVY_CHOD = ZONES.point("PravyChodImg")
-LAVY_CHOD = ZONES.point("LavyChodImg")
-LAVY_KOZA = ZONES.point("LavyKozaImg")
-LAVY_VLK = ZONES.point("LavyVlkImg")
-ZNOVU = ZONES["ZnovuImage"]
 
 START = State()
 
@@ -306,11 +300,6 @@ class PictureTest(GameCase):
 
 
 class GameTest(GameCase):
-    def test_winning_game(self):
-        app = self.start()
-        self.expect(app, START, "first picture")
-        self.play(app, winning_game())
-
     def test_eating_ends_the_game(self):
         app = self.start()
         self.expect(app, START, "first picture")
@@ -332,21 +321,6 @@ class GameTest(GameCase):
         self.assertTrue(ok, f"the cabbage was not eaten during the crossing (screenshot {self.keep(picture, 'eaten')})")
 
         self.expect(app, over, over_what)
-        self.play(app, [("ferryman after the end", LAVY_CHOD, over, True),
-                        ("restart after the end", (ZNOVU.left, ZNOVU.top), START, False)])
-
-    def test_restart(self):
-        app = self.start()
-        self.expect(app, START, "first picture")
-        moved = START.copy(right={"vlk", "kapusta"}, left={"koza"}, boat="left")
-        # The whole rectangle is the restart button, white corners included.
-        for point in [(ZNOVU.left, ZNOVU.top), (ZNOVU.right, ZNOVU.top), (ZNOVU.left, ZNOVU.bottom),
-                      (ZNOVU.right, ZNOVU.bottom), ZONES.point("ZnovuImage")]:
-            with self.subTest(point=point):
-                self.play(app, [("goat into the boat", PRAVY_KOZA, START.copy(right={"vlk", "kapusta"}, cargo="koza"), False),
-                                ("goat across", PRAVY_CHOD, moved, False),
-                                (f"restart at {point}", point, START, False)])
-
 
 class ClickTest(GameCase):
     def test_overlapping_zones(self):
@@ -407,13 +381,6 @@ class ClickTest(GameCase):
         time.sleep(0.05)
         app.click(*second)
         self.last_click = time.monotonic()
-
-    def test_double_click_on_ferryman_crosses_once(self):
-        app = self.start()
-        self.expect(app, START, "first picture")
-        self.fast_double_click(app, PRAVY_CHOD, PRAVY_CHOD)
-        self.expect(app, START.copy(boat="left"), "one crossing")
-        self.expect_still(app, START.copy(boat="left"), "no second crossing")
 
     def test_second_press_of_double_click_does_not_count(self):
         # The top row of the right cargo place, and the cabbage's zone just above
@@ -575,19 +542,6 @@ class KeyTest(GameCase):
         self.expect(app, START, "first picture")
         self.server.focus(app.window)
         return app
-
-    def test_winning_game_with_keys(self):
-        app = self.started()
-        steps = winning_game_by_keys(START)
-        self.keys(app, steps)
-
-    def test_moves_taken_back_and_made_again(self):
-        app = self.started()
-        self.keys(app, undo_game_by_keys(START))
-
-    def test_hints_alone_win(self):
-        app = self.started()
-        self.keys(app, hint_game_by_keys(START))
 
     def test_no_move_taken_back_while_the_help_is_open(self):
         # Under a window manager, which gives the box the keyboard as it comes up.
@@ -766,7 +720,7 @@ class BoxTest(GameCase):
             # Twice as tall, within the pixel that a hinted face's sizes round to at each factor.
             self.assertGreaterEqual(heights[2], 2 * heights[1] - 2, f"median word heights {heights}")
 
-    def test_box_keys_and_input_meant_for_it(self):
+    def test_box_keys(self):
         app, box, _ = self.help_box("2048x1536x24", 96, 1)
         # SDL's box has no key for its button but Enter and Escape.
         for key in ("Return", "Escape") if ARGS.hide_zenity else ("Return", "space", "Escape"):
@@ -778,30 +732,7 @@ class BoxTest(GameCase):
                     time.sleep(0.5)
                 self.close_box(box, key)
                 self.assertTrue(app.alive())
-        # A click on a piece, and a key, given to the game's window while the box is up change nothing once it
-        # has closed: they were meant for the box.
-        self.server.focus(app.window)
-        self.server.key("F1")
-        box = self.server.wait_window("Zarno", timeout=10, alive=app.proc)
-        time.sleep(0.5)
-        # The box stands over the pieces on a small screen: moved to a corner of a large one, off the game's window.
-        box.configure(x=0, y=0)
-        self.server.conn.sync()
-        time.sleep(0.5)
-        x, y, w, h = self.server.outer_rect(box)
-        outside = [point for point in (PRAVY_VLK, PRAVY_KOZA, PRAVY_KAP, PRAVY_CHOD)
-                   if not (x <= app.root_point(*point)[0] < x + w and y <= app.root_point(*point)[1] < y + h)]
-        self.assertTrue(outside, "the box covers every piece")
-        self.click(app, outside[0])
-        self.server.focus(app.window)
-        self.server.key("2")
-        time.sleep(0.5)
-        self.assertTrue(self.server.windows_named("Zarno"), "the click closed the box")
-        self.close_box(box, "Return", focus=True)
-        self.expect_still(app, START, "a click and a key given to the game while the box was up")
-        # The game takes a click again once the box has gone.
-        self.click(app, PRAVY_KOZA)
-        self.expect(app, START.copy(right={"vlk", "kapusta"}, cargo="koza"), "goat into the boat after the box")
+        # What is given to the game's window while the box is up is a shared scenario's (test_conformance.py).
 
 
     def test_picture_kept_while_the_box_is_up(self):
@@ -978,32 +909,14 @@ class PointerTest(GameCase):
         return waits.until(self.server.pointer_shape, lambda seen: seen == shape, app.activity, least=timeout,
                            interval=0.02)[1]
 
-    def test_hand_over_live_zones(self):
-        shapes = self.server.font_cursor_shapes({"hand": 60, "arrow": 68})  # XC_hand2, XC_left_ptr
-        hand, arrow = shapes["hand"], shapes["arrow"]
-        self.assertNotEqual(hand, arrow)
+    def test_still_pointer_over_a_zone_wakes_nothing(self):
+        # Which zones show the hand is a shared scenario's (test_conformance.py); here the hand over a live zone
+        # is the start of a wait in which nothing may wake the game.
+        hand = self.server.font_cursor_shapes({"hand": 60})["hand"]  # XC_hand2
         app = self.start()
         self.expect(app, START, "first picture")
-        for what, point, shape in [("the river, no zone", ZONES.nowhere(), arrow),
-                                   ("the wolf on the bank where the boat is", ZONES.point("PravyVlkImg"), hand),
-                                   ("the empty cargo place", ZONES.point("Image2"), arrow),
-                                   ("the restart picture", ZONES.point("ZnovuImage"), hand),
-                                   ("the goat on the far bank's place", ZONES.point("LavyKozaImg"), arrow),
-                                   ("the wolf again", ZONES.point("PravyVlkImg"), hand)]:
-            self.server.move_to(*app.root_point(*point))
-            self.assertTrue(self.wait_shape(app, shape),
-                            f"over {what}: {'the hand' if shape == hand else 'the arrow'} expected")
-        # The boat leaves under the still pointer: the wolf can no longer be loaded.
-        self.server.focus(app.window)
-        self.server.key("space")
-        self.assertTrue(self.wait_shape(app, arrow, timeout=1.0), "the arrow over the wolf once the boat has left")
-        self.expect(app, START.copy(boat="left"), "crossed")
-        self.assertEqual(self.server.pointer_shape(), arrow, "the arrow over the wolf with the boat at the far bank")
-        # And back: the crossing ends under the still pointer, the wolf is live again.
-        self.server.key("space")
-        self.expect(app, START, "back")
-        self.assertTrue(self.wait_shape(app, hand, timeout=1.0), "the hand once the boat is back")
-        # A still pointer over a zone wakes nothing.
+        self.server.move_to(*app.root_point(*ZONES.point("PravyVlkImg")))
+        self.assertTrue(self.wait_shape(app, hand), "over the wolf: the hand expected")
         IdleTest.idle(self, app, "pointer over a zone")
 
 

@@ -14,7 +14,10 @@ window on it, clicked, typed on and photographed (the X11 harness's driver, and
 Wine's and the Wayland fall-back's X server). compose: the picture the game
 should show for a state, composed from its own picture files, and how two
 pictures differ. zones: the clickable zones of the window definition. games:
-the games the harnesses play, as steps of actions and states.
+the games the harnesses play, as steps of actions and states. driver: the one
+protocol by which a front end is played (each front end's adapter is beside its
+tests); conformance: the shared scenarios (tests/data/scenarios.json), played
+by one suite against any driver.
 
 The harnesses import it from the tests folder (their ctest registration sets
 PYTHONPATH to it): `from harness.xdriver import App`.

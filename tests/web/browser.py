@@ -22,7 +22,8 @@ class ProtocolError(Exception):
 
 # Kept on every page before its own scripts run: counts the callbacks of
 # timeouts, intervals and animation frames, the messages posted to ports, and
-# the policy violations.
+# the policy violations; and keeps, in order, every text the live region is
+# given (what a screen reader reads of it: the words of one task, the last).
 INSTRUMENT = r"""
 (() => {
     const counts = { timeouts: 0, intervals: 0, frames: 0, messages: 0, violations: [] };
@@ -37,6 +38,18 @@ INSTRUMENT = r"""
     MessagePort.prototype.postMessage = function () { counts.messages++; return post0.apply(this, arguments); };
     window.requestAnimationFrame = function (f) { return raf0.call(window, function (t) { counts.frames++; return f(t); }); };
     document.addEventListener("securitypolicyviolation", (e) => counts.violations.push(e.violatedDirective + " " + e.blockedURI));
+    const said = window.__zarnoSaid = [];
+    const hear = () => {
+        const region = document.getElementById("zarno-said");
+        if (!region)
+            return false;
+        const heard = () => { if (region.textContent) said.push(region.textContent); };
+        new MutationObserver(heard).observe(region, { childList: true, characterData: true, subtree: true });
+        heard();
+        return true;
+    };
+    if (!hear())
+        document.addEventListener("DOMContentLoaded", hear, { once: true });
 })();
 """
 

@@ -3,9 +3,10 @@
 protocol and Firefox ESR over WebDriver BiDi, each headless.
 
 In both, the same tests: the exact first picture, shown on the screen pixel
-for pixel; a whole game won by clicks and one by keys; the rules from the
-page's help button (F1 on a page that has none); and axe-core's rules with no
-violation on the first picture, with the help open and after a win. axe is
+for pixel; the rules from the page's help button (F1 on a page that has none);
+and axe-core's rules with no violation on the first picture, with the help
+open and after a win. (The games the front ends share, won by clicks and by
+keys among them, are test_conformance.py's, in both browsers too.) axe is
 run inside the page through the browser's own remote protocol, which the
 page's policy (no inline script, no eval) does not govern, so the page is
 tested as it is served.
@@ -23,8 +24,8 @@ import numpy as np
 import chromium
 import firefox
 import test_web
-from test_web import (CABBAGE_EATEN, CLICK_GAP, HELP, START, SUBPATH, WON_SAID, PageCase, eating, said,
-                      winning_game_by_keys)
+from test_web import CABBAGE_EATEN, CLICK_GAP, HELP, START, SUBPATH, WON_SAID, PageCase, eating, said
+from harness.games import winning_game_by_keys
 from harness.looks import keep_shot
 
 AXE = None                 # axe-core's script, read once
@@ -213,17 +214,6 @@ class InEveryBrowser:
         self.click("LavyKozaImg")
         ring = screen_around(loaded, "after a tap")
         self.assertTrue((ring == PAGE_BACKGROUND).all(), f"a ring after a tap: {np.unique(ring, axis=0)}")
-
-    def test_winning_game(self):
-        self.open()
-        self.expect(START, "first picture")
-        self.play(self.winning_steps())
-        self.assertEqual(self.said(), WON_SAID)
-
-    def test_winning_game_with_keys(self):
-        self.open()
-        self.expect(START, "first picture")
-        self.keys(winning_game_by_keys(START))
 
     def test_help(self):
         self.open()

@@ -24,8 +24,7 @@ import numpy as np
 
 from chromium import Browser, StaticServer
 from harness.compose import CLIENT_H, CLIENT_W, Composer, State, red_pixels
-from harness.games import (HELP, eating, hint_game_by_keys, said, undo_game_by_keys, winning_game_by_clicks,
-                   winning_game_by_keys)
+from harness.games import HELP, eating, said, winning_game_by_clicks
 from harness.zones import Zones
 from harness import waits
 from harness.looks import Looks, PictureCase
@@ -222,40 +221,6 @@ class PageTest(PageCase):
                          ["script-src", "script-src-elem"])
 
 
-class GameTest(PageCase):
-    def test_winning_game(self):
-        self.open()
-        self.expect(START, "first picture")
-        self.play(self.winning_steps())
-        self.expect_said(WON_SAID)
-
-    def test_eating_ends_the_game(self):
-        self.open()
-        self.expect(START, "first picture")
-        self.assertEqual(self.said(), START_SAID)
-        steps = eating(CABBAGE_EATEN, START)
-        self.play(steps)
-        over = steps[-1][2]
-        # Said once the boat is in, as the picture shows it.
-        self.expect_said(said(CABBAGE_EATEN))
-        self.play([("ferryman after the end", "LavyChodImg", over, True),
-                   ("restart after the end", "ZnovuImage", START, False)])
-        self.assertEqual(self.said(), START_SAID)
-
-    def test_restart_on_its_whole_rectangle(self):
-        self.open()
-        self.expect(START, "first picture")
-        moved = START.copy(right={"vlk", "kapusta"}, left={"koza"}, boat="left")
-        # The whole rectangle restarts, its white corners included.
-        znovu = self.layout["ZnovuImage"]
-        for point in [(znovu.left, znovu.top), (znovu.right, znovu.top), (znovu.left, znovu.bottom),
-                      (znovu.right, znovu.bottom)]:
-            with self.subTest(point=point):
-                self.play([("goat into the boat", "PravyKozaImg", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False),
-                           ("goat across", "PravyChodImg", moved, False),
-                           (f"restart at {point}", point, START, False)])
-
-
 class ClickTest(PageCase):
     def test_overlapping_zones(self):
         self.open()
@@ -299,22 +264,12 @@ class ClickTest(PageCase):
         self.release((goat[0] + 20, goat[1] + 20))
         self.expect(START.copy(right={"vlk", "kapusta"}, cargo="koza"), "press and release in the goat's zone")
 
-    def test_double_click(self):
+    def test_the_second_press_of_a_double_click_is_no_click(self):
+        # (A double click on the ferryman crossing once is a row of the shared scenarios.)
+        # (400,224) unloads, (400,223) just above it would load the cabbage: its second press does nothing.
         self.open()
         self.expect(START, "first picture")
-        # A double click on the ferryman crosses once.
-        chod = self.zones["PravyChodImg"]
-        self.press(chod, 1)
-        self.release(chod, 1)
-        self.press(chod, 2)
-        self.release(chod, 2)
-        self.expect(START.copy(boat="left"), "one crossing")
-        self.expect_still(START.copy(boat="left"), "no second crossing", duration=2.0)
-        # The second press of a double click does not count: (400,224) unloads,
-        # (400,223) just above it would load the cabbage.
-        self.last_click = time.monotonic()
-        self.play([("restart", "ZnovuImage", START, False),
-                   ("goat into the boat", "PravyKozaImg", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False)])
+        self.play([("goat into the boat", "PravyKozaImg", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False)])
         time.sleep(CLICK_GAP)
         self.press((400, 224), 1)
         self.release((400, 224), 1)
@@ -425,6 +380,9 @@ class DenseScreenTest(PageCase):
         self.assertGreater(red_pixels(picture, self.band), 1000)
         self.assertEqual(red_pixels(picture, ~self.band), 0)
         self.expect_said(said(CABBAGE_EATEN))
+        # A new game after the end is said as one.
+        self.play([("restart after the end", "ZnovuImage", START, False)])
+        self.expect_said(START_SAID)
 
     def test_winning_game_at_doubled_points(self):
         page = self.open()
@@ -626,31 +584,16 @@ class ErrorTest(PageCase):
 
 
 class KeyTest(PageCase):
-    def test_winning_game_with_keys(self):
-        self.open()
-        self.expect(START, "first picture")
-        steps = winning_game_by_keys(START)
-        self.keys(steps)
-        self.assertEqual(self.said(), START_SAID)
-
-    def test_hints_alone_win(self):
-        self.open()
-        self.expect(START, "first picture")
-        self.keys(hint_game_by_keys(START))
-        self.assertEqual(self.said(), WON_SAID)
-
-    def test_moves_taken_back_and_made_again(self):
-        self.open()
-        self.expect(START, "first picture")
-        steps = undo_game_by_keys(START)
-        self.keys(steps)
+    def test_only_the_games_own_chords_are_kept_from_the_browser(self):
+        # (The moves taken back and made again by keys are a row of the shared scenarios.)
         # The game's Ctrl+Z and Ctrl+Y are kept from the browser; the other keys held with Ctrl or Alt stay its.
+        self.open()
+        self.expect(START, "first picture")
         self.page.evaluate("""window.zarnoTaken = [];
             window.addEventListener("keydown", (e) => window.zarnoTaken.push(e.defaultPrevented));""")
-        last = steps[-1][2]
-        for chord in ("Control_L+2", "Alt_L+2", "Control_L+u", "Alt_L+z", "Control_L+y"):
-            self.press_key(chord)
-        self.expect_still(last, "Ctrl+2, Alt+2, Ctrl+U, Alt+Z and a Ctrl+Y with nothing to make again")
+        for name in ("Control_L+2", "Alt_L+2", "Control_L+u", "Alt_L+z", "Control_L+y"):
+            self.press_key(name)
+        self.expect_still(START, "Ctrl+2, Alt+2, Ctrl+U, Alt+Z and a Ctrl+Y with nothing to make again")
         self.assertEqual(self.page.evaluate("window.zarnoTaken"), [False, False, False, False, True])
 
     def test_repeat_does_nothing_and_help_on_f1(self):
@@ -683,27 +626,11 @@ class PointerTest(PageCase):
         time.sleep(0.05)
         return self.page.evaluate("getComputedStyle(document.getElementById('zarno')).cursor")
 
-    def test_hand_over_live_zones(self):
+    def test_a_still_pointer_over_a_zone_wakes_nothing(self):
+        # (The hand over the live zones, following the boat, is a row of the shared scenarios.)
         self.open()
         self.expect(START, "first picture")
-        z = self.zones
-        for what, point, shape in [("the sky, no zone", self.layout.nowhere(), "default"),
-                                   ("the wolf on the bank where the boat is", z["PravyVlkImg"], "pointer"),
-                                   ("the empty cargo place", z["Image2"], "default"),
-                                   ("the restart picture", z["ZnovuImage"], "pointer"),
-                                   ("the goat's place on the far bank", z["LavyKozaImg"], "default"),
-                                   ("the wolf again", z["PravyVlkImg"], "pointer")]:
-            self.assertEqual(self.shape_at(point), shape, f"over {what}")
-        # The boat leaves under the still pointer: the wolf can no longer be loaded.
-        self.press_key("space")
-        self.assertTrue(self.page.wait_for("getComputedStyle(document.getElementById('zarno')).cursor === 'default'", 1),
-                        "the arrow over the wolf once the boat has left")
-        self.expect(START.copy(boat="left"), "crossed")
-        self.press_key("space")
-        self.expect(START, "back")
-        self.assertTrue(self.page.wait_for("getComputedStyle(document.getElementById('zarno')).cursor === 'pointer'", 1),
-                        "the hand over the wolf once the boat is back")
-        # A still pointer over a zone wakes nothing.
+        self.assertEqual(self.shape_at(self.zones["PravyVlkImg"]), "pointer", "over the wolf")
         self.assertEqual(IdleTest.idle_callbacks(self, 3.0),
                          {"timeouts": 0, "intervals": 0, "frames": 0, "messages": 0})
 

@@ -36,6 +36,9 @@ function showMessage() {
     dialogOk.focus();
 }
 dialogOk.addEventListener("click", () => dialog.close());
+// As a desktop's box keeps the keys on its button, so does the dialog: a press on its text or on the page
+// behind it focuses the dialog itself, where Enter would do nothing, and the focus goes back to OK.
+dialog.addEventListener("focus", () => dialogOk.focus());
 dialog.addEventListener("close", () => {
     if (messages.length > 0) {
         showMessage();
