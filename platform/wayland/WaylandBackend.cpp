@@ -1332,7 +1332,12 @@ void TWaylandBackend::ShowMessageBox(TMessageKind kind, std::string_view titleUt
         }
         if (ended >= 0)
             close(ended);
-        // What reached the window while the box was up was meant for the box.
+        // What reached the window while the box was up was meant for the box,
+        // that read already and what the compositor sent before the box's end
+        // that is still unread (the game busy, as with a cursor theme loading
+        // at a high scale): a round trip reads it while the box counts as up.
+        if (!Lost())
+            wl_display_roundtrip(display_);
         std::erase_if(events_, [](const TEvent& e) {
             return e.Kind == TEventKind::KeyDown || e.Kind == TEventKind::MouseDown ||
                    e.Kind == TEventKind::MouseUp || e.Kind == TEventKind::MouseMove;

@@ -12,7 +12,9 @@ Xwayland), where the compositor lacks what the window needs and where it
 refuses the window before it shows; DecorationTest where it draws no title
 bar; OrcaTest has the window read by the real Orca (tests/orca). A
 compositor's missing globals are hidden from the game, and its refusals
-provoked, by hideglobals.c, preloaded.
+provoked, by hideglobals.c, preloaded. The games, the pointer's shape and the
+help box that every front end plays alike are the shared scenarios', played on
+this window by test_conformance.py.
 
 Usage: test_wayland.py --zarno PATH --zarno-novlk PATH --vinput PATH --hide-globals PATH --resources DIR
                        [--scale 1|2|3]
@@ -31,8 +33,8 @@ import numpy as np
 from PIL import Image
 
 from harness import cli, waits
-from harness.compose import CLIENT_H, CLIENT_W, Composer, State, red_pixels
-from harness.games import eating, undo_game_by_keys, winning_game_by_clicks, winning_game_by_keys
+from harness.compose import CLIENT_H, CLIENT_W, Composer, State
+from harness.games import winning_game_by_clicks
 from harness.looks import Looks, PictureCase
 from harness.xdriver import App, XServer
 from harness.zones import Zones
@@ -101,37 +103,6 @@ class WindowTest(WaylandCase):
         self.keep(app.screenshot(), "first picture")
 
 
-class GameTest(WaylandCase):
-    def test_winning_game(self):
-        app = self.start()
-        steps = [(what, ZONES.point(zone), state, still) for what, zone, state, still in winning_game_by_clicks(START)]
-        self.play(app, steps, lambda point: self.click(app, point))
-        self.keep(app.screenshot(), "won")
-
-    def test_eating(self):
-        app = self.start()
-        steps = [(what, ZONES.point(zone), state, still)
-                 for what, zone, state, still in eating("the goat eats the cabbage", START)]
-        self.play(app, steps, lambda point: self.click(app, point))
-        picture = app.screenshot()
-        # The message is set at the factor's height, all of it in its band.
-        band = self.composer.band_mask()
-        self.assertGreater(red_pixels(picture, band), 250 * self.scale * self.scale)
-        self.assertEqual(red_pixels(picture, ~band), 0)
-        self.keep(picture, "eaten")
-        self.play(app, [("restart", ZONES.point("ZnovuImage"), START, False)], lambda point: self.click(app, point))
-
-
-class KeyTest(WaylandCase):
-    def test_winning_game_with_keys(self):
-        app = self.start()
-        self.play(app, winning_game_by_keys(START), self.sway.press_chord)
-
-    def test_moves_taken_back_and_made_again(self):
-        app = self.start()
-        self.play(app, undo_game_by_keys(START), self.sway.press_chord)
-
-
 class ErrorBoxTest(WaylandCase):
     def test_error_box(self):
         # The wolf's picture is missing: the error box comes before the window, and again on a click; the game
@@ -157,33 +128,6 @@ class ErrorBoxTest(WaylandCase):
         self.assertTrue(app.alive())
 
 
-class PointerTest(WaylandCase):
-    def pointer_at(self, app, point):
-        """The pointer's picture at a client point: where a shot with it there differs from one without it,
-        in the 48 x 48 screen pixels from it."""
-        s = self.scale
-        app.sway.move_to(*(o + v / s for o, v in zip(app.client_logical(), (s * point[0], s * point[1]))))
-        # The game turns the pointer with the next motion it handles: the shot once it and the game are at rest.
-        with_it = waits.settle(app.screenshot, app.activity)
-        self.sway.park()
-        without = waits.settle(app.screenshot, app.activity)
-        x, y = s * point[0], s * point[1]
-        return (with_it[y:y + 48, x:x + 48] != without[y:y + 48, x:x + 48]).any(axis=2)
-
-    def test_hand_over_live_zones(self):
-        app = self.start()
-        sky = (300, 40)  # above everything: no click changes anything there
-        arrow = self.pointer_at(app, sky)
-        self.assertGreater(arrow.sum(), 20, "no pointer drawn over the sky")
-        for zone in ("PravyKozaImg", "PravyChodImg"):
-            with self.subTest(zone=zone):
-                hand = self.pointer_at(app, ZONES.point(zone))
-                self.assertGreater(hand.sum(), 20, f"no pointer drawn over {zone}")
-                self.assertFalse(np.array_equal(hand, arrow), f"the arrow over the live {zone}")
-        # Back over the sky it is the arrow again.
-        self.assertTrue(np.array_equal(self.pointer_at(app, sky), arrow))
-
-
 class BoxTest(WaylandCase):
     def help_box(self, app):
         """F1 in the game's window, and the help box's window once it shows."""
@@ -194,19 +138,6 @@ class BoxTest(WaylandCase):
         """The game going on after the box, with the keyboard back in its window: the goat into the boat."""
         self.play(app, [("goat into the boat", "2", START.copy(right={"vlk", "kapusta"}, cargo="koza"), False)],
                   self.sway.press_chord)
-
-    def test_help_box(self):
-        app = self.start()
-        box = self.help_box(app)
-        self.assertTrue(box["visible"], box)
-        # While the box is open the game waits for it; Enter closes it.
-        self.assertTrue(app.alive())
-        self.sway.press_chord("Return")
-        self.assertTrue(self.sway.wait_views_gone(lambda v: v["pid"] != app.proc.pid, 10.0, app.proc),
-                        "the box did not close")
-        # The game goes on, with the keyboard back in its window.
-        self.goat_into_the_boat(app)
-
 
     def test_window_painted_under_the_box(self):
         # While the box is up the window keeps its picture: wherever the box leaves it, over it or moved away, and
