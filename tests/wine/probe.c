@@ -263,13 +263,13 @@ int main(int argc, char** argv)
 {
     const int isKey = argc >= 2 && strcmp(argv[1], "key") == 0;
     if (isKey ? argc != 4 && argc != 5 : argc != 3) {
-        fprintf(stderr, "usage: probe window|close|box|ok|cursor|element|uia <caption>, probe show hand|arrow, probe key <caption> <code> [repeat]\n");
+        fprintf(stderr, "usage: probe window|close|box|ok|move|cursor|element|uia <caption>, probe show hand|arrow, probe key <caption> <code> [repeat]\n");
         return 1;
     }
     const char* what = argv[1];
     if (strcmp(what, "show") == 0)
         return Show(argv[2]);
-    const int isBox = strcmp(what, "box") == 0 || strcmp(what, "ok") == 0;
+    const int isBox = strcmp(what, "box") == 0 || strcmp(what, "ok") == 0 || strcmp(what, "move") == 0;
     HWND hwnd = Find(argv[2], isBox ? "#32770" : NULL);
     if (!hwnd) {
         printf("found=0\n");
@@ -292,6 +292,10 @@ int main(int argc, char** argv)
         return Element(hwnd);
     if (strcmp(what, "uia") == 0)
         return Uia(hwnd);
+    if (strcmp(what, "move") == 0) {
+        // The box to the screen's top left corner, as a player drags it off what it covers.
+        return SetWindowPos(hwnd, NULL, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) ? 0 : 1;
+    }
     if (strcmp(what, "ok") == 0) {
         PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(hwnd, IDOK));
         return 0;

@@ -9,9 +9,9 @@ pointer's shape told from the system's hand and arrow as a window of the probe's
 reader is told heard by the tests' stand-in of uiautomationcore.dll (prefix.StandIn), which every row's game runs
 with.
 
-A click on the goat while the help box is up is not given (no INPUT_DURING_BOX): Wine centres the box over the
-game's window and the goat lies under it, so the click would be the box's; test_game.py gives the window a click
-on the restart picture, clear of the box, and a key meanwhile.
+A click meant for the game's window while the help box is up, at a point the box covers (Wine centres the box
+over the window), comes after the box has been moved off it to the screen's corner by the probe, as a player
+drags a box aside.
 """
 
 import os
@@ -47,7 +47,7 @@ def unescape(text):
 class WineDriver(Driver):
     name = "wine"
     can = frozenset({protocol.KEYS, protocol.REPEAT, protocol.DOUBLE_CLICK, protocol.DRAG, protocol.POINTER,
-                     protocol.BOX, protocol.BOX_TEXT, protocol.SAID})
+                     protocol.BOX, protocol.BOX_TEXT, protocol.INPUT_DURING_BOX, protocol.SAID})
     factor = 1
     _shapes = None   # the system's hand and arrow as the X server shows them under Wine, learnt once
 
@@ -90,15 +90,22 @@ class WineDriver(Driver):
 
     def click(self, x, y):
         box = self._box_window()
-        if box is not None:
-            # A click meant for the game's window: where the box covers it, it would be the box's.
-            server = self.game.server
-            bx, by = server.position(box)
-            geometry = box.get_geometry()
-            px, py = self.game.app.root_point(x, y)
-            if bx <= px < bx + geometry.width and by <= py < by + geometry.height:
-                raise DriverError(f"client point {(x, y)} lies under the box")
+        if box is not None and self._covers(box, x, y):
+            # A click meant for the game's window: where the box covers it, it would be the box's. The box
+            # moved aside first.
+            self.game.probe.ask("move", BOX_TITLE)
+            _, moved = waits.until(lambda: self._covers(box, x, y), lambda covers: not covers, self.activity,
+                                   least=5.0, interval=0.05)
+            if not moved:
+                raise DriverError(f"client point {(x, y)} still lies under the box, moved aside")
         self.game.click((x, y))
+
+    def _covers(self, box, x, y):
+        """Whether the box stands over the game's client point."""
+        bx, by = self.game.server.position(box)
+        geometry = box.get_geometry()
+        px, py = self.game.app.root_point(x, y)
+        return bx <= px < bx + geometry.width and by <= py < by + geometry.height
 
     def press(self, x, y):
         self.game._gap()
