@@ -8,29 +8,17 @@ Usage: test_conformance.py --zarno PATH --resources DIR [--wm openbox|metacity] 
 """
 
 import argparse
-import os
-import tempfile
 import time
 
 from harness import cli, driver
 from harness.compose import Composer
 from harness.conformance import suite
-from harness.xdriver import App, XServer, child_command_now
+from harness.xdriver import App, XServer, child_command_now, program_env
 
 ARGS = argparse.Namespace(zarno=None, resources=None, wm=None, hide_zenity=False)
 
 CLICK_GAP = 0.6          # further apart than the server's double-click time, as SDL counts it (0.5 s)
 DOUBLE_CLICK_GAP = 0.05  # well within it
-
-
-def program_env(hide_zenity):
-    """The game's environment: this one, or with every PATH folder that holds zenity left out."""
-    env = dict(os.environ)
-    if hide_zenity:
-        folders = [d for d in env.get("PATH", "").split(os.pathsep)
-                   if d and not os.access(os.path.join(d, "zenity"), os.X_OK)]
-        env["PATH"] = os.pathsep.join(folders) or tempfile.mkdtemp(prefix="zarno-no-zenity-")
-    return env
 
 
 class X11Driver(driver.Driver):

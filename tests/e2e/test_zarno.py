@@ -26,6 +26,7 @@ from Xlib import X
 from PIL import Image
 
 from harness.compose import CLIENT_H, CLIENT_W, Composer, State, differences, red_pixels
+from harness import xdriver
 from harness.xdriver import App, Damage, XServer, child_command, server_ms, wakeups
 from harness.games import HELP, eating, winning_game_by_clicks
 from harness.zones import Zones
@@ -49,13 +50,8 @@ PRAVY_CHOD = ZONES.point("PravyChodImg")
 START = State()
 
 def program_env():
-    """The game's environment: this one, or with every PATH folder that holds zenity left out."""
-    env = dict(os.environ)
-    if ARGS.hide_zenity:
-        folders = [d for d in env.get("PATH", "").split(os.pathsep)
-                   if d and not os.access(os.path.join(d, "zenity"), os.X_OK)]
-        env["PATH"] = os.pathsep.join(folders) or tempfile.mkdtemp(prefix="zarno-no-zenity-")
-    return env
+    """The game's environment, without zenity where --hide-zenity asks (harness.xdriver.program_env)."""
+    return xdriver.program_env(ARGS.hide_zenity)
 
 
 def child_pids(pid):

@@ -144,11 +144,11 @@ class ConformanceCase(PictureCase, unittest.TestCase):
 
     # --- the player's input
 
-    def act(self, kind, what):
+    def act(self, kind, what, step):
         d = self.driver
         if kind == "click":
-            d.click(*point_of(what, self._at))
-        elif kind == "key" and self._repeat:
+            d.click(*point_of(what, step.at))
+        elif kind == "key" and step.repeat:
             d.key(what, repeat=True)
         elif kind == "key":
             d.key(what)
@@ -188,11 +188,10 @@ class ConformanceCase(PictureCase, unittest.TestCase):
     def step(self, step, by, before):
         what = step.what
         todo = action(step, by)
-        self._at, self._repeat = step.at, step.repeat
         if step.repeat and protocol.REPEAT not in self.driver.can:
             return     # a step that a driver with no automatic repeat leaves out; the picture stays
         if todo:
-            self.act(*todo)
+            self.act(*todo, step)
         if step.crossing:
             self.expect_moving(before, what)
             return

@@ -413,6 +413,17 @@ def server_ms():
     return int(time.monotonic() * 1000) & 0xFFFFFFFF
 
 
+def program_env(hide_zenity):
+    """A game's environment: this one, or with every PATH folder that holds zenity left out, as on a machine
+    without it."""
+    env = dict(os.environ)
+    if hide_zenity:
+        folders = [d for d in env.get("PATH", "").split(os.pathsep)
+                   if d and not os.access(os.path.join(d, "zenity"), os.X_OK)]
+        env["PATH"] = os.pathsep.join(folders) or tempfile.mkdtemp(prefix="zarno-no-zenity-")
+    return env
+
+
 def child_command(pid, name, timeout=5.0):
     """The command line of the process `name` that process `pid` started, once it runs; None once `pid` has been
     idle a while past `timeout` seconds without it (harness.waits)."""

@@ -36,7 +36,7 @@ from harness import cli, waits
 from harness.compose import CLIENT_H, CLIENT_W, Composer, State
 from harness.games import winning_game_by_clicks
 from harness.looks import Looks, PictureCase
-from harness.xdriver import App, XServer
+from harness.xdriver import App, XServer, program_env
 from harness.zones import Zones
 from sway import Sway, WaylandApp
 
@@ -172,8 +172,7 @@ class BoxTest(WaylandCase):
         # Without zenity the help is SDL's box, on the session's Xwayland; Enter closes it and the game goes on.
         server = XServer(server=["Xwayland", "-ac"], env=dict(os.environ, **self.sway.env))
         self.addCleanup(server.close)
-        path = os.pathsep.join(d for d in os.environ.get("PATH", "").split(os.pathsep)
-                               if d and not os.access(os.path.join(d, "zenity"), os.X_OK))
+        path = program_env(hide_zenity=True)["PATH"]
         app = WaylandApp(self.sway, ["env", f"DISPLAY={server.name}", f"PATH={path}", ARGS.zarno], self.composer.size)
         self.addCleanup(app.close)
         self.expect(app, START, "first picture")
